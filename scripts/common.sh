@@ -1,0 +1,42 @@
+# Shared by ./run and ./test: installs what is missing and builds. Sourced, not run.
+
+LADEUHR_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+# What building and running Ladeuhr needs on Debian 12.
+LADEUHR_BUILD_PACKAGES=(g++ cmake make qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6
+    qt6-qpa-plugins libgl-dev fonts-dejavu-core)
+# What the headless test suite needs besides: a virtual X server, a drag source and the
+# accessibility bus for the end-to-end test, and the validators for the installed tree.
+LADEUHR_TEST_PACKAGES=(xvfb xauth xdotool python3 python3-gi gir1.2-gtk-3.0 python3-pyatspi
+    gir1.2-atspi-2.0 at-spi2-core dbus dbus-x11 desktop-file-utils appstream)
+
+ladeuhr_install_missing() {
+    local missing=()
+    local package
+    for package in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$package")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+
+    echo "Installing missing packages: ${missing[*]}"
+    local sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        if ! command -v sudo >/dev/null; then
+            echo "These packages are missing and neither root nor sudo is available: ${missing[*]}" >&2
+            return 1
+        fi
+        sudo=(sudo)
+    fi
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# ladeuhr_build BUILD_DIR [extra cmake arguments...]
+ladeuhr_build() {
+    local build_dir="$1"
+    shift
+    cmake -S "$LADEUHR_ROOT" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    cmake --build "$build_dir" --parallel "$(nproc)"
+}

@@ -1,0 +1,252 @@
+#include "info_dialog/info_form_freeware.h"
+
+#include "info_dialog/info_texts.h"
+#include "utility/clickable_picture.h"
+#include "utility/form_placement.h"
+#include "utility/shell_open.h"
+#include "utility/twips.h"
+
+#include <QCursor>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QSvgRenderer>
+
+#include <iterator>
+
+namespace {
+
+QPointer<InfoFormFreeware> openDialog;
+
+// The pictures are SVG; drawn at the screen's pixel density they stay sharp on any display.
+QPixmap svgPixmap(const QString& path, const QSize& logicalSize, qreal devicePixelRatio)
+{
+    QPixmap pixmap(logicalSize * devicePixelRatio);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    pixmap.fill(Qt::transparent);
+    QSvgRenderer renderer(path);
+    if (!renderer.isValid())
+        return pixmap;
+    // Keep the picture's proportions inside the place it is given.
+    const QSizeF drawn = renderer.defaultSize().toSizeF().scaled(logicalSize, Qt::KeepAspectRatio);
+    const QPointF corner((logicalSize.width() - drawn.width()) / 2,
+                         (logicalSize.height() - drawn.height()) / 2);
+    QPainter painter(&pixmap);
+    renderer.render(&painter, QRectF(corner, drawn));
+    return pixmap;
+}
+
+QIcon svgIcon(const QString& path, qreal devicePixelRatio)
+{
+    QIcon icon;
+    for (const int side : {16, 24, 32, 48, 64})
+        icon.addPixmap(svgPixmap(path, QSize(side, side), devicePixelRatio));
+    return icon;
+}
+
+// The dialog's captions are longer than their buttons are wide; this button wraps its caption
+// onto two lines and takes a smaller font when even that does not fit. Its text(), mnemonic and
+// accessible name stay those of an ordinary push button.
+class WrappingButton : public QPushButton
+{
+public:
+    WrappingButton(const QString& caption, QWidget* parent)
+        : QPushButton(caption, parent)
+    {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.text.clear();
+        style()->drawControl(QStyle::CE_PushButton, &option, &painter, this);
+
+        const QRect textArea =
+            style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+        int flags = Qt::AlignCenter | Qt::TextWordWrap;
+        flags |= style()->styleHint(QStyle::SH_UnderlineShortcut, &option, this)
+                     ? Qt::TextShowMnemonic
+                     : Qt::TextHideMnemonic;
+        painter.setFont(fittingFont(textArea, flags));
+        style()->drawItemText(&painter, textArea, flags, option.palette, isEnabled(), text(),
+                              QPalette::ButtonText);
+    }
+
+private:
+    QFont fittingFont(const QRect& area, int flags) const
+    {
+        constexpr qreal SmallestPointSize = 6.0;
+        QFont candidate = font();
+        while (candidate.pointSizeF() > SmallestPointSize) {
+            const QRect needed = QFontMetrics(candidate).boundingRect(area, flags, text());
+            if (needed.width() <= area.width() && needed.height() <= area.height())
+                break;
+            candidate.setPointSizeF(candidate.pointSizeF() - 0.5);
+        }
+        return candidate;
+    }
+};
+
+} // namespace
+
+InfoFormFreeware* InfoFormFreeware::showInstance()
+{
+    if (openDialog) {
+        // Already open: only brought to the front; its place and text stay as they are.
+        openDialog->show();
+        openDialog->raise();
+        openDialog->activateWindow();
+        return openDialog;
+    }
+    auto* dialog = new InfoFormFreeware;
+    openDialog = dialog;
+    dialog->Form_Load();
+    dialog->show();
+    return dialog;
+}
+
+InfoFormFreeware* InfoFormFreeware::instance()
+{
+    return openDialog;
+}
+
+QPushButton* InfoFormFreeware::Btn(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(std::size(buttons_)))
+        return nullptr;
+    return buttons_[index];
+}
+
+QLabel* InfoFormFreeware::Label() const
+{
+    return label_;
+}
+
+ClickablePicture* InfoFormFreeware::Image1() const
+{
+    return image1_;
+}
+
+InfoFormFreeware::InfoFormFreeware()
+    // No parent: the dialog belongs to nobody and stays open when the main window closes.
+    // A parentless dialog is still transient for the application on X11, which keeps it off
+    // most task bars without tying it to the main window.
+    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("InfoFormFreeware"));
+    setWindowTitle(QStringLiteral("Info"));
+    setFixedSize(twipsToPixels(9390), twipsToPixels(6360));
+
+    const qreal pixelRatio = devicePixelRatioF();
+    setWindowIcon(svgIcon(QStringLiteral(":/icons/info.svg"), pixelRatio));
+
+    image1_ = new ClickablePicture(this);
+    image1_->setObjectName(QStringLiteral("Image1"));
+    image1_->setAccessibleName(QStringLiteral("VELMORA-Banner"));
+    image1_->setGeometry(twipsToPixels(90, 120, 915, 6135));
+    image1_->setPixmap(
+        svgPixmap(QStringLiteral(":/banners/velmora_tall.svg"), image1_->size(), pixelRatio));
+    image1_->setToolTip(QStringLiteral(
+        "Klicken Sie hier, um noch mehr interessante VELMORA-Programme kennenzulernen ..."));
+    // The cable of the little mouse ends in the picture's top-left corner, where it points.
+    image1_->setCursor(QCursor(
+        svgPixmap(QStringLiteral(":/icons/mouse_cursor.svg"), QSize(32, 32), pixelRatio), 1, 1));
+    connect(image1_, &ClickablePicture::clicked, this, &InfoFormFreeware::Image1_Click);
+
+    label_ = new QLabel(QStringLiteral("Label1"), this);
+    label_->setObjectName(QStringLiteral("Label0"));
+    label_->setAccessibleName(QStringLiteral("Programminformation"));
+    label_->setGeometry(twipsToPixels(1140, 120, 8115, 5415));
+    label_->setTextFormat(Qt::PlainText);
+    label_->setWordWrap(true);
+    label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Where Arial is missing, fontconfig puts its metric twin in its place.
+    QFont labelFont(QStringLiteral("Arial"));
+    labelFont.setPointSizeF(9.75);
+    label_->setFont(labelFont);
+
+    auto* line1 = new QFrame(this);
+    line1->setObjectName(QStringLiteral("Line1"));
+    line1->setFrameShape(QFrame::HLine);
+    line1->setFrameShadow(QFrame::Sunken);
+    const int lineLeft = twipsToPixels(1140);
+    line1->setGeometry(lineLeft, twipsToPixels(5580), twipsToPixels(9300) - lineLeft, 2);
+
+    struct ButtonDesign
+    {
+        int index;
+        const char16_t* caption;
+        QRect place;
+    };
+    // In tab order.
+    const ButtonDesign designs[] = {
+        {1, u"Auf VELMORA nach neuer &Version dieser Software suchen",
+         twipsToPixels(1140, 5700, 2655, 555)},
+        {0, u"&E-Mail an VELMORA schreiben", twipsToPixels(6480, 5700, 1575, 555)},
+        {3, u"&Fenster schliessen", twipsToPixels(8190, 5700, 1125, 555)},
+    };
+    QWidget* previous = nullptr;
+    for (const ButtonDesign& design : designs) {
+        const QString caption = QString::fromUtf16(design.caption);
+        auto* button = new WrappingButton(caption, this);
+        button->setObjectName(QStringLiteral("Btn%1").arg(design.index));
+        button->setAccessibleName(QString(caption).remove(QLatin1Char('&')));
+        button->setGeometry(design.place);
+        // A dialog's buttons take Return by default; here no button is the default one, so
+        // Return never starts a browser or mail program by surprise.
+        button->setAutoDefault(false);
+        button->setDefault(false);
+        const int index = design.index;
+        connect(button, &QPushButton::clicked, this, [this, index] { Btn_Click(index); });
+        buttons_[index] = button;
+        if (previous)
+            setTabOrder(previous, button);
+        previous = button;
+    }
+}
+
+void InfoFormFreeware::Form_Load()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize screenPixels = screen ? screen->geometry().size() : QSize();
+    if (opensInScreenCorner(screenPixels))
+        move(0, 0);
+    else
+        CenterForm(this);
+    setWindowTitle(QStringLiteral("Info über ") + QString::fromLatin1(ProductName));
+    label_->setText(infoDialogText());
+}
+
+void InfoFormFreeware::Btn_Click(int index)
+{
+    switch (index) {
+    case 1:
+        ShellOpen(updateAddress(), 0);
+        break;
+    case 0:
+        ShellOpen(supportMailLink(), 0);
+        break;
+    case 3:
+        close();
+        break;
+    default:
+        break;
+    }
+}
+
+void InfoFormFreeware::Image1_Click()
+{
+    OpenMakerSite();
+}

@@ -1,0 +1,25 @@
+#include "main_window/choose_banner.h"
+
+#include "utility/banner_choice.h"
+
+#include <QDateTime>
+#include <QWidget>
+
+void ChooseBanner(QWidget* window)
+{
+    if (!window)
+        return;
+    QWidget* makerBanner = window->findChild<QWidget*>(QStringLiteral("Image1"));
+    QWidget* magazineBanner = window->findChild<QWidget*>(QStringLiteral("Image2"));
+
+    if (showsMakerBanner(programFileTime(), QDateTime::currentDateTime())) {
+        if (magazineBanner)
+            magazineBanner->hide();
+        return;
+    }
+    // The magazine's banner is designed small in a corner; it takes the maker's place.
+    if (makerBanner)
+        makerBanner->hide();
+    if (makerBanner && magazineBanner)
+        magazineBanner->setGeometry(makerBanner->geometry());
+}

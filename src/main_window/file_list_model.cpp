@@ -1,0 +1,215 @@
+#include "main_window/file_list_model.h"
+
+#include "main_window/file_system.h"
+#include "utility/formatting.h"
+#include "utility/rounding.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <thread>
+
+namespace {
+
+const char* const HeaderTexts[FileListModel::ColumnCount] = {
+    "Dateiname",          "Größe", "Datum", "Dauer h:mm:ss", "", "---hiddenchange---",
+    "---hiddenfilelen---", "---hiddenladezeit---"};
+
+const Qt::Alignment ColumnAlignment[FileListModel::ColumnCount] = {
+    Qt::AlignLeft,    Qt::AlignRight,   Qt::AlignRight, Qt::AlignRight,
+    Qt::AlignHCenter, Qt::AlignHCenter, Qt::AlignLeft,  Qt::AlignLeft};
+
+// Rows measured per thread before a second thread pays off.
+constexpr std::size_t RowsPerThreadMinimum = 2048;
+
+} // namespace
+
+qint64 loadTimeTenths(float seconds)
+{
+    return static_cast<qint64>(roundHalfEven(static_cast<double>(seconds) * 10.0));
+}
+
+FileListModel::FileListModel(QObject* parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+int FileListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int FileListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QString FileListModel::rowText(int row) const
+{
+    return pathText(fileRow(row).path);
+}
+
+QString FileListModel::displayText(const FileRow& row, int column) const
+{
+    if (column == PathColumn)
+        return pathText(row.path);
+    // A row whose file could not be read shows no values rather than stale ones.
+    if (row.length == NotMeasured || column == SpacerColumn)
+        return QString();
+    switch (column) {
+    case SizeColumn:
+        return FormatBytes(static_cast<double>(row.length), 1, false);
+    case DateColumn:
+        return QDateTime::fromSecsSinceEpoch(row.modified).toString(u"dd.MM.yyyy hh:mm:ss");
+    case DurationColumn:
+        return FormatDauer(row.seconds);
+    case ChangeKeyColumn:
+        return QDateTime::fromSecsSinceEpoch(row.modified).toString(u"yyyyMMddhhmmss");
+    case LengthKeyColumn:
+        return ZeroPadHex(row.length, 8);
+    case LoadTimeKeyColumn:
+        return ZeroPadHex(loadTimeTenths(row.seconds), 8);
+    default:
+        return QString();
+    }
+}
+
+QVariant FileListModel::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const FileRow& row = fileRow(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        return displayText(row, index.column());
+    case Qt::DecorationRole:
+        if (index.column() == PathColumn && !rowIcon_.isNull())
+            return rowIcon_;
+        return {};
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(ColumnAlignment[index.column()] | Qt::AlignVCenter);
+    default:
+        return {};
+    }
+}
+
+QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (role == Qt::DisplayRole)
+        return QString::fromUtf8(HeaderTexts[section]);
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(ColumnAlignment[section] | Qt::AlignVCenter);
+    return {};
+}
+
+bool FileListModel::addPending(const QByteArray& path)
+{
+    if (paths_.contains(path))
+        return false;
+    paths_.insert(path);
+    pending_.push_back(path);
+    return true;
+}
+
+int FileListModel::flushPending()
+{
+    const int count = static_cast<int>(pending_.size());
+    if (count == 0)
+        return 0;
+    beginInsertRows({}, 0, count - 1);
+    // Each row goes in at the top, so the one added last ends up first.
+    for (QByteArray& path : pending_)
+        rows_.push_front(FileRow{std::move(path)});
+    pending_.clear();
+    endInsertRows();
+    return count;
+}
+
+void FileListModel::clear()
+{
+    beginResetModel();
+    rows_.clear();
+    pending_.clear();
+    paths_.clear();
+    endResetModel();
+}
+
+void FileListModel::removeRowRanges(const std::vector<std::pair<int, int>>& ranges)
+{
+    if (ranges.empty())
+        return;
+    // Few ranges are removed as such, so that the view keeps its place and current row; many
+    // scattered ranges would cost a full relayout each, and nothing that is left is selected
+    // then anyway, so the view starts afresh once.
+    constexpr std::size_t RangesRemovedOneByOne = 16;
+    const bool oneByOne = ranges.size() <= RangesRemovedOneByOne;
+    if (!oneByOne)
+        beginResetModel();
+    for (auto it = ranges.rbegin(); it != ranges.rend(); ++it) {
+        const auto [first, last] = *it;
+        if (oneByOne)
+            beginRemoveRows({}, first, last);
+        for (int row = first; row <= last; ++row)
+            paths_.remove(rows_[static_cast<std::size_t>(row)].path);
+        if (oneByOne) {
+            rows_.erase(rows_.begin() + first, rows_.begin() + last + 1);
+            endRemoveRows();
+        }
+    }
+    if (!oneByOne) {
+        std::vector<bool> doomed(rows_.size(), false);
+        for (const auto& [first, last] : ranges)
+            std::fill(doomed.begin() + first, doomed.begin() + last + 1, true);
+        std::size_t kept = 0;
+        for (std::size_t row = 0; row < rows_.size(); ++row) {
+            if (!doomed[row]) {
+                if (kept != row)
+                    rows_[kept] = std::move(rows_[row]);
+                ++kept;
+            }
+        }
+        rows_.resize(kept);
+        endResetModel();
+    }
+}
+
+void FileListModel::measureAll(float bytesPerSecond)
+{
+    const std::size_t count = rows_.size();
+    if (count == 0)
+        return;
+    auto measureRange = [this, bytesPerSecond](std::size_t first, std::size_t last) {
+        for (std::size_t i = first; i < last; ++i) {
+            FileRow& row = rows_[i];
+            if (const std::optional<FileFacts> facts = readFileFacts(row.path)) {
+                row.length = facts->length;
+                row.modified = facts->modified;
+                // Each row's time is kept in single precision, which decides the halves of
+                // its seconds and tenths.
+                row.seconds = static_cast<float>(static_cast<double>(facts->length) /
+                                                 static_cast<double>(bytesPerSecond));
+            } else {
+                row.length = NotMeasured;
+                row.modified = 0;
+                row.seconds = 0.0f;
+            }
+        }
+    };
+
+    // Stat calls wait on the kernel, not on each other, so the rows are shared out among the
+    // cores. Every thread writes only its own rows, and all are joined before anyone reads.
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t threads = std::clamp<std::size_t>(count / RowsPerThreadMinimum, 1, cores);
+    std::vector<std::thread> helpers;
+    const std::size_t share = (count + threads - 1) / threads;
+    for (std::size_t t = 1; t < threads; ++t)
+        helpers.emplace_back(measureRange, t * share, std::min(count, (t + 1) * share));
+    measureRange(0, std::min(count, share));
+    for (std::thread& helper : helpers)
+        helper.join();
+
+    emit dataChanged(index(0, SizeColumn), index(static_cast<int>(count) - 1, ColumnCount - 1),
+                     {Qt::DisplayRole});
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "main_window/file_row.h"
+
+#include <QAbstractTableModel>
+#include <QIcon>
+#include <QSet>
+
+#include <deque>
+#include <vector>
+
+// The rows of the file list. It keeps raw numbers and produces the column texts only when the
+// view asks; new rows arrive in batches at the top; sorting happens here, keeping the view's
+// selection through persistent indexes.
+class FileListModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    // Column c + 1 of the list shows sub-item c; the three key columns have zero width.
+    enum Column {
+        PathColumn,
+        SizeColumn,
+        DateColumn,
+        DurationColumn,
+        SpacerColumn,
+        ChangeKeyColumn,
+        LengthKeyColumn,
+        LoadTimeKeyColumn,
+        ColumnCount
+    };
+
+    explicit FileListModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+    const FileRow& fileRow(int row) const { return rows_[static_cast<std::size_t>(row)]; }
+    QString rowText(int row) const;
+
+    // Whether a row (or a row still waiting in the batch) has exactly this path.
+    bool contains(const QByteArray& path) const { return paths_.contains(path); }
+    // Takes a new row for the top of the list; it appears with the next flushPending().
+    // False when the path is listed already.
+    bool addPending(const QByteArray& path);
+    qsizetype pendingCount() const { return static_cast<qsizetype>(pending_.size()); }
+    // Inserts the waiting rows at the top in one step, the one added last on top, and returns
+    // how many there were.
+    int flushPending();
+
+    void clear();
+    // Removes the rows of the given ranges (first and last row, ascending, not overlapping).
+    void removeRowRanges(const std::vector<std::pair<int, int>>& ranges);
+
+    // The list's sort state: switching sorting on, or changing key or order while it is on,
+    // sorts all rows. Key k is sub-item k, 0 the row text.
+    bool sortingEnabled() const { return sortingEnabled_; }
+    void setSortingEnabled(bool enabled);
+    int sortKey() const { return sortKey_; }
+    void setSortKey(int key);
+    Qt::SortOrder sortOrder() const { return sortOrder_; }
+    void setSortOrder(Qt::SortOrder order);
+    void sortRows();
+
+    // Re-reads every row's length and modification time and computes its download time at
+    // `bytesPerSecond`; one dataChanged for the whole list. Uses the machine's cores.
+    void measureAll(float bytesPerSecond);
+
+    void setRowIcon(const QIcon& icon) { rowIcon_ = icon; }
+
+private:
+    QString displayText(const FileRow& row, int column) const;
+    std::vector<int> sortedOrder() const;
+
+    std::deque<FileRow> rows_;
+    std::vector<QByteArray> pending_;
+    QSet<QByteArray> paths_;
+    QIcon rowIcon_;
+    bool sortingEnabled_ = false;
+    int sortKey_ = PathColumn;
+    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+};
+
+// Download time in tenths of a second, the unit of the load-time key.
+qint64 loadTimeTenths(float seconds);

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QtGlobal>
+
+#include <optional>
+#include <vector>
+
+// The little the program asks of the file system, in one small file per platform.
+
+struct FileFacts
+{
+    qint64 length = 0;   // a folder's own entry counts as 0 bytes
+    qint64 modified = 0; // seconds since the epoch
+};
+
+// Length and modification time of a path, following links; nullopt when it cannot be read.
+std::optional<FileFacts> readFileFacts(const QByteArray& path);
+
+// Whether the path names a folder, following links.
+bool isFolder(const QByteArray& path);
+
+struct FolderEntry
+{
+    QByteArray name;
+    bool isFolder = false;
+};
+
+// The folder's entries in the order the file system lists them, "." and ".." left out.
+// False when the folder cannot be listed.
+bool listFolder(const QByteArray& folder, std::vector<FolderEntry>& entries);
+
+// What makes a folder the same folder, however it is reached (device and inode on Linux).
+struct FolderIdentity
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    friend bool operator==(const FolderIdentity&, const FolderIdentity&) = default;
+};
+std::optional<FolderIdentity> folderIdentity(const QByteArray& folder);
+
+// Converts between a path text and the file system's bytes.
+QByteArray nativePathBytes(const QString& path);
+QString pathText(const QByteArray& path);

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "main_window/file_system.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <functional>
+#include <vector>
+
+// The recursive folder walk behind a dropped folder. It keeps the files and folders found by
+// the last walk, each in the order found.
+class FolderScan
+{
+public:
+    // Called once per walked folder, after its listing, so the window can repaint. Returns
+    // false to end the walk early (the window is closing).
+    using Yield = std::function<bool()>;
+    void setYield(Yield yield) { yield_ = std::move(yield); }
+
+    // Forgets which folders were walked; called once per drop, so that no folder (however it
+    // is reached through links) is walked twice in one drop and link loops end.
+    void forgetWalkedFolders() { walkedFolders_.clear(); }
+
+    // Walks `folder` and everything below it. With `top` set both result lists start empty.
+    void ScanVerzeichnis(const QByteArray& folder, bool top);
+
+    QList<QByteArray> GefundeneDateien;
+    QList<QByteArray> GefundeneVerzeichnisse;
+
+private:
+    bool markWalked(const QByteArray& folder);
+
+    Yield yield_;
+    std::vector<FolderIdentity> walkedFolders_;
+    std::vector<FolderEntry> entries_;
+};

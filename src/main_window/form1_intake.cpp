@@ -1,0 +1,175 @@
+// The intake of dropped files and folders.
+
+#include "main_window/form1.h"
+
+#include "main_window/file_list_model.h"
+#include "main_window/file_system.h"
+#include "main_window/liste_view.h"
+#include "utility/message_box.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QItemSelectionModel>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QUrl>
+
+namespace {
+
+// How often, at most, the rows taken so far are shown during a long intake. Each insert makes
+// the view lay out every row again, so they go in batches, not one by one.
+constexpr qint64 FlushIntervalMs = 250;
+constexpr int RowsPerYield = 64;
+
+// The local files of a text/uri-list, in drop order, in the file system's own bytes. Decoding
+// the percent escapes ourselves keeps names that are not valid UTF-8 intact.
+QList<QByteArray> droppedPaths(const QMimeData* data)
+{
+    QList<QByteArray> paths;
+    if (!data || !data->hasUrls())
+        return paths;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile())
+            continue;
+        QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+        // A file URL with a host names a network share: //server/share/...
+        if (!url.host().isEmpty() && url.host() != QLatin1String("localhost"))
+            path = "//" + url.host().toUtf8() + path;
+        if (!path.isEmpty())
+            paths.append(path);
+    }
+    return paths;
+}
+
+// A path that begins with exactly one separator is local, the counterpart of a path given
+// with a drive letter; only a network path gives a dropped folder a row of its own.
+bool isLocalAbsolutePath(const QByteArray& path)
+{
+    return path.startsWith('/') && !path.startsWith("//");
+}
+
+class IntakeScope
+{
+public:
+    IntakeScope(bool& running, ListeView* view)
+        : running_(running)
+        , view_(view)
+    {
+        running_ = true;
+        view_->setRefusingDrops(true);
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~IntakeScope()
+    {
+        QGuiApplication::restoreOverrideCursor();
+        view_->setRefusingDrops(false);
+        running_ = false;
+    }
+    IntakeScope(const IntakeScope&) = delete;
+    IntakeScope& operator=(const IntakeScope&) = delete;
+
+private:
+    bool& running_;
+    ListeView* view_;
+};
+
+} // namespace
+
+void Form1::Liste_Drop(const QMimeData* data)
+{
+    // A drop that arrives while an intake is yielding is refused quietly; the view normally
+    // refuses it before it gets here.
+    if (intakeRunning_ || closing_)
+        return;
+
+    const QList<QByteArray> paths = droppedPaths(data);
+    if (paths.isEmpty()) {
+        showMessage(this, QStringLiteral("Bitte nur Datei- und Verzeichnisnamen in die Liste ziehen."),
+                    QMessageBox::Information);
+        return;
+    }
+
+    model_->setSortingEnabled(false);
+    progress_->setMinimum(0);
+    progress_->setValue(0);
+    progress_->setMaximum(static_cast<int>(paths.size()));
+    {
+        IntakeScope scope(intakeRunning_, liste_);
+        lastFlushTime_ = QDateTime::currentMSecsSinceEpoch();
+        AAI.forgetWalkedFolders();
+        AAI.setYield([this] { return yieldToEventLoop(); });
+
+        for (qsizetype i = 0; i < paths.size() && !closing_; ++i) {
+            progress_->setValue(static_cast<int>(i + 1));
+            const QByteArray& path = paths[i];
+            if (path.contains('?')) {
+                // The rows taken so far are shown behind the message.
+                flushNewRows();
+                showMessage(this,
+                            QStringLiteral("Der Verzeichnisname '") + pathText(path) +
+                                QStringLiteral("'\nenthält ungültige Zeichen und wird daher nicht "
+                                               "berücksichtigt."),
+                            QMessageBox::NoIcon);
+                continue;
+            }
+            if (isFolder(path)) {
+                if (!isLocalAbsolutePath(path))
+                    AddToList(path);
+                AAI.ScanVerzeichnis(path, true);
+                for (const QByteArray& file : std::as_const(AAI.GefundeneDateien)) {
+                    if (closing_)
+                        break;
+                    AddToList(file);
+                }
+                for (const QByteArray& folder : std::as_const(AAI.GefundeneVerzeichnisse)) {
+                    if (closing_)
+                        break;
+                    AddToList(folder);
+                }
+            } else {
+                AddToList(path);
+            }
+        }
+        flushNewRows();
+        AAI.setYield({});
+    }
+    progress_->setValue(0);
+    model_->setSortingEnabled(true);
+    UserInfo(QStringLiteral("Eintragung beendet"));
+    ChkSituation();
+    // The sort above ran before the new rows had values; a sort by size, date or time is
+    // repeated now that they have them, so new rows do not collect at one end.
+    if (model_->sortKey() != FileListModel::PathColumn)
+        model_->sortRows();
+}
+
+void Form1::AddToList(const QByteArray& path)
+{
+    if (!model_->addPending(path))
+        return;
+    UserInfo(QStringLiteral("Die Liste wird aufgefüllt: ") + pathText(path));
+    AddCounter = (AddCounter + 1) % RowsPerYield;
+    if (AddCounter == 0)
+        yieldToEventLoop();
+}
+
+void Form1::flushNewRows()
+{
+    const int added = model_->flushPending();
+    lastFlushTime_ = QDateTime::currentMSecsSinceEpoch();
+    if (added == 0)
+        return;
+    // New rows join the selection; rows selected before stay selected.
+    liste_->selectionModel()->select(
+        QItemSelection(model_->index(0, 0), model_->index(added - 1, FileListModel::ColumnCount - 1)),
+        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+bool Form1::yieldToEventLoop()
+{
+    if (QDateTime::currentMSecsSinceEpoch() - lastFlushTime_ >= FlushIntervalMs)
+        flushNewRows();
+    QCoreApplication::processEvents();
+    return !closing_;
+}

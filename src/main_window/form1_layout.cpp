@@ -1,0 +1,228 @@
+// The window's controls and their places. Places are given in twips, as the window was
+// designed, and converted with the screen's twips per pixel; nothing moves with the window.
+
+#include "main_window/form1.h"
+
+#include "main_window/file_list_model.h"
+#include "main_window/liste_view.h"
+#include "utility/clickable_picture.h"
+#include "utility/twips.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QStatusBar>
+
+namespace {
+
+constexpr int ClientWidth = 9375;
+constexpr int ClientHeight = 6090;
+constexpr int ButtonHeight = 375;
+
+const int ColumnWidths[FileListModel::ColumnCount] = {7937, 1175, 2547, 1764, 39197, 0, 0, 0};
+
+void place(QWidget* widget, int left, int top, int width, int height)
+{
+    widget->setGeometry(twipsToPixels(left, top, width, height));
+}
+
+QPixmap picture(const QString& resource, int width, int height, const QWidget* owner)
+{
+    const qreal ratio = owner->devicePixelRatioF();
+    QPixmap pixmap = QIcon(resource).pixmap(QSize(width, height), ratio);
+    return pixmap;
+}
+
+} // namespace
+
+void Form1::buildControls()
+{
+    setWindowTitle(QStringLiteral("---"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/ladeuhr.svg")));
+    // The layout was drawn for an 8-point dialog font; larger desktop fonts would clip captions
+    // in the fixed-size buttons.
+    QFont windowFont = font();
+    windowFont.setPointSizeF(8.0);
+    setFont(windowFont);
+
+    buildFileListFrame();
+    buildControlFrame();
+    buildStatusBar();
+
+    setFixedSize(twipsToPixels(ClientWidth), twipsToPixels(ClientHeight));
+}
+
+void Form1::buildFileListFrame()
+{
+    frame1_ = new QGroupBox(
+        QStringLiteral("Liste der zu prüfenden Dateien (Mit der Maus hier hineinziehen... )"), this);
+    frame1_->setObjectName(QStringLiteral("Frame1"));
+    place(frame1_, 60, 0, 9255, 4035);
+
+    model_ = new FileListModel(this);
+    model_->setRowIcon(QIcon(QStringLiteral(":/pictures/document.svg")));
+    liste_ = new ListeView(frame1_);
+    liste_->setObjectName(QStringLiteral("Liste"));
+    liste_->setAccessibleName(QStringLiteral("Liste"));
+    liste_->setModel(model_);
+    liste_->setIconSize(QSize(16, 16));
+    place(liste_, 120, 240, 9015, 3255);
+    for (int column = 0; column < FileListModel::ColumnCount; ++column)
+        liste_->header()->resizeSection(column, twipsToPixels(ColumnWidths[column]));
+
+    struct ButtonPlace
+    {
+        int index;
+        const char* caption;
+        int left;
+    };
+    const ButtonPlace listButtons[] = {
+        {1, "Alle aus&wählen", 120}, {2, "&Keine Auswahl", 1620}, {3, "Ausw. &umkehren", 3120},
+        {4, "Aus&gew. löschen", 4620}, {0, "Liste l&öschen", 6120}};
+    for (const ButtonPlace& button : listButtons) {
+        btn_[button.index] = new QPushButton(QString::fromUtf8(button.caption), frame1_);
+        place(btn_[button.index], button.left, 3600, 1455, ButtonHeight);
+    }
+
+    toolTipCheck_ = new QCheckBox(QStringLiteral("Autom. Tipps"), frame1_);
+    toolTipCheck_->setObjectName(QStringLiteral("ToolTipCheck"));
+    place(toolTipCheck_, 7680, 3600, 1455, ButtonHeight);
+}
+
+void Form1::buildControlFrame()
+{
+    frame2_ = new QGroupBox(QStringLiteral("Steuerung"), this);
+    frame2_->setObjectName(QStringLiteral("Frame2"));
+    place(frame2_, 60, 4080, 9255, 1695);
+
+    const char* captions[3] = {"Transferrate", "Serververfügbarkeit", "Gesamtladezeit"};
+    const int columnLefts[3] = {120, 2220, 4320};
+    for (int i = 0; i < 3; ++i) {
+        label1_[i] = new QLabel(QString::fromUtf8(captions[i]), frame2_);
+        label1_[i]->setObjectName(QStringLiteral("Label1_%1").arg(i));
+        place(label1_[i], columnLefts[i], 240, 1995, 240);
+    }
+
+    // The two slider containers: picture and slider side by side, the value label below.
+    const char* containerNames[2] = {"Picture1sss", "Picture1eee"};
+    const char* pictureResources[2] = {":/pictures/transfer_rate.svg",
+                                       ":/pictures/availability.svg"};
+    const char* placeholderCaptions[2] = {"56 kBit (Modem)", "100 %"};
+    const int ranges[2][4] = {{1, 12, 1, 2}, {10, 100, 1, 10}};
+    for (int i = 0; i < 2; ++i) {
+        auto* container = new QWidget(frame2_);
+        container->setObjectName(QString::fromLatin1(containerNames[i]) + QString::number(i));
+        place(container, columnLefts[i], 480, 1995, 1095);
+
+        reglerPicture_[i] = new QLabel(container);
+        reglerPicture_[i]->setPixmap(
+            picture(QString::fromLatin1(pictureResources[i]), 24, 24, this));
+        reglerPicture_[i]->setGeometry(0, 0, 24, 24);
+
+        regler_[i] = new QSlider(Qt::Horizontal, container);
+        regler_[i]->setObjectName(QStringLiteral("Regler%1").arg(i));
+        regler_[i]->setAccessibleName(QString::fromUtf8(captions[i]));
+        regler_[i]->setRange(ranges[i][0], ranges[i][1]);
+        regler_[i]->setSingleStep(ranges[i][2]);
+        regler_[i]->setPageStep(ranges[i][3]);
+        regler_[i]->setTickPosition(QSlider::TicksBelow);
+        regler_[i]->setTickInterval(i == 0 ? 1 : 10);
+        regler_[i]->setGeometry(28, 0, container->width() - 32, 26);
+
+        reglerLabel_[i] = new QLabel(QString::fromUtf8(placeholderCaptions[i]), container);
+        reglerLabel_[i]->setObjectName(QStringLiteral("ReglerLabel%1").arg(i));
+        reglerLabel_[i]->setGeometry(0, 32, container->width() - 4, 20);
+        reglerLabel_[i]->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+        QFont bold = reglerLabel_[i]->font();
+        bold.setBold(true);
+        reglerLabel_[i]->setFont(bold);
+    }
+
+    auto* totals = new QWidget(frame2_);
+    totals->setObjectName(QStringLiteral("Picture1eeeeeee2"));
+    place(totals, 4320, 480, 1995, 1095);
+    gesamtzeitLabel_ = new QLabel(QStringLiteral("100 %"), totals);
+    gesamtzeitLabel_->setObjectName(QStringLiteral("GesamtzeitLabel"));
+    gesamtzeitLabel_->setAccessibleName(QStringLiteral("Gesamtladezeit"));
+    gesamtzeitLabel_->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    QFont bold = gesamtzeitLabel_->font();
+    bold.setBold(true);
+    gesamtzeitLabel_->setFont(bold);
+    gesamtzeitLabel_->setGeometry(0, 0, totals->width() - 4, 20);
+    progress_ = new QProgressBar(totals);
+    progress_->setObjectName(QStringLiteral("Progress"));
+    progress_->setTextVisible(false);
+    progress_->setGeometry(0, 24, totals->width() - 4, 14);
+    btn_[8] = new QPushButton(QStringLiteral("&Neuberechnung"), totals);
+    btn_[8]->setGeometry(0, 43, totals->width() - 4, twipsToPixels(ButtonHeight));
+
+    // The banner container: the visible banner on top, the program commands below it.
+    auto* programBox = new QWidget(frame2_);
+    programBox->setObjectName(QStringLiteral("Picture28387763"));
+    place(programBox, 6420, 240, 2715, 1380);
+    const QSize bannerSize(177, 44);
+    image1_ = new ClickablePicture(programBox);
+    image1_->setObjectName(QStringLiteral("Image1"));
+    image1_->setAccessibleName(QStringLiteral("VELMORA"));
+    image1_->setPixmap(picture(QStringLiteral(":/banners/velmora.svg"), bannerSize.width(),
+                               bannerSize.height(), this));
+    image1_->setGeometry(QRect(QPoint(0, 0), bannerSize));
+    image1_->setToolTip(QStringLiteral(
+        "Klicken Sie hier, um noch mehr interessante VELMORA-Programme kennenzulernen ..."));
+    image1_->setCursor(Qt::PointingHandCursor);
+    // The magazine's banner waits small in the corner until the banner choice places it.
+    image2_ = new ClickablePicture(programBox);
+    image2_->setObjectName(QStringLiteral("Image2"));
+    image2_->setAccessibleName(QStringLiteral("Klickfalter-Magazin"));
+    image2_->setPixmap(picture(QStringLiteral(":/banners/klickfalter.svg"), bannerSize.width(),
+                               bannerSize.height(), this));
+    image2_->setScaledContents(true);
+    image2_->setGeometry(0, 0, 24, 6);
+    image2_->setToolTip(
+        QStringLiteral("Klicken Sie hier für die neuesten Infos des Klickfalter-Magazins!"));
+    image2_->setCursor(Qt::PointingHandCursor);
+
+    const int commandTop = 52;
+    const int commandWidth = (programBox->width() - 8) / 3;
+    const struct
+    {
+        int index;
+        const char* caption;
+    } commands[3] = {{10, "H&ilfe"}, {5, "&Info"}, {9, "&Ende"}};
+    for (int i = 0; i < 3; ++i) {
+        btn_[commands[i].index] = new QPushButton(QString::fromUtf8(commands[i].caption), programBox);
+        btn_[commands[i].index]->setGeometry(i * (commandWidth + 4), commandTop, commandWidth,
+                                             twipsToPixels(ButtonHeight));
+    }
+
+    for (int index = 0; index < 11; ++index) {
+        if (btn_[index])
+            btn_[index]->setObjectName(QStringLiteral("Btn%1").arg(index));
+    }
+}
+
+void Form1::buildStatusBar()
+{
+    status_ = new QStatusBar(this);
+    status_->setObjectName(QStringLiteral("Status"));
+    status_->setSizeGripEnabled(false);
+    place(status_, 0, 5835, ClientWidth, 255);
+
+    statusStatistic_ = new QLabel(QStringLiteral("0 Dateien"), status_);
+    statusStatistic_->setObjectName(QStringLiteral("StatusPanel1"));
+    statusStatistic_->setAccessibleName(QStringLiteral("Statistik"));
+    statusStatistic_->setFixedWidth(twipsToPixels(3000));
+    statusHint_ = new QLabel(status_);
+    statusHint_->setObjectName(QStringLiteral("StatusPanel2"));
+    statusHint_->setAccessibleName(QStringLiteral("Hinweis"));
+    // Long paths must not widen the status bar of a window that does not resize.
+    statusHint_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    statusHint_->setMinimumWidth(1);
+    status_->addWidget(statusStatistic_);
+    status_->addWidget(statusHint_, 1);
+}

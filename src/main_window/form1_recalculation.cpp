@@ -1,0 +1,89 @@
+// The recalculation: every row's values, the totals over the selection, the counts.
+
+#include "main_window/form1.h"
+
+#include "main_window/file_list_model.h"
+#include "main_window/liste_view.h"
+#include "utility/formatting.h"
+#include "utility/rounding.h"
+
+#include <QGuiApplication>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace {
+
+// The hourglass for the length of a scope, restored on every way out.
+class WaitCursor
+{
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+} // namespace
+
+std::vector<char> Form1::selectedRowMask() const
+{
+    std::vector<char> mask(static_cast<std::size_t>(model_->rowCount()), 0);
+    // Walking the selection's ranges costs one step per selected row, where asking each row
+    // would cost a search of all ranges per row.
+    const QItemSelection selection = liste_->selectionModel()->selection();
+    for (const QItemSelectionRange& range : selection) {
+        const int last = std::min(range.bottom(), static_cast<int>(mask.size()) - 1);
+        for (int row = std::max(0, range.top()); row <= last; ++row)
+            mask[static_cast<std::size_t>(row)] = 1;
+    }
+    return mask;
+}
+
+void Form1::ChkSituation()
+{
+    const float speed = RateFactor * AvailFactor;
+    SelectedCount = 0;
+    // The totals are summed in double and 64 bits: in single precision a long list would
+    // drift by minutes. Each row's own time stays in single precision.
+    qint64 totalSize = 0;
+    double totalTime = 0.0;
+
+    WaitCursor waitCursor;
+    progress_->setRange(0, 100);
+    const int rowCount = model_->rowCount();
+
+    model_->measureAll(speed);
+
+    const std::vector<char> selected = selectedRowMask();
+    for (int row = 0; row < rowCount; ++row) {
+        progress_->setValue(static_cast<int>(roundHalfEven((row + 1) * 100.0 / rowCount)));
+        if (!selected[static_cast<std::size_t>(row)])
+            continue;
+        const FileRow& fileRow = model_->fileRow(row);
+        // A row whose file cannot be read stays selected and counted, but adds nothing.
+        if (fileRow.length != NotMeasured) {
+            totalSize += fileRow.length;
+            totalTime += fileRow.seconds;
+        }
+        ++SelectedCount;
+    }
+
+    btn_[4]->setEnabled(SelectedCount > 0);
+    btn_[8]->setEnabled(SelectedCount > 0);
+
+    statusStatistic_->setText(QString::number(rowCount) +
+                              (rowCount == 1 ? QStringLiteral(" Datei") : QStringLiteral(" Dateien")) +
+                              QStringLiteral(", davon ") + QString::number(SelectedCount) +
+                              QStringLiteral(" ausgewählt"));
+
+    if (totalTime != 0.0) {
+        gesamtzeitLabel_->setText(FormatDauer(totalTime) + QStringLiteral(" für ") +
+                                  FormatBytes(static_cast<double>(totalSize), 1, false));
+    } else {
+        gesamtzeitLabel_->setText(QStringLiteral("( keine Auswahl )"));
+    }
+
+    progress_->setValue(0);
+}

@@ -1,0 +1,42 @@
+#include "utility/form_placement.h"
+
+#include "utility/placement_rules.h"
+#include "utility/settings_store.h"
+#include "utility/twips.h"
+
+#include <QWidget>
+
+void SaveFormPos(QWidget* window)
+{
+    // Stored whatever the window's state; a minimised or maximised window's corner may read
+    // as negative and is centred at the next start.
+    const QPoint corner = window->pos();
+    SetEinstellung(QLatin1String(TopKey), pixelsToTwips(corner.y()));
+    SetEinstellung(QLatin1String(LeftKey), pixelsToTwips(corner.x()));
+}
+
+void RestoreFormPos(QWidget* window)
+{
+    const qint64 top = readStoredCoordinate(TopKey);
+    const qint64 left = readStoredCoordinate(LeftKey);
+    const QSize screen = screenSizeInTwips();
+    if (storedPositionFits(top, left, screen.height(), screen.width())) {
+        // Top first, then left, each on its own.
+        window->move(window->x(), twipsToPixels(static_cast<double>(top)));
+        window->move(twipsToPixels(static_cast<double>(left)), window->y());
+    } else {
+        CenterForm(window);
+    }
+}
+
+void CenterForm(QWidget* window)
+{
+    const QSize screen = screenSizeInTwips();
+    const QSize frame = window->frameGeometry().size();
+    const QPoint corner = centeredTopLeft(screen.width(), screen.height(),
+                                          static_cast<double>(pixelsToTwips(frame.width())),
+                                          static_cast<double>(pixelsToTwips(frame.height())));
+    // Left before top, as the placement has always been done.
+    window->move(twipsToPixels(corner.x()), window->y());
+    window->move(window->x(), twipsToPixels(corner.y()));
+}

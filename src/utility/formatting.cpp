@@ -1,0 +1,91 @@
+#include "utility/formatting.h"
+
+#include "utility/rounding.h"
+
+#include <array>
+#include <cmath>
+
+namespace {
+
+struct SizeUnit
+{
+    double divisor;
+    const char* text;
+};
+
+// Tested from the top; the unit is chosen from the unrounded value, so 1048575 bytes still read
+// "1024 KB".
+constexpr std::array<SizeUnit, 5> SizeUnits{{
+    {1099511627776.0, "TB"},
+    {1073741824.0, "GB"},
+    {1048576.0, "MB"},
+    {1024.0, "KB"},
+    {1.0, "Byte"},
+}};
+
+const SizeUnit& unitFor(double value)
+{
+    for (const SizeUnit& unit : SizeUnits) {
+        if (value >= unit.divisor)
+            return unit;
+    }
+    return SizeUnits.back();
+}
+
+} // namespace
+
+QString FormatBytes(double value, int decimals, bool fixedDecimals)
+{
+    const SizeUnit& unit = unitFor(value);
+    const double scaled = value / unit.divisor;
+    const int places = qMax(0, decimals);
+
+    // Sizes round halves away from zero (1,25 -> 1,3), unlike every other conversion here.
+    // Our values are multiples of 1/1024^k, so scaled * 10^places is exact and std::round sees
+    // true halves.
+    const double factor = std::pow(10.0, places);
+    const double rounded = std::round(scaled * factor);
+    const double wholePart = std::floor(rounded / factor);
+    const qint64 fraction = static_cast<qint64>(rounded - wholePart * factor);
+
+    QString text = QString::number(static_cast<qint64>(wholePart));
+    if (places > 0) {
+        QString digits = QStringLiteral("%1").arg(fraction, places, 10, QLatin1Char('0'));
+        // ChooseText keeps the old "0.##" / "0.00" pattern logic readable: "#" digits vanish
+        // when they are trailing zeros, and a separator left alone is removed with them.
+        if (ChooseText(QStringLiteral("0"), fixedDecimals, QStringLiteral("#")) ==
+            QLatin1String("#")) {
+            while (digits.endsWith(QLatin1Char('0')))
+                digits.chop(1);
+        }
+        if (!digits.isEmpty())
+            text += QLatin1Char(',') + digits;
+    }
+    return text + QLatin1Char(' ') + QLatin1String(unit.text);
+}
+
+QString FormatDauer(double seconds)
+{
+    const qint64 total = static_cast<qint64>(roundHalfEven(seconds));
+    const qint64 hours = total / 3600;
+    const qint64 rest = total % 3600;
+    return QStringLiteral("%1:%2:%3")
+        .arg(hours)
+        .arg(rest / 60, 2, 10, QLatin1Char('0'))
+        .arg(rest % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString ZeroPadHex(qint64 value, int width)
+{
+    // Negative numbers are written as their 32-bit pattern, as the old Hex() did.
+    const quint64 bits = value < 0 ? static_cast<quint32>(value) : static_cast<quint64>(value);
+    QString digits = QString::number(bits, 16).toUpper();
+    if (digits.size() < width)
+        digits.prepend(QString(width - digits.size(), QLatin1Char('0')));
+    return digits;
+}
+
+QString ChooseText(const QString& whenTrue, int flag, const QString& whenFalse)
+{
+    return flag != 0 ? whenTrue : whenFalse;
+}

@@ -1,0 +1,103 @@
+#include "utility/settings_store.h"
+
+#include "utility/rounding.h"
+
+#include <QSettings>
+
+
+void SetEinstellung(const QString& key, const QString& value)
+{
+    QSettings settings{QLatin1String(SettingsOrganisation), QLatin1String(SettingsApplication)};
+    settings.setValue(key, value);
+    // Written through at once: the last slider position must survive however the program ends.
+    // An unwritable folder only leaves the status at AccessError; the program carries on.
+    settings.sync();
+}
+
+void SetEinstellung(const QString& key, qint64 value)
+{
+    SetEinstellung(key, QString::number(value));
+}
+
+QString GetEinstellung(const QString& key, const QString& defaultValue)
+{
+    QSettings settings{QLatin1String(SettingsOrganisation), QLatin1String(SettingsApplication)};
+    const QVariant value = settings.value(key);
+    if (!value.isValid())
+        return defaultValue;
+    // A hand-edited store may hold a list or some other type; it reads as text or as nothing.
+    if (!value.canConvert<QString>())
+        return QString();
+    return value.toString();
+}
+
+QString GetEinstellung(const QString& key, qint64 defaultValue)
+{
+    return GetEinstellung(key, QString::number(defaultValue));
+}
+
+double leadingNumber(const QString& text)
+{
+    qsizetype pos = 0;
+    const qsizetype size = text.size();
+    while (pos < size && (text[pos] == QLatin1Char(' ') || text[pos] == QLatin1Char('\t') ||
+                          text[pos] == QLatin1Char('\n') || text[pos] == QLatin1Char('\r')))
+        ++pos;
+
+    const qsizetype start = pos;
+    auto isDigit = [&](qsizetype i) { return i < size && text[i].unicode() >= u'0' && text[i].unicode() <= u'9'; };
+    if (pos < size && (text[pos] == QLatin1Char('+') || text[pos] == QLatin1Char('-')))
+        ++pos;
+    bool digits = false;
+    while (isDigit(pos)) {
+        ++pos;
+        digits = true;
+    }
+    if (pos < size && text[pos] == QLatin1Char('.')) {
+        ++pos;
+        while (isDigit(pos)) {
+            ++pos;
+            digits = true;
+        }
+    }
+    if (!digits)
+        return 0.0;
+    qsizetype end = pos;
+    if (pos < size && (text[pos] == QLatin1Char('e') || text[pos] == QLatin1Char('E'))) {
+        qsizetype exponent = pos + 1;
+        if (exponent < size &&
+            (text[exponent] == QLatin1Char('+') || text[exponent] == QLatin1Char('-')))
+            ++exponent;
+        if (isDigit(exponent)) {
+            while (isDigit(exponent))
+                ++exponent;
+            end = exponent;
+        }
+    }
+    bool ok = false;
+    const double number = text.mid(start, end - start).toDouble(&ok);
+    // An exponent too large for a double is no position either.
+    return ok ? number : 0.0;
+}
+
+int readSliderPosition(const SliderSetting& setting)
+{
+    const QString text =
+        GetEinstellung(QLatin1String(setting.key), qint64(setting.defaultPosition));
+    const double position = roundHalfEven(leadingNumber(text));
+    if (!(position >= setting.minimum && position <= setting.maximum))
+        return setting.defaultPosition;
+    return static_cast<int>(position);
+}
+
+qint64 readStoredCoordinate(const char* key)
+{
+    const QString text = GetEinstellung(QLatin1String(key), AbsentCoordinate).trimmed();
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    // Our own writer stores whole twips; anything that is not a number at all means "no
+    // position", and a number beyond any screen is out of range anyway.
+    if (!ok || !(value > -1e15 && value < 1e15))
+        return AbsentCoordinate;
+    return static_cast<qint64>(roundHalfEven(value));
+}
