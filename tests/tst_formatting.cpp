@@ -1,11 +1,112 @@
+#include "utility/formatting.h"
+
 #include <QTest>
 
-class Placeholder : public QObject
+class FormattingTest : public QObject
 {
     Q_OBJECT
+
 private slots:
-    void nothingYet() {}
+    void formatBytes_data();
+    void formatBytes();
+    void formatDauer_data();
+    void formatDauer();
+    void zeroPadHex_data();
+    void zeroPadHex();
+    void chooseText();
 };
 
-QTEST_MAIN(Placeholder)
+void FormattingTest::formatBytes_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<bool>("fixedDecimals");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("zero") << 0.0 << 1 << false << "0 Byte";
+    QTest::newRow("largest byte count") << 1023.0 << 1 << false << "1023 Byte";
+    QTest::newRow("one KB") << 1024.0 << 1 << false << "1 KB";
+    QTest::newRow("rounds down, comma removed") << 1075.0 << 1 << false << "1 KB";
+    QTest::newRow("rounds up") << 1076.0 << 1 << false << "1,1 KB";
+    QTest::newRow("half goes away from zero") << 1280.0 << 1 << false << "1,3 KB";
+    QTest::newRow("one and a half KB") << 1536.0 << 1 << false << "1,5 KB";
+    QTest::newRow("100000") << 100000.0 << 1 << false << "97,7 KB";
+    QTest::newRow("1000000") << 1000000.0 << 1 << false << "976,6 KB";
+    QTest::newRow("unit chosen before rounding") << 1048575.0 << 1 << false << "1024 KB";
+    QTest::newRow("one MB") << 1048576.0 << 1 << false << "1 MB";
+    QTest::newRow("1536000") << 1536000.0 << 1 << false << "1,5 MB";
+    QTest::newRow("5000000") << 5000000.0 << 1 << false << "4,8 MB";
+    QTest::newRow("one GB") << 1073741824.0 << 1 << false << "1 GB";
+    QTest::newRow("3 GiB file") << 3221225472.0 << 1 << false << "3 GB";
+    QTest::newRow("5 GiB file") << 5368709120.0 << 1 << false << "5 GB";
+    QTest::newRow("one TB") << 1099511627776.0 << 1 << false << "1 TB";
+    QTest::newRow("fixed zero") << 0.0 << 1 << true << "0,0 Byte";
+    QTest::newRow("fixed KB") << 1024.0 << 1 << true << "1,0 KB";
+    QTest::newRow("two decimals") << 1075.0 << 2 << false << "1,05 KB";
+    QTest::newRow("no decimals rounds half up") << 1536.0 << 0 << false << "2 KB";
+}
+
+void FormattingTest::formatBytes()
+{
+    QFETCH(double, value);
+    QFETCH(int, decimals);
+    QFETCH(bool, fixedDecimals);
+    QFETCH(QString, expected);
+    QCOMPARE(FormatBytes(value, decimals, fixedDecimals), expected);
+}
+
+void FormattingTest::formatDauer_data()
+{
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("zero") << 0.0 << "0:00:00";
+    QTest::newRow("59.4") << 59.4 << "0:00:59";
+    QTest::newRow("59.5 goes to the even 60") << 59.5 << "0:01:00";
+    QTest::newRow("2.5 goes to the even 2") << 2.5 << "0:00:02";
+    QTest::newRow("3.5 goes to the even 4") << 3.5 << "0:00:04";
+    QTest::newRow("3599.5") << 3599.5 << "1:00:00";
+    QTest::newRow("last second of a day") << 86399.0 << "23:59:59";
+    QTest::newRow("hours are not limited to a day") << 86400.0 << "24:00:00";
+    QTest::newRow("hundred hours") << 360000.0 << "100:00:00";
+    QTest::newRow("beyond 32 bits of seconds") << 4294967296.0 << "1193046:28:16";
+}
+
+void FormattingTest::formatDauer()
+{
+    QFETCH(double, seconds);
+    QFETCH(QString, expected);
+    QCOMPARE(FormatDauer(seconds), expected);
+}
+
+void FormattingTest::zeroPadHex_data()
+{
+    QTest::addColumn<qint64>("value");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("zero") << qint64(0) << 8 << "00000000";
+    QTest::newRow("255") << qint64(255) << 8 << "000000FF";
+    QTest::newRow("100000") << qint64(100000) << 8 << "000186A0";
+    QTest::newRow("largest 32-bit length") << qint64(2147483647) << 8 << "7FFFFFFF";
+    QTest::newRow("wider than width stays whole") << qint64(255) << 1 << "FF";
+    QTest::newRow("5 GiB needs nine digits") << qint64(5368709120) << 8 << "140000000";
+}
+
+void FormattingTest::zeroPadHex()
+{
+    QFETCH(qint64, value);
+    QFETCH(int, width);
+    QFETCH(QString, expected);
+    QCOMPARE(ZeroPadHex(value, width), expected);
+}
+
+void FormattingTest::chooseText()
+{
+    QCOMPARE(ChooseText(QStringLiteral("0"), 0, QStringLiteral("#")), QStringLiteral("#"));
+    QCOMPARE(ChooseText(QStringLiteral("0"), 1, QStringLiteral("#")), QStringLiteral("0"));
+    QCOMPARE(ChooseText(QStringLiteral("0"), -1, QStringLiteral("#")), QStringLiteral("0"));
+}
+
+QTEST_APPLESS_MAIN(FormattingTest)
 #include "tst_formatting.moc"

@@ -328,7 +328,7 @@ void TestInfoDialog::controlsOpenTheirTargets()
     QTest::mouseClick(widget, Qt::LeftButton);
 
     QCOMPARE(opened.urls.size(), 2);
-    QCOMPARE(opened.urls.first().toString(QUrl::FullyDecoded), url);
+    QCOMPARE(QUrl::fromPercentEncoding(opened.urls.first().toEncoded()), url);
     QCOMPARE(opened.urls.at(1), opened.urls.first());
     QVERIFY(dialog->isVisible());
 }

@@ -1,11 +1,227 @@
+#include "test_support.h"
+#include "utility/placement_rules.h"
+#include "utility/settings_store.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
 #include <QTest>
 
-class Placeholder : public QObject
+#include <unistd.h>
+
+class SettingsTest : public QObject
 {
     Q_OBJECT
+
 private slots:
-    void nothingYet() {}
+    void leadingNumber_data();
+    void leadingNumber();
+    void sliderPositionReadingRules_data();
+    void sliderPositionReadingRules();
+    void storedCoordinates_data();
+    void storedCoordinates();
+    void valuesAreStoredAsDecimalText();
+    void garbledStoreFileGivesDefaults();
+    void unwritableStoreDoesNotStopTheProgram();
+    void storedPositionFits_data();
+    void storedPositionFits();
+    void centeredTopLeft_data();
+    void centeredTopLeft();
 };
 
-QTEST_MAIN(Placeholder)
+void SettingsTest::leadingNumber_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("expected");
+
+    QTest::newRow("whole") << "12" << 12.0;
+    QTest::newRow("leading blanks") << "  12" << 12.0;
+    QTest::newRow("trailing text") << "12abc" << 12.0;
+    QTest::newRow("decimal point") << "9.6" << 9.6;
+    QTest::newRow("exponent") << "1e3" << 1000.0;
+    QTest::newRow("negative") << "-5" << -5.0;
+    QTest::newRow("no digits") << "abc" << 0.0;
+    QTest::newRow("empty") << "" << 0.0;
+    QTest::newRow("sign only") << "-" << 0.0;
+    QTest::newRow("comma is no decimal point") << "9,6" << 9.0;
+    QTest::newRow("exponent without digits is ignored") << "7e" << 7.0;
+    QTest::newRow("beyond double range") << "1e999" << 0.0;
+}
+
+void SettingsTest::leadingNumber()
+{
+    QFETCH(QString, text);
+    QFETCH(double, expected);
+    QCOMPARE(::leadingNumber(text), expected);
+}
+
+void SettingsTest::sliderPositionReadingRules_data()
+{
+    QTest::addColumn<int>("slider");
+    QTest::addColumn<QString>("stored"); // a null text means "absent"
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("rate absent") << 0 << QString() << 4;
+    QTest::newRow("rate 12") << 0 << "12" << 12;
+    QTest::newRow("rate 13") << 0 << "13" << 4;
+    QTest::newRow("rate 0") << 0 << "0" << 4;
+    QTest::newRow("rate text") << 0 << "schnell" << 4;
+    QTest::newRow("rate empty") << 0 << "" << 4;
+    QTest::newRow("rate negative") << 0 << "-3" << 4;
+    QTest::newRow("rate huge") << 0 << "99999999999999999999999" << 4;
+    QTest::newRow("rate 9.6 rounds to 10") << 0 << "9.6" << 10;
+    QTest::newRow("rate 2.5 rounds to even 2") << 0 << "2.5" << 2;
+    QTest::newRow("rate 12.5 rounds to even 12") << 0 << "12.5" << 12;
+    QTest::newRow("rate leading blank") << 0 << " 12" << 12;
+    QTest::newRow("rate exponent out of range") << 0 << "1e3" << 4;
+    QTest::newRow("rate 0.5 rounds to 0") << 0 << "0.5" << 4;
+    QTest::newRow("availability absent") << 1 << QString() << 90;
+    QTest::newRow("availability 100") << 1 << "100" << 100;
+    QTest::newRow("availability 10") << 1 << "10" << 10;
+    QTest::newRow("availability 9") << 1 << "9" << 90;
+    QTest::newRow("availability 101") << 1 << "101" << 90;
+    QTest::newRow("availability 1e2") << 1 << "1e2" << 100;
+}
+
+void SettingsTest::sliderPositionReadingRules()
+{
+    QFETCH(int, slider);
+    QFETCH(QString, stored);
+    QFETCH(int, expected);
+
+    SettingsSandbox sandbox;
+    const SliderSetting& setting = slider == 0 ? TransferRateSetting : AvailabilitySetting;
+    if (!stored.isNull())
+        sandbox.store(QLatin1String(setting.key), stored);
+    QCOMPARE(readSliderPosition(setting), expected);
+}
+
+void SettingsTest::storedCoordinates_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<qint64>("expected");
+
+    QTest::newRow("absent") << QString() << qint64(-1);
+    QTest::newRow("whole twips") << "1530" << qint64(1530);
+    QTest::newRow("negative, as a minimised window leaves it") << "-480" << qint64(-480);
+    QTest::newRow("fraction rounds to even") << "1530.5" << qint64(1530);
+    QTest::newRow("blanks around") << " 1530 " << qint64(1530);
+    QTest::newRow("not a number") << "links" << qint64(-1);
+    QTest::newRow("number followed by text") << "15x" << qint64(-1);
+    QTest::newRow("empty") << "" << qint64(-1);
+    QTest::newRow("absurdly large") << "1e300" << qint64(-1);
+}
+
+void SettingsTest::storedCoordinates()
+{
+    QFETCH(QString, stored);
+    QFETCH(qint64, expected);
+
+    SettingsSandbox sandbox;
+    if (!stored.isNull())
+        sandbox.store(QLatin1String(TopKey), stored);
+    QCOMPARE(readStoredCoordinate(TopKey), expected);
+}
+
+void SettingsTest::valuesAreStoredAsDecimalText()
+{
+    SettingsSandbox sandbox;
+    SetEinstellung(QStringLiteral("Regler0"), qint64(9));
+    SetEinstellung(QLatin1String(TopKey), qint64(-120));
+
+    QFile file(sandbox.filePath());
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(sandbox.filePath()));
+    const QByteArray content = file.readAll();
+    QVERIFY2(content.contains("Regler0=9\n"), content.constData());
+    QVERIFY2(content.contains("_Top=-120\n"), content.constData());
+    QCOMPARE(GetEinstellung(QStringLiteral("Regler0"), qint64(4)), QStringLiteral("9"));
+    QCOMPARE(GetEinstellung(QStringLiteral("Regler1"), qint64(90)), QStringLiteral("90"));
+}
+
+void SettingsTest::garbledStoreFileGivesDefaults()
+{
+    SettingsSandbox sandbox;
+    SetEinstellung(QStringLiteral("Regler0"), qint64(7)); // creates the folder
+    QFile file(sandbox.filePath());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("\x00\xff[General\nRegler0=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x1)\nRegler1=1, 2, 3\n"
+               "_Top=@Invalid()\n");
+    file.close();
+
+    QCOMPARE(readSliderPosition(TransferRateSetting), 4);
+    QCOMPARE(readSliderPosition(AvailabilitySetting), 90);
+    QCOMPARE(readStoredCoordinate(TopKey), qint64(-1));
+}
+
+void SettingsTest::unwritableStoreDoesNotStopTheProgram()
+{
+    SettingsSandbox sandbox;
+    // A plain file where the settings folder should be: no user, root included, can write there.
+    const QString folder = QFileInfo(sandbox.filePath()).path();
+    QFile blocker(folder);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    SetEinstellung(QStringLiteral("Regler0"), qint64(9));
+    QCOMPARE(readSliderPosition(TransferRateSetting), 4);
+    QSettings settings{QLatin1String(SettingsOrganisation), QLatin1String(SettingsApplication)};
+    settings.setValue(QStringLiteral("probe"), 1);
+    settings.sync();
+    QCOMPARE(settings.status(), QSettings::AccessError);
+}
+
+void SettingsTest::storedPositionFits_data()
+{
+    QTest::addColumn<qint64>("top");
+    QTest::addColumn<qint64>("left");
+    QTest::addColumn<bool>("fits");
+
+    // Screen: 12000 twips wide, 9000 high.
+    QTest::newRow("inside") << qint64(1500) << qint64(1500) << true;
+    QTest::newRow("top 0") << qint64(0) << qint64(1500) << false;
+    QTest::newRow("left 0") << qint64(1500) << qint64(0) << false;
+    QTest::newRow("one twip in") << qint64(1) << qint64(1) << true;
+    QTest::newRow("left at screen width") << qint64(1500) << qint64(12000) << false;
+    QTest::newRow("left one twip less") << qint64(1500) << qint64(11999) << true;
+    QTest::newRow("top at screen height") << qint64(9000) << qint64(1500) << false;
+    QTest::newRow("top one twip less") << qint64(8999) << qint64(1500) << true;
+    QTest::newRow("minimised window") << qint64(-32000) << qint64(-32000) << false;
+    QTest::newRow("nothing stored") << qint64(-1) << qint64(-1) << false;
+}
+
+void SettingsTest::storedPositionFits()
+{
+    QFETCH(qint64, top);
+    QFETCH(qint64, left);
+    QFETCH(bool, fits);
+    QCOMPARE(::storedPositionFits(top, left, 9000, 12000), fits);
+}
+
+void SettingsTest::centeredTopLeft_data()
+{
+    QTest::addColumn<double>("screenWidth");
+    QTest::addColumn<double>("screenHeight");
+    QTest::addColumn<double>("windowWidth");
+    QTest::addColumn<double>("windowHeight");
+    QTest::addColumn<QPoint>("expected");
+
+    QTest::newRow("even room") << 12000.0 << 9000.0 << 9000.0 << 6000.0 << QPoint(1500, 1500);
+    QTest::newRow("odd room truncates") << 12000.0 << 9000.0 << 11985.0 << 8985.0 << QPoint(7, 7);
+    QTest::newRow("window wider than screen")
+        << 12000.0 << 9000.0 << 12015.0 << 9015.0 << QPoint(-7, -7);
+    QTest::newRow("room rounds to even first")
+        << 12000.0 << 9000.0 << 11986.5 << 8986.5 << QPoint(7, 7);
+}
+
+void SettingsTest::centeredTopLeft()
+{
+    QFETCH(double, screenWidth);
+    QFETCH(double, screenHeight);
+    QFETCH(double, windowWidth);
+    QFETCH(double, windowHeight);
+    QFETCH(QPoint, expected);
+    QCOMPARE(::centeredTopLeft(screenWidth, screenHeight, windowWidth, windowHeight), expected);
+}
+
+QTEST_GUILESS_MAIN(SettingsTest)
 #include "tst_settings.moc"

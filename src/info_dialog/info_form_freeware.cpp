@@ -20,6 +20,7 @@
 #include <QStyleOptionButton>
 #include <QSvgRenderer>
 
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -53,14 +54,21 @@ QIcon svgIcon(const QString& path, qreal devicePixelRatio)
 }
 
 // The dialog's captions are longer than their buttons are wide; this button wraps its caption
-// onto two lines and takes a smaller font when even that does not fit. Its text(), mnemonic and
-// accessible name stay those of an ordinary push button.
+// onto two lines. Its text(), mnemonic and accessible name stay those of an ordinary button.
 class WrappingButton : public QPushButton
 {
 public:
     WrappingButton(const QString& caption, QWidget* parent)
         : QPushButton(caption, parent)
     {}
+
+    // Whether the wrapped caption fits inside the button's frame with `candidate`.
+    bool captionFits(const QFont& candidate) const
+    {
+        const QRect area = captionArea();
+        const QRect needed = QFontMetrics(candidate).boundingRect(area, captionFlags(), text());
+        return needed.width() <= area.width() && needed.height() <= area.height();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -70,32 +78,44 @@ protected:
         initStyleOption(&option);
         option.text.clear();
         style()->drawControl(QStyle::CE_PushButton, &option, &painter, this);
-
-        const QRect textArea =
-            style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
-        int flags = Qt::AlignCenter | Qt::TextWordWrap;
-        flags |= style()->styleHint(QStyle::SH_UnderlineShortcut, &option, this)
-                     ? Qt::TextShowMnemonic
-                     : Qt::TextHideMnemonic;
-        painter.setFont(fittingFont(textArea, flags));
-        style()->drawItemText(&painter, textArea, flags, option.palette, isEnabled(), text(),
-                              QPalette::ButtonText);
+        style()->drawItemText(&painter, captionArea(), captionFlags(), option.palette, isEnabled(),
+                              text(), QPalette::ButtonText);
     }
 
 private:
-    QFont fittingFont(const QRect& area, int flags) const
+    QRect captionArea() const
     {
-        constexpr qreal SmallestPointSize = 6.0;
-        QFont candidate = font();
-        while (candidate.pointSizeF() > SmallestPointSize) {
-            const QRect needed = QFontMetrics(candidate).boundingRect(area, flags, text());
-            if (needed.width() <= area.width() && needed.height() <= area.height())
-                break;
-            candidate.setPointSizeF(candidate.pointSizeF() - 0.5);
-        }
-        return candidate;
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        return style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+    }
+
+    int captionFlags() const
+    {
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const bool underline = style()->styleHint(QStyle::SH_UnderlineShortcut, &option, this);
+        return Qt::AlignCenter | Qt::TextWordWrap |
+               (underline ? Qt::TextShowMnemonic : Qt::TextHideMnemonic);
     }
 };
+
+// One font for all buttons, the largest in which every caption fits; buttons with captions in
+// different sizes would look unfinished.
+void fitCaptions(const QList<WrappingButton*>& buttons)
+{
+    constexpr qreal SmallestPointSize = 6.0;
+    QFont font = buttons.first()->font();
+    const auto allFit = [&buttons](const QFont& candidate) {
+        return std::all_of(buttons.begin(), buttons.end(), [&candidate](WrappingButton* button) {
+            return button->captionFits(candidate);
+        });
+    };
+    while (font.pointSizeF() > SmallestPointSize && !allFit(font))
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    for (WrappingButton* button : buttons)
+        button->setFont(font);
+}
 
 } // namespace
 
@@ -197,6 +217,7 @@ InfoFormFreeware::InfoFormFreeware()
         {0, u"&E-Mail an VELMORA schreiben", twipsToPixels(6480, 5700, 1575, 555)},
         {3, u"&Fenster schliessen", twipsToPixels(8190, 5700, 1125, 555)},
     };
+    QList<WrappingButton*> captionedButtons;
     QWidget* previous = nullptr;
     for (const ButtonDesign& design : designs) {
         const QString caption = QString::fromUtf16(design.caption);
@@ -211,10 +232,12 @@ InfoFormFreeware::InfoFormFreeware()
         const int index = design.index;
         connect(button, &QPushButton::clicked, this, [this, index] { Btn_Click(index); });
         buttons_[index] = button;
+        captionedButtons.append(button);
         if (previous)
             setTabOrder(previous, button);
         previous = button;
     }
+    fitCaptions(captionedButtons);
 }
 
 void InfoFormFreeware::Form_Load()
