@@ -1,10 +1,18 @@
 #include "test_support.h"
 
+#include "main_window/file_list_model.h"
+#include "main_window/form1.h"
+#include "main_window/liste_view.h"
 #include "utility/message_box.h"
 #include "utility/settings_store.h"
 #include "utility/shell_open.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeData>
 #include <QSettings>
 
 SettingsSandbox::SettingsSandbox()
@@ -60,4 +68,59 @@ MessageRecorder::MessageRecorder()
 MessageRecorder::~MessageRecorder()
 {
     setMessageBoxAnswerer({});
+}
+
+void dropUrls(Form1& window, const QList<QUrl>& urls)
+{
+    QMimeData data;
+    data.setUrls(urls);
+    QWidget* target = window.Liste()->viewport();
+    const QPointF centre = QRectF(target->rect()).center();
+    // The whole sequence a desktop drag delivers: Qt hands the drop only to the widget that
+    // accepted the drag when it entered.
+    QDragEnterEvent enter(centre.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(centre.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &move);
+    QDropEvent drop(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+}
+
+void dropFiles(Form1& window, const QStringList& paths)
+{
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls.append(QUrl::fromLocalFile(path));
+    dropUrls(window, urls);
+}
+
+QString makeFile(const QString& path, qint64 size, const QDateTime& modified)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || !file.resize(size))
+        qFatal("cannot create %s", qPrintable(path));
+    if (modified.isValid())
+        file.setFileTime(modified, QFileDevice::FileModificationTime);
+    file.close();
+    return path;
+}
+
+QStringList rowTexts(const Form1& window, int row)
+{
+    QStringList texts;
+    const FileListModel* model = window.listModel();
+    for (int column = 0; column < model->columnCount(); ++column)
+        texts.append(model->index(row, column).data().toString());
+    return texts;
+}
+
+int rowOf(const Form1& window, const QString& path)
+{
+    const FileListModel* model = window.listModel();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (model->rowText(row) == path)
+            return row;
+    }
+    return -1;
 }

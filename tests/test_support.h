@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QMessageBox>
 #include <QString>
 #include <QTemporaryDir>
+#include <QDateTime>
+#include <QStringList>
 #include <QUrl>
 
 // Points the user's settings store at a fresh temporary folder for the fixture's lifetime.
@@ -45,3 +48,18 @@ public:
     ~MessageRecorder();
     QList<Message> messages;
 };
+
+class Form1;
+
+// Delivers a real drop of text/uri-list data onto the window's file list.
+void dropUrls(Form1& window, const QList<QUrl>& urls);
+void dropFiles(Form1& window, const QStringList& paths);
+
+// Creates a file of exactly `size` bytes (sparse where the file system allows) and returns its
+// path; with `modified` valid, sets its modification time too.
+QString makeFile(const QString& path, qint64 size, const QDateTime& modified = {});
+
+// The texts of one row of the file list, columns 1 to 8.
+QStringList rowTexts(const Form1& window, int row);
+// The row whose path is `path`, or -1.
+int rowOf(const Form1& window, const QString& path);

@@ -1,11 +1,497 @@
+#include "info_dialog/info_form_freeware.h"
+#include "main_window/file_list_model.h"
+#include "main_window/form1.h"
+#include "main_window/liste_view.h"
+#include "test_support.h"
+#include "utility/clickable_picture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSlider>
+#include <QStyle>
 #include <QTest>
 
-class Placeholder : public QObject
+#include <cmath>
+
+namespace {
+
+// Twips of the stored position for a pixel position, at the offscreen screen's 96 dpi.
+constexpr int TwipsPerPixel = 15;
+
+QPoint centredCorner(const QWidget& window)
+{
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    const QSize frame = window.frameGeometry().size();
+    const auto corner = [](int room) {
+        return int(std::nearbyint((room * TwipsPerPixel / 2) / double(TwipsPerPixel)));
+    };
+    return QPoint(corner(screen.width() - frame.width()), corner(screen.height() - frame.height()));
+}
+
+} // namespace
+
+class MainWindowTest : public QObject
 {
     Q_OBJECT
+
 private slots:
-    void nothingYet() {}
+    void initTestCase();
+    void firstStartWithNothingStored();
+    void controlsAsDesigned();
+    void listColumns();
+    void transferProfiles_data();
+    void transferProfiles();
+    void availability_data();
+    void availability();
+    void slidersStoreEveryAppliedPosition();
+    void startRestoresStoredSliders_data();
+    void startRestoresStoredSliders();
+    void startPlacesWindow_data();
+    void startPlacesWindow();
+    void closingStoresPosition_data();
+    void closingStoresPosition();
+    void toolTipsSwitchOnAndOff();
+    void clearListShowsEmptyListHint();
+    void bannersOpenTheirAddresses();
+    void infoOpensOneDialog();
 };
 
-QTEST_MAIN(Placeholder)
+void MainWindowTest::initTestCase()
+{
+    QCOMPARE(QGuiApplication::primaryScreen()->logicalDotsPerInch(), 96.0);
+}
+
+void MainWindowTest::firstStartWithNothingStored()
+{
+    SettingsSandbox sandbox;
+    Form1 w;
+    w.Form_Load();
+
+    QCOMPARE(w.windowTitle(), QStringLiteral("Ladeuhr"));
+    QVERIFY(w.isVisible());
+    QCOMPARE(w.Regler(0)->value(), 4);
+    QCOMPARE(w.ReglerLabel(0)->text(), QStringLiteral("Modem 56 kBit"));
+    QCOMPARE(w.Regler(1)->value(), 90);
+    QCOMPARE(w.ReglerLabel(1)->text(), QStringLiteral("90 %"));
+    QCOMPARE(w.pos(), centredCorner(w));
+    QVERIFY(!w.Btn(4)->isEnabled());
+    QVERIFY(!w.Btn(8)->isEnabled());
+    QCOMPARE(w.GesamtzeitLabel()->text(), QStringLiteral("( keine Auswahl )"));
+    QCOMPARE(w.statusPanel(1)->text(), QStringLiteral("0 Dateien, davon 0 ausgewählt"));
+    QCOMPARE(w.statusPanel(2)->text(),
+             QStringLiteral("Ziehen Sie die zu prüfenden Dateien in die obige Liste ..."));
+    QCOMPARE(w.ToolTipCheck()->toolTip(),
+             QStringLiteral("Schaltet die automatischen Hinweise ein oder aus"));
+    QVERIFY(!w.ToolTipCheck()->isChecked());
+    QVERIFY(w.Btn(5)->toolTip().isEmpty());
+    QCOMPARE(w.Progress()->value(), 0);
+    // Every start writes both slider keys back.
+    QCOMPARE(sandbox.stored(QStringLiteral("Regler0")), QStringLiteral("4"));
+    QCOMPARE(sandbox.stored(QStringLiteral("Regler1")), QStringLiteral("90"));
+    QVERIFY(sandbox.stored(QStringLiteral("_Top")).isEmpty());
+}
+
+void MainWindowTest::controlsAsDesigned()
+{
+    SettingsSandbox sandbox;
+    Form1 w;
+    w.Form_Load();
+
+    const QList<std::pair<int, QString>> captions = {
+        {0, QStringLiteral("Liste l&öschen")},   {1, QStringLiteral("Alle aus&wählen")},
+        {2, QStringLiteral("&Keine Auswahl")},   {3, QStringLiteral("Ausw. &umkehren")},
+        {4, QStringLiteral("Aus&gew. löschen")}, {5, QStringLiteral("&Info")},
+        {8, QStringLiteral("&Neuberechnung")},   {9, QStringLiteral("&Ende")},
+        {10, QStringLiteral("H&ilfe")}};
+    for (const auto& [index, caption] : captions) {
+        QVERIFY2(w.Btn(index), qPrintable(caption));
+        QCOMPARE(w.Btn(index)->text(), caption);
+        // No caption may be cut off by its fixed-size button.
+        const QFontMetrics metrics(w.Btn(index)->font());
+        QString plain = caption;
+        plain.remove(QLatin1Char('&'));
+        QVERIFY2(metrics.horizontalAdvance(plain) + 8 <= w.Btn(index)->width(), qPrintable(caption));
+    }
+    QVERIFY(!w.Btn(6));
+    QVERIFY(!w.Btn(7));
+    QVERIFY(!w.Btn(11));
+    QCOMPARE(w.ToolTipCheck()->text(), QStringLiteral("Autom. Tipps"));
+    QCOMPARE(w.Label1(0)->text(), QStringLiteral("Transferrate"));
+    QCOMPARE(w.Label1(1)->text(), QStringLiteral("Serververfügbarkeit"));
+    QCOMPARE(w.Label1(2)->text(), QStringLiteral("Gesamtladezeit"));
+    QCOMPARE(w.findChild<QGroupBox*>(QStringLiteral("Frame1"))->title(),
+             QStringLiteral("Liste der zu prüfenden Dateien (Mit der Maus hier hineinziehen... )"));
+    QCOMPARE(w.findChild<QGroupBox*>(QStringLiteral("Frame2"))->title(),
+             QStringLiteral("Steuerung"));
+
+    QCOMPARE(w.Regler(0)->minimum(), 1);
+    QCOMPARE(w.Regler(0)->maximum(), 12);
+    QCOMPARE(w.Regler(0)->singleStep(), 1);
+    QCOMPARE(w.Regler(0)->pageStep(), 2);
+    QCOMPARE(w.Regler(1)->minimum(), 10);
+    QCOMPARE(w.Regler(1)->maximum(), 100);
+    QCOMPARE(w.Regler(1)->singleStep(), 1);
+    QCOMPARE(w.Regler(1)->pageStep(), 10);
+
+    // 9375 x 6090 twips at 15 twips per pixel, and the window does not resize.
+    QCOMPARE(w.size(), QSize(625, 406));
+    QCOMPARE(w.minimumSize(), w.maximumSize());
+    QCOMPARE(w.Liste()->geometry(), QRect(8, 16, 601, 217));
+}
+
+void MainWindowTest::listColumns()
+{
+    SettingsSandbox sandbox;
+    Form1 w;
+    w.Form_Load();
+
+    const QStringList headers = {QStringLiteral("Dateiname"),
+                                 QStringLiteral("Größe"),
+                                 QStringLiteral("Datum"),
+                                 QStringLiteral("Dauer h:mm:ss"),
+                                 QString(),
+                                 QStringLiteral("---hiddenchange---"),
+                                 QStringLiteral("---hiddenfilelen---"),
+                                 QStringLiteral("---hiddenladezeit---")};
+    const QList<int> widthsInTwips = {7937, 1175, 2547, 1764, 39197, 0, 0, 0};
+    const QList<Qt::Alignment> alignments = {Qt::AlignLeft,    Qt::AlignRight,   Qt::AlignRight,
+                                             Qt::AlignRight,   Qt::AlignHCenter, Qt::AlignHCenter,
+                                             Qt::AlignLeft,    Qt::AlignLeft};
+    const FileListModel* model = w.listModel();
+    QCOMPARE(model->columnCount(), 8);
+    for (int column = 0; column < 8; ++column) {
+        QCOMPARE(model->headerData(column, Qt::Horizontal).toString(), headers[column]);
+        const auto alignment = model->headerData(column, Qt::Horizontal, Qt::TextAlignmentRole)
+                                   .value<Qt::Alignment>();
+        QCOMPARE(alignment & Qt::AlignHorizontal_Mask, alignments[column]);
+        QCOMPARE(w.Liste()->header()->sectionSize(column),
+                 qRound(widthsInTwips[column] / double(TwipsPerPixel)));
+    }
+    QCOMPARE(w.Liste()->selectionMode(), QAbstractItemView::ExtendedSelection);
+}
+
+void MainWindowTest::transferProfiles_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<double>("bytesPerSecond");
+
+    QTest::newRow("1") << 1 << "Modem 14,4 kBit" << 1575.0;
+    QTest::newRow("2") << 2 << "Modem 28,8 kBit" << 3150.0;
+    QTest::newRow("3") << 3 << "Modem 33,6 kBit" << 3675.0;
+    QTest::newRow("4") << 4 << "Modem 56 kBit" << 5293.75;
+    QTest::newRow("5") << 5 << "ISDN 56 kBit" << 7000.0;
+    QTest::newRow("6") << 6 << "ISDN 64 kBit" << 8000.0;
+    QTest::newRow("7") << 7 << "ISDN 2 x 56 kBit" << 14000.0;
+    QTest::newRow("8") << 8 << "ISDN 2 x 64 kBit" << 16000.0;
+    QTest::newRow("9") << 9 << "DSL 256 kBit" << 32000.0;
+    QTest::newRow("10") << 10 << "DSL 512 kBit" << 64000.0;
+    QTest::newRow("11") << 11 << "DSL 768 kBit" << 96000.0;
+    QTest::newRow("12") << 12 << "DSL 1.536 kBit" << 192000.0;
+}
+
+void MainWindowTest::transferProfiles()
+{
+    QFETCH(int, position);
+    QFETCH(QString, name);
+    QFETCH(double, bytesPerSecond);
+
+    SettingsSandbox sandbox;
+    Form1 w;
+    w.Form_Load();
+    QCOMPARE(w.transferProfile(position).Name, name);
+    QCOMPARE(double(w.transferProfile(position).Rate), bytesPerSecond * 8);
+
+    // Start from the other end of the scale so that every row really moves the slider.
+    w.Regler(0)->setValue(position == 12 ? 1 : 12);
+    const float availability = w.availFactor();
+    w.Regler(0)->setValue(position);
+    QCOMPARE(w.ReglerLabel(0)->text(), name);
+    QCOMPARE(double(w.rateFactor()), bytesPerSecond);
+    QCOMPARE(w.availFactor(), availability);
+}
+
+void MainWindowTest::availability_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("label");
+
+    QTest::newRow("lowest") << 10 << "10 %";
+    QTest::newRow("middle") << 55 << "55 %";
+    QTest::newRow("highest") << 100 << "100 %";
+}
+
+void MainWindowTest::availability()
+{
+    QFETCH(int, position);
+    QFETCH(QString, label);
+
+    SettingsSandbox sandbox;
+    Form1 w;
+    w.Form_Load();
+    const float rate = w.rateFactor();
+    w.Regler(1)->setValue(position);
+    QCOMPARE(w.ReglerLabel(1)->text(), label);
+    QCOMPARE(w.availFactor(), float(position / 100.0));
+    QCOMPARE(w.rateFactor(), rate);
+    // The download speed of the edge case: 5293.75 * 0.9 = 4764.375.
+    w.Regler(1)->setValue(90);
+    QCOMPARE(w.rateFactor() * w.availFactor(), 4764.375f);
+}
+
+void MainWindowTest::slidersStoreEveryAppliedPosition()
+{
+    SettingsSandbox sandbox;
+    {
+        Form1 w;
+        w.Form_Load();
+        // Each step is written at once, not only at the end: every key press applies.
+        for (int position : {5, 6}) {
+            QTest::keyClick(w.Regler(0), Qt::Key_Right);
+            QCOMPARE(w.Regler(0)->value(), position);
+            QCOMPARE(sandbox.stored(QStringLiteral("Regler0")), QString::number(position));
+        }
+        w.Regler(0)->setValue(9);
+        QCOMPARE(sandbox.stored(QStringLiteral("Regler0")), QStringLiteral("9"));
+        QTest::keyClick(w.Regler(1), Qt::Key_PageUp);
+        QCOMPARE(sandbox.stored(QStringLiteral("Regler1")), QStringLiteral("100"));
+        // An empty list is not recalculated: the totals keep their texts.
+        QCOMPARE(w.GesamtzeitLabel()->text(), QStringLiteral("( keine Auswahl )"));
+    }
+    Form1 restarted;
+    restarted.Form_Load();
+    QCOMPARE(restarted.Regler(0)->value(), 9);
+    QCOMPARE(restarted.ReglerLabel(0)->text(), QStringLiteral("DSL 256 kBit"));
+    QCOMPARE(restarted.Regler(1)->value(), 100);
+}
+
+void MainWindowTest::startRestoresStoredSliders_data()
+{
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<QString>("availability");
+    QTest::addColumn<QString>("rateLabel");
+    QTest::addColumn<QString>("availabilityLabel");
+
+    QTest::newRow("valid") << "12" << "100" << "DSL 1.536 kBit" << "100 %";
+    QTest::newRow("out of range") << "13" << "101" << "Modem 56 kBit" << "90 %";
+    QTest::newRow("below range") << "0" << "9" << "Modem 56 kBit" << "90 %";
+    QTest::newRow("text") << "DSL" << "viel" << "Modem 56 kBit" << "90 %";
+    QTest::newRow("fractions") << "9.6" << "10.5" << "DSL 512 kBit" << "10 %";
+    QTest::newRow("leading blank and exponent") << " 12" << "1e3" << "DSL 1.536 kBit" << "90 %";
+}
+
+void MainWindowTest::startRestoresStoredSliders()
+{
+    QFETCH(QString, rate);
+    QFETCH(QString, availability);
+    QFETCH(QString, rateLabel);
+    QFETCH(QString, availabilityLabel);
+
+    SettingsSandbox sandbox;
+    sandbox.store(QStringLiteral("Regler0"), rate);
+    sandbox.store(QStringLiteral("Regler1"), availability);
+    Form1 w;
+    w.Form_Load();
+    QCOMPARE(w.ReglerLabel(0)->text(), rateLabel);
+    QCOMPARE(w.ReglerLabel(1)->text(), availabilityLabel);
+    // What was read is written back as a valid position.
+    QCOMPARE(sandbox.stored(QStringLiteral("Regler0")), QString::number(w.Regler(0)->value()));
+    QCOMPARE(sandbox.stored(QStringLiteral("Regler1")), QString::number(w.Regler(1)->value()));
+}
+
+void MainWindowTest::startPlacesWindow_data()
+{
+    QTest::addColumn<QString>("top");
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<bool>("centred");
+    QTest::addColumn<QPoint>("expected"); // pixels, when not centred
+
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    const QString screenWidthTwips = QString::number(screen.width() * TwipsPerPixel);
+    const QString oneTwipLess = QString::number(screen.width() * TwipsPerPixel - 15);
+
+    QTest::newRow("stored position") << "1500" << "3000" << false << QPoint(200, 100);
+    QTest::newRow("top 0") << "0" << "3000" << true << QPoint();
+    QTest::newRow("left 0") << "1500" << "0" << true << QPoint();
+    QTest::newRow("minimised") << "-32000" << "-32000" << true << QPoint();
+    QTest::newRow("left at screen width") << "1500" << screenWidthTwips << true << QPoint();
+    QTest::newRow("left one pixel less")
+        << "1500" << oneTwipLess << false << QPoint(screen.width() - 1, 100);
+    QTest::newRow("top not a number") << "oben" << "3000" << true << QPoint();
+    QTest::newRow("left empty") << "1500" << "" << true << QPoint();
+}
+
+void MainWindowTest::startPlacesWindow()
+{
+    QFETCH(QString, top);
+    QFETCH(QString, left);
+    QFETCH(bool, centred);
+    QFETCH(QPoint, expected);
+
+    SettingsSandbox sandbox;
+    sandbox.store(QStringLiteral("_Top"), top);
+    sandbox.store(QStringLiteral("_Left"), left);
+    Form1 w;
+    w.Form_Load();
+    QCOMPARE(w.pos(), centred ? centredCorner(w) : expected);
+    // Placement reads but never rewrites the stored keys.
+    QCOMPARE(sandbox.stored(QStringLiteral("_Top")), top);
+}
+
+void MainWindowTest::closingStoresPosition_data()
+{
+    QTest::addColumn<bool>("throughEndButton");
+    QTest::newRow("Ende") << true;
+    QTest::newRow("close box") << false;
+}
+
+void MainWindowTest::closingStoresPosition()
+{
+    QFETCH(bool, throughEndButton);
+
+    SettingsSandbox sandbox;
+    Form1 w;
+    w.Form_Load();
+    w.move(123, 45);
+    if (throughEndButton)
+        QTest::mouseClick(w.Btn(9), Qt::LeftButton);
+    else
+        QVERIFY(w.close());
+    QVERIFY(!w.isVisible());
+    QCOMPARE(sandbox.stored(QStringLiteral("_Top")), QString::number(45 * TwipsPerPixel));
+    QCOMPARE(sandbox.stored(QStringLiteral("_Left")), QString::number(123 * TwipsPerPixel));
+
+    Form1 restarted;
+    restarted.Form_Load();
+    QCOMPARE(restarted.pos(), QPoint(123, 45));
+}
+
+void MainWindowTest::toolTipsSwitchOnAndOff()
+{
+    SettingsSandbox sandbox;
+    Form1 w;
+    w.Form_Load();
+
+    const QList<std::pair<QWidget*, QString>> tips = {
+        {w.Liste(), QStringLiteral("Ziehen Sie die Namen der zu prüfenden Dateien in diese Liste")},
+        {w.Btn(0), QStringLiteral("Löscht alle Dateinamen aus der obenstehenden Liste")},
+        {w.Btn(1), QStringLiteral("Markiert alle Dateien in der Liste als ausgewählt")},
+        {w.Btn(2), QStringLiteral("Löscht alle Dateimarkierungen")},
+        {w.Btn(3), QStringLiteral("Kehrt die aktuelle Dateiauswahl um")},
+        {w.Btn(4), QStringLiteral("Löscht alle markierten Dateinamen aus der obenstehenden Liste")},
+        {w.Btn(8), QStringLiteral("Startet die Bearbeitung aller markierten Dateien in der Liste")},
+        {w.Btn(9), QStringLiteral("Beendet das Programm")},
+        {w.Btn(5), QStringLiteral("Gibt Zusatzinfos über das Programm")},
+        {w.Btn(10), QStringLiteral("Startet die Online-Hilfe")},
+        {w.Progress(), QStringLiteral("Zeigt den aktuellen Verarbeitungsstand an")},
+        {w.statusPanel(1), QStringLiteral("Kleine Statistik über die Dateien in der Liste")},
+        {w.statusPanel(2), QStringLiteral("Programmstatus und Hinweise für den Anwender")}};
+    const QString checkTip = QStringLiteral("Schaltet die automatischen Hinweise ein oder aus");
+    const QString makerTip = QStringLiteral(
+        "Klicken Sie hier, um noch mehr interessante VELMORA-Programme kennenzulernen ...");
+    const QString magazineTip =
+        QStringLiteral("Klicken Sie hier für die neuesten Infos des Klickfalter-Magazins!");
+
+    for (const auto& [control, tip] : tips)
+        QVERIFY2(control->toolTip().isEmpty(), qPrintable(tip));
+
+    QTest::mouseClick(w.ToolTipCheck(), Qt::LeftButton);
+    QVERIFY(w.ToolTipCheck()->isChecked());
+    for (const auto& [control, tip] : tips)
+        QCOMPARE(control->toolTip(), tip);
+
+    QTest::mouseClick(w.ToolTipCheck(), Qt::LeftButton);
+    QVERIFY(!w.ToolTipCheck()->isChecked());
+    for (const auto& [control, tip] : tips)
+        QVERIFY2(control->toolTip().isEmpty(), qPrintable(tip));
+    // Outside the switch's reach.
+    QCOMPARE(w.ToolTipCheck()->toolTip(), checkTip);
+    QCOMPARE(w.Image1()->toolTip(), makerTip);
+    QCOMPARE(w.Image2()->toolTip(), magazineTip);
+}
+
+void MainWindowTest::clearListShowsEmptyListHint()
+{
+    SettingsSandbox sandbox;
+    QTemporaryDir folder;
+    Form1 w;
+    w.Form_Load();
+    const QString emptyHint = QStringLiteral("Ziehen Sie die zu prüfenden Dateien in die obige Liste ...");
+
+    // Even on an empty list the hint comes back and the list is recalculated.
+    w.UserInfo(QStringLiteral("Eintragung beendet"));
+    QTest::mouseClick(w.Btn(0), Qt::LeftButton);
+    QCOMPARE(w.statusPanel(2)->text(), emptyHint);
+    QCOMPARE(w.statusPanel(1)->text(), QStringLiteral("0 Dateien, davon 0 ausgewählt"));
+
+    dropFiles(w, {makeFile(folder.filePath(QStringLiteral("a.htm")), 100),
+                  makeFile(folder.filePath(QStringLiteral("b.gif")), 200)});
+    QCOMPARE(w.listModel()->rowCount(), 2);
+    QCOMPARE(w.statusPanel(2)->text(), QStringLiteral("Eintragung beendet"));
+    QTest::mouseClick(w.Btn(0), Qt::LeftButton);
+    QCOMPARE(w.listModel()->rowCount(), 0);
+    QCOMPARE(w.statusPanel(2)->text(), emptyHint);
+    QCOMPARE(w.statusPanel(1)->text(), QStringLiteral("0 Dateien, davon 0 ausgewählt"));
+    QCOMPARE(w.GesamtzeitLabel()->text(), QStringLiteral("( keine Auswahl )"));
+    QVERIFY(!w.Btn(4)->isEnabled());
+
+    // Deleting every row through the selection leaves the hint alone.
+    dropFiles(w, {folder.filePath(QStringLiteral("a.htm"))});
+    QTest::mouseClick(w.Btn(1), Qt::LeftButton);
+    QTest::mouseClick(w.Btn(4), Qt::LeftButton);
+    QCOMPARE(w.listModel()->rowCount(), 0);
+    QCOMPARE(w.statusPanel(2)->text(), QStringLiteral("Eintragung beendet"));
+}
+
+void MainWindowTest::bannersOpenTheirAddresses()
+{
+    SettingsSandbox sandbox;
+    OpenRecorder opened;
+    Form1 w;
+    w.Form_Load();
+
+    // The test program was just built, so the magazine's banner stands in the maker's place.
+    QVERIFY(w.Image1()->isHidden());
+    QVERIFY(!w.Image2()->isHidden());
+    QCOMPARE(w.Image2()->geometry(), w.Image1()->geometry());
+    QTest::mouseClick(w.Image2(), Qt::LeftButton);
+    QCOMPARE(opened.urls, QList<QUrl>{QUrl(QStringLiteral("https://www.klickfalter-magazin.example"))});
+
+    opened.urls.clear();
+    w.Image1_Click();
+    QCOMPARE(opened.urls, QList<QUrl>{QUrl(QStringLiteral("https://www.velmora.example"))});
+}
+
+void MainWindowTest::infoOpensOneDialog()
+{
+    SettingsSandbox sandbox;
+    Form1 w;
+    w.Form_Load();
+
+    QTest::mouseClick(w.Btn(5), Qt::LeftButton);
+    InfoFormFreeware* first = InfoFormFreeware::instance();
+    QVERIFY(first);
+    QTest::mouseClick(w.Btn(5), Qt::LeftButton);
+    QCOMPARE(InfoFormFreeware::instance(), first);
+    int dialogs = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        dialogs += qobject_cast<InfoFormFreeware*>(widget) != nullptr;
+    QCOMPARE(dialogs, 1);
+    QVERIFY(!first->parentWidget());
+
+    // It outlives the main window.
+    w.close();
+    QVERIFY(first->isVisible());
+    first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!InfoFormFreeware::instance());
+}
+
+QTEST_MAIN(MainWindowTest)
 #include "tst_main_window.moc"

@@ -86,7 +86,8 @@ void Form1::buildFileListFrame()
         {4, "Aus&gew. löschen", 4620}, {0, "Liste l&öschen", 6120}};
     for (const ButtonPlace& button : listButtons) {
         btn_[button.index] = new QPushButton(QString::fromUtf8(button.caption), frame1_);
-        place(btn_[button.index], button.left, 3600, 1455, ButtonHeight);
+        // As wide as the spacing allows: "Ausw. umkehren" needs nearly all of it.
+        place(btn_[button.index], button.left, 3600, 1485, ButtonHeight);
     }
 
     toolTipCheck_ = new QCheckBox(QStringLiteral("Autom. Tipps"), frame1_);

@@ -1,0 +1,286 @@
+#!/usr/bin/env bash
+# End-to-end test of the file intake: a real XDND drop from another program (a GTK 3 drag
+# source standing in for a file manager) onto the list of the real ladeuhr executable, on a
+# private X server, read back through the accessibility bus as a screen reader would see it.
+#
+# Usage: run_e2e.sh PATH/TO/ladeuhr
+# Exit codes: 0 passed, 1 failed, 77 skipped (a tool this test needs is not installed).
+#
+# Everything runs in a private world: its own Xvfb, its own session bus and accessibility bus,
+# and a temporary home, so the user's desktop and settings are never touched. Every process
+# started here is ended on the way out, and each one also carries its own time limit, so
+# nothing outlives the test even if the test itself is killed.
+
+set -uo pipefail
+
+ladeuhr=$(readlink -f "${1:?usage: run_e2e.sh PATH/TO/ladeuhr}")
+here=$(cd "$(dirname "$0")" && pwd)
+# The system Python: python3-gi and python3-pyatspi belong to it, not to other Pythons on PATH.
+python=/usr/bin/python3
+# Diagnostics land next to the test run (ctest's working folder is the build tree).
+artifacts=${LADEUHR_E2E_ARTIFACTS:-$PWD/e2e-artifacts}
+# Each background process is killed after this many seconds whatever happens; it stays below
+# the ctest timeout so that a killed test run leaves nothing behind.
+life=170
+started=$SECONDS
+
+log() { printf '[e2e %3ds] %s\n' $((SECONDS - started)) "$*"; }
+skip() { log "SKIP: $*"; exit 77; }
+
+for tool in Xvfb xdotool dbus-daemon dbus-send timeout /usr/libexec/at-spi-bus-launcher "$python"; do
+    command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed"
+done
+"$python" - <<'PY' 2>/dev/null || skip "python3-gi with GTK 3 and python3-pyatspi are needed"
+import gi
+gi.require_version("Gtk", "3.0")
+gi.require_version("Atspi", "2.0")
+from gi.repository import Gtk, Atspi
+import pyatspi
+PY
+[ -x "$ladeuhr" ] || { log "not an executable: $ladeuhr"; exit 1; }
+
+work=$(mktemp -d /tmp/ladeuhr-e2e.XXXXXX)
+pids=()
+
+cleanup() {
+    local status=$?
+    trap - EXIT INT TERM
+    local index
+    for ((index = ${#pids[@]} - 1; index >= 0; index--)); do
+        kill -TERM "${pids[index]}" 2>/dev/null
+    done
+    for _ in $(seq 20); do
+        local alive=0
+        for pid in "${pids[@]}"; do kill -0 "$pid" 2>/dev/null && alive=1; done
+        [ $alive = 0 ] && break
+        sleep 0.1
+    done
+    for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null; done
+    wait 2>/dev/null
+    rm -rf "$work"
+    exit $status
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+# Starts a command in the background under its own time limit and remembers its id.
+spawn() {
+    local output=$1
+    shift
+    timeout -s KILL "$life" "$@" >"$output" 2>&1 &
+    pids+=($!)
+}
+
+wait_for() { # seconds description command...
+    local limit=$1 what=$2
+    shift 2
+    local until=$((SECONDS + limit))
+    until "$@" >/dev/null 2>&1; do
+        if ((SECONDS >= until)); then
+            log "timed out waiting for $what"
+            return 1
+        fi
+        sleep 0.2
+    done
+}
+
+fail() {
+    log "FAILED: $*"
+    mkdir -p "$artifacts"
+    if command -v import >/dev/null 2>&1; then
+        timeout 20 import -window root "$artifacts/screen.png" 2>/dev/null &&
+            log "screenshot: $artifacts/screen.png"
+    fi
+    timeout 60 "$python" "$here/read_window.py" --tree >"$artifacts/atspi-tree.txt" 2>&1
+    log "accessibility tree: $artifacts/atspi-tree.txt"
+    for file in "$work"/*.log; do
+        [ -s "$file" ] || continue
+        cp "$file" "$artifacts/"
+        echo "----- $(basename "$file")"
+        tail -n 30 "$file"
+    done
+    exit 1
+}
+
+# --- A private, clean environment ------------------------------------------------------------
+export HOME=$work/home
+export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
+chmod 0700 "$XDG_RUNTIME_DIR"
+export LC_ALL=C.UTF-8 TZ=Europe/Berlin
+unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS SESSION_MANAGER WAYLAND_DISPLAY
+unset QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
+# The suite runs everything else offscreen; this test needs the real X11 platform.
+unset QT_QPA_PLATFORM
+export QT_QPA_PLATFORM=xcb QT_AUTO_SCREEN_SCALE_FACTOR=0
+# Qt talks to the accessibility bus only when asked to, since there is no screen reader to
+# switch it on.
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 NO_AT_BRIDGE=0
+
+# --- X server --------------------------------------------------------------------------------
+# -displayfd lets the server pick a free display number itself, so parallel runs cannot clash.
+spawn "$work/xvfb.log" Xvfb -displayfd 3 -screen 0 1280x800x24 -dpi 96 -nolisten tcp 3>"$work/display"
+wait_for 20 "the X server" test -s "$work/display" || fail "Xvfb did not start"
+export DISPLAY=":$(head -n 1 "$work/display")"
+wait_for 20 "the X display" xdotool getdisplaygeometry || fail "X display $DISPLAY unusable"
+log "X server on $DISPLAY"
+
+# --- Session bus and accessibility bus -------------------------------------------------------
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/bus"
+spawn "$work/dbus.log" dbus-daemon --session --nofork --nopidfile --address="$DBUS_SESSION_BUS_ADDRESS"
+wait_for 20 "the session bus" dbus-send --session --print-reply --dest=org.freedesktop.DBus \
+    /org/freedesktop/DBus org.freedesktop.DBus.ListNames || fail "session bus did not start"
+spawn "$work/atspi-launcher.log" /usr/libexec/at-spi-bus-launcher --launch-immediately
+a11y_address() {
+    dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus \
+        org.a11y.Bus.GetAddress 2>/dev/null | tr -d ' \n' | grep -q . || return 1
+}
+wait_for 20 "the accessibility bus" a11y_address || fail "the accessibility bus did not start"
+# Both sides, Qt and the reader, are pointed at the same bus explicitly rather than each
+# finding it its own way (X root property, session bus).
+AT_SPI_BUS_ADDRESS=$(dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus \
+    org.a11y.Bus.GetAddress | tr -d ' \n')
+export AT_SPI_BUS_ADDRESS
+log "accessibility bus at $AT_SPI_BUS_ADDRESS"
+
+# --- The files to drop -----------------------------------------------------------------------
+site=$work/site
+mkdir -p "$site/img"
+head -c 100000 /dev/zero >"$site/index.html"
+head -c 17500 /dev/zero >"$site/logo.gif"
+head -c 24500 /dev/zero >"$site/img/a.png"
+# A dot-file in a dropped folder is skipped by the walk.
+echo "Deny from all" >"$site/.htaccess"
+
+# --- The program -----------------------------------------------------------------------------
+spawn "$work/ladeuhr.log" "$ladeuhr"
+window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Ladeuhr$' | head -n 1)
+[ -n "$window" ] || fail "the Ladeuhr window did not appear"
+eval "$(xdotool getwindowgeometry --shell "$window")"
+ladeuhr_x=$X ladeuhr_y=$Y
+log "Ladeuhr window $window at $X,$Y size ${WIDTH}x$HEIGHT"
+
+# The list's place on the screen, from the accessibility bus; the window's designed layout is
+# the fallback (the list spans about 8..608 x 16..233 of the client area at 96 dpi).
+list_center() {
+    timeout 30 "$python" - "$here" <<'PY'
+import json, subprocess, sys
+out = subprocess.run([sys.executable, sys.argv[1] + "/read_window.py"], capture_output=True,
+                     text=True, timeout=25).stdout
+box = ((json.loads(out).get("table") or {}).get("extents")) or {}
+if box.get("width", 0) > 20 and box.get("height", 0) > 20:
+    print(box["x"] + box["width"] // 2, box["y"] + box["height"] // 2)
+PY
+}
+target=""
+until=$((SECONDS + 30))
+while [ -z "$target" ] && ((SECONDS < until)); do
+    target=$(list_center)
+    [ -n "$target" ] || sleep 0.5
+done
+[ -n "$target" ] || fail "the list is not visible on the accessibility bus"
+read -r target_x target_y <<<"$target"
+if ((target_x < ladeuhr_x || target_x > ladeuhr_x + WIDTH || target_y < ladeuhr_y || target_y > ladeuhr_y + HEIGHT)); then
+    log "list extents $target lie outside the window; using the designed place"
+    target_x=$((ladeuhr_x + 300)) target_y=$((ladeuhr_y + 120))
+fi
+log "drop target $target_x,$target_y"
+
+# --- Dragging --------------------------------------------------------------------------------
+# drop NAME PATH...: shows a drag source offering the paths and drags from it onto the list
+# with the real pointer. A gesture that did not get as far as handing over the data (the drag
+# did not start, or the target never asked for the data) is tried again; once the data has
+# been handed over the drop has happened and is not repeated.
+source_count=0
+drop() {
+    local name=$1
+    shift
+    source_count=$((source_count + 1))
+    local title="E2E-Quelle-$source_count" source_log="$work/source-$name.log"
+    spawn "$source_log" env NO_AT_BRIDGE=1 "$python" -u "$here/drag_source.py" "$title" 20 20 "$@"
+    local source_pid=${pids[-1]}
+    local source_window
+    source_window=$(timeout 20 xdotool search --sync --onlyvisible --name "^$title\$" | head -n 1)
+    [ -n "$source_window" ] || fail "the drag source did not appear"
+    eval "$(xdotool getwindowgeometry --shell "$source_window")"
+    local from_x=$((X + WIDTH / 2)) from_y=$((Y + HEIGHT / 2))
+    local attempt step
+    for attempt in 1 2 3; do
+        local mark
+        mark=$(wc -l <"$source_log")
+        xdotool mousemove "$from_x" "$from_y"
+        sleep 0.3
+        xdotool mousedown 1
+        sleep 0.3
+        # Past GTK's drag threshold in small steps, until the source reports the drag begun.
+        for step in $(seq 1 15); do
+            xdotool mousemove $((from_x + 3 * step)) $((from_y + 2 * step))
+            sleep 0.1
+            tail -n +$((mark + 1)) "$source_log" | grep -q '^drag-begin' && break
+        done
+        if ! tail -n +$((mark + 1)) "$source_log" | grep -q '^drag-begin'; then
+            log "attempt $attempt: the drag did not start"
+            xdotool mouseup 1
+            sleep 1
+            continue
+        fi
+        # Towards the list in steps, so that the drag protocol follows the pointer across.
+        local start_x=$((from_x + 3 * step)) start_y=$((from_y + 2 * step))
+        for step in $(seq 1 12); do
+            xdotool mousemove $((start_x + (target_x - start_x) * step / 12)) \
+                $((start_y + (target_y - start_y) * step / 12))
+            sleep 0.08
+        done
+        # A little time and a last wiggle over the target, so that it has answered the
+        # position before the button is released.
+        sleep 0.4
+        xdotool mousemove $((target_x + 2)) $((target_y + 1))
+        sleep 0.3
+        xdotool mousemove "$target_x" "$target_y"
+        sleep 0.4
+        xdotool mouseup 1
+        wait_for 15 "the end of the drag" sh -c "tail -n +$((mark + 1)) '$source_log' | grep -q '^drag-end'"
+        if tail -n +$((mark + 1)) "$source_log" | grep -q '^drag-data-get'; then
+            log "drop of $name delivered (attempt $attempt)"
+            kill -TERM "$source_pid" 2>/dev/null
+            return 0
+        fi
+        log "attempt $attempt: the target did not take the data:"
+        tail -n +$((mark + 1)) "$source_log" | sed 's/^/    /'
+        sleep 1
+    done
+    fail "the drop of $name did not reach Ladeuhr"
+}
+
+check() { # what ROW_PATH...
+    local what=$1
+    shift
+    log "checking: $what"
+    if ! timeout 90 "$python" "$here/check_window.py" 40 "$@" >"$work/check.log" 2>&1; then
+        cat "$work/check.log"
+        fail "$what"
+    fi
+    tail -n 1 "$work/check.log"
+}
+
+rows=("$site/index.html" "$site/logo.gif" "$site/img/a.png" "$site/img/")
+
+# (a) The folder: every file and subfolder below it, not the folder itself, not the dot-file.
+drop site "$site"
+check "the drop of the folder" "${rows[@]}"
+# The expected texts are computed by the checker; these are the same numbers written out, so
+# that a slip in its arithmetic cannot hide one in the program's.
+grep -q '"Gesamtladezeit": "0:00:30 für 138,7 KB"' "$work/check.log" ||
+    fail "the checker's own totals are not the known ones"
+
+# (b) A file that is already listed: no new row, but the drop still ends with the closing
+# hint and a recalculation, which the grown file shows (97,7 KB -> 100 KB).
+head -c 2400 /dev/zero >>"$site/index.html"
+drop index "$site/index.html"
+check "the drop of an already listed file" "${rows[@]}"
+grep -q '"Gesamtladezeit": "0:00:30 für 141 KB"' "$work/check.log" ||
+    fail "the second drop did not recalculate"
+
+log "PASSED"
+exit 0
