@@ -65,8 +65,9 @@ public:
             return {"skript", "js", between(1 << 10, 120 << 10)};
         static const char* const pictureTypes[] = {"jpg", "png", "gif"};
         // Picture sizes spread evenly over their orders of magnitude, 5 KB to 2 MB.
-        const double exponent = std::log(5.0 * 1024) +
-                                unit_(engine_) * (std::log(2.0 * 1024 * 1024) - std::log(5.0 * 1024));
+        const double exponent =
+            std::log(5.0 * 1024) +
+            unit_(engine_) * (std::log(2.0 * 1024 * 1024) - std::log(5.0 * 1024));
         return {"bild", pictureTypes[engine_() % 3], static_cast<qint64>(std::exp(exponent))};
     }
 

@@ -1,11 +1,146 @@
+#include "main_window/file_list_model.h"
+
+#include <QAbstractItemModelTester>
 #include <QTest>
 
-class Placeholder : public QObject
+namespace {
+
+QStringList paths(const FileListModel& model)
+{
+    QStringList texts;
+    for (int row = 0; row < model.rowCount(); ++row)
+        texts.append(model.rowText(row));
+    return texts;
+}
+
+void addRows(FileListModel& model, const QStringList& texts)
+{
+    for (const QString& text : texts)
+        model.addPending(text.toUtf8());
+    model.flushPending();
+}
+
+} // namespace
+
+class FileListModelTest : public QObject
 {
     Q_OBJECT
+
 private slots:
-    void nothingYet() {}
+    void newRowsGoOnTopLastFirst();
+    void duplicatesAreRefusedAlsoWhileWaiting();
+    void unmeasuredRowsShowOnlyTheirPath();
+    void removingRanges_data();
+    void removingRanges();
+    void pathSortIgnoresLetterCase();
+    void unmeasuredRowsSortFirst();
 };
 
-QTEST_MAIN(Placeholder)
+void FileListModelTest::newRowsGoOnTopLastFirst()
+{
+    FileListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    addRows(model, {QStringLiteral("/w/a"), QStringLiteral("/w/b")});
+    addRows(model, {QStringLiteral("/w/c"), QStringLiteral("/w/d")});
+    QCOMPARE(paths(model), QStringList({QStringLiteral("/w/d"), QStringLiteral("/w/c"),
+                                        QStringLiteral("/w/b"), QStringLiteral("/w/a")}));
+}
+
+void FileListModelTest::duplicatesAreRefusedAlsoWhileWaiting()
+{
+    FileListModel model;
+    QVERIFY(model.addPending("/w/a"));
+    QVERIFY(!model.addPending("/w/a"));
+    QVERIFY(model.addPending("/w/A")); // Linux names differ by case
+    model.flushPending();
+    QVERIFY(!model.addPending("/w/a"));
+    QCOMPARE(model.rowCount(), 2);
+    model.clear();
+    QVERIFY(model.addPending("/w/a"));
+}
+
+void FileListModelTest::unmeasuredRowsShowOnlyTheirPath()
+{
+    FileListModel model;
+    addRows(model, {QStringLiteral("/nirgends/gibt/es/das.htm")});
+    model.measureAll(5000.0f);
+    QCOMPARE(model.index(0, 0).data().toString(), QStringLiteral("/nirgends/gibt/es/das.htm"));
+    for (int column = 1; column < FileListModel::ColumnCount; ++column)
+        QVERIFY(model.index(0, column).data().toString().isEmpty());
+}
+
+void FileListModelTest::removingRanges_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("step"); // every step-th row goes
+
+    // Few ranges are removed one by one, many scattered ones in one reset; both must agree.
+    QTest::newRow("a few ranges") << 10 << 3;
+    QTest::newRow("many scattered ranges") << 200 << 2;
+}
+
+void FileListModelTest::removingRanges()
+{
+    QFETCH(int, rows);
+    QFETCH(int, step);
+
+    FileListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QStringList texts;
+    for (int i = 0; i < rows; ++i)
+        texts.prepend(QStringLiteral("/w/%1").arg(i, 4, 10, QLatin1Char('0')));
+    addRows(model, QStringList(texts.rbegin(), texts.rend()));
+    QCOMPARE(paths(model), texts);
+
+    std::vector<std::pair<int, int>> ranges;
+    QStringList expected;
+    for (int row = 0; row < rows; ++row) {
+        if (row % step == 0)
+            ranges.emplace_back(row, row);
+        else
+            expected.append(texts[row]);
+    }
+    model.removeRowRanges(ranges);
+    QCOMPARE(paths(model), expected);
+    // A removed path can be added again; a kept one cannot.
+    QVERIFY(model.addPending(texts[0].toUtf8()));
+    QVERIFY(!model.addPending(expected[0].toUtf8()));
+}
+
+void FileListModelTest::pathSortIgnoresLetterCase()
+{
+    FileListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    addRows(model, {QStringLiteral("/w/C.html"), QStringLiteral("/w/b.html"),
+                    QStringLiteral("/w/A.html"), QStringLiteral("/w/a.html")});
+    model.setSortingEnabled(true);
+    QCOMPARE(paths(model), QStringList({QStringLiteral("/w/A.html"), QStringLiteral("/w/a.html"),
+                                        QStringLiteral("/w/b.html"), QStringLiteral("/w/C.html")}));
+    model.setSortOrder(Qt::DescendingOrder);
+    QCOMPARE(paths(model), QStringList({QStringLiteral("/w/C.html"), QStringLiteral("/w/b.html"),
+                                        QStringLiteral("/w/a.html"), QStringLiteral("/w/A.html")}));
+}
+
+void FileListModelTest::unmeasuredRowsSortFirst()
+{
+    // An unreadable row has empty keys, which come before every value, as text keys would.
+    FileListModel model;
+    const QByteArray real = QCoreApplication::applicationFilePath().toUtf8();
+    model.addPending(real);
+    model.addPending("/nirgends/weg.htm");
+    model.flushPending();
+    model.measureAll(1000.0f);
+    for (int key : {int(FileListModel::LengthKeyColumn), int(FileListModel::ChangeKeyColumn),
+                    int(FileListModel::LoadTimeKeyColumn)}) {
+        model.setSortingEnabled(false);
+        model.setSortOrder(Qt::AscendingOrder);
+        model.setSortKey(key);
+        model.setSortingEnabled(true);
+        QCOMPARE(model.rowText(0), QStringLiteral("/nirgends/weg.htm"));
+        model.setSortOrder(Qt::DescendingOrder);
+        QCOMPARE(model.rowText(1), QStringLiteral("/nirgends/weg.htm"));
+    }
+}
+
+QTEST_GUILESS_MAIN(FileListModelTest)
 #include "tst_file_list_model.moc"

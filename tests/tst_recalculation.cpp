@@ -1,11 +1,319 @@
+#include "main_window/file_list_model.h"
+#include "main_window/form1.h"
+#include "main_window/liste_view.h"
+#include "test_support.h"
+
+#include <QAbstractItemModelTester>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
 #include <QTest>
 
-class Placeholder : public QObject
+#include <optional>
+
+class RecalculationTest : public QObject
 {
     Q_OBJECT
+
 private slots:
-    void nothingYet() {}
+    void init() { settings_.emplace(); } // every test starts with nothing stored
+    void oneSelectedFile_data();
+    void oneSelectedFile();
+    void dateColumns();
+    void emptyList();
+    void onlyZeroLengthFilesSelected();
+    void unselectedRowsAreRefreshedButNotCounted();
+    void folderRowMeasuresAsZero();
+    void vanishedFileShowsNoValues();
+    void filesBeyondFourGigabytes();
+    void eachRunRereadsTheFiles();
+    void sliderMoveRecalculates();
+    void statusCounts_data();
+    void statusCounts();
+    void modelKeepsQtsRules();
+
+private:
+    std::optional<SettingsSandbox> settings_;
+    QTemporaryDir folder_;
 };
 
-QTEST_MAIN(Placeholder)
+void RecalculationTest::oneSelectedFile_data()
+{
+    QTest::addColumn<qint64>("length");
+    QTest::addColumn<int>("profile");
+    QTest::addColumn<int>("availability");
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<QString>("duration");
+    QTest::addColumn<QString>("lengthKey");
+    QTest::addColumn<QString>("tenthsKey");
+    QTest::addColumn<QString>("total");
+
+    QTest::newRow("100000 bytes, Modem 56 kBit, 90 %")
+        << qint64(100000) << 4 << 90 << "97,7 KB" << "0:00:21" << "000186A0" << "000000D2"
+        << "0:00:21 für 97,7 KB";
+    QTest::newRow("one MB, DSL 1.536 kBit")
+        << qint64(1048576) << 12 << 100 << "1 MB" << "0:00:05" << "00100000" << "00000037"
+        << "0:00:05 für 1 MB";
+    QTest::newRow("5000000 bytes at 10 %")
+        << qint64(5000000) << 1 << 10 << "4,8 MB" << "8:49:06" << "004C4B40" << "0004D814"
+        << "8:49:06 für 4,8 MB";
+    QTest::newRow("hours are not padded or limited")
+        << qint64(60000000) << 1 << 100 << "57,2 MB" << "10:34:55" << "03938700" << "0005D018"
+        << "10:34:55 für 57,2 MB";
+    QTest::newRow("2.5 s goes to the even 2")
+        << qint64(17500) << 5 << 100 << "17,1 KB" << "0:00:02" << "0000445C" << "00000019"
+        << "0:00:02 für 17,1 KB";
+    QTest::newRow("3.5 s goes to the even 4")
+        << qint64(24500) << 5 << 100 << "23,9 KB" << "0:00:04" << "00005FB4" << "00000023"
+        << "0:00:04 für 23,9 KB";
+}
+
+void RecalculationTest::oneSelectedFile()
+{
+    QFETCH(qint64, length);
+    QFETCH(int, profile);
+    QFETCH(int, availability);
+    QFETCH(QString, size);
+    QFETCH(QString, duration);
+    QFETCH(QString, lengthKey);
+    QFETCH(QString, tenthsKey);
+    QFETCH(QString, total);
+
+    Form1 w;
+    w.Form_Load();
+    w.Regler(0)->setValue(profile);
+    w.Regler(1)->setValue(availability);
+    const QString path = makeFile(folder_.filePath(QStringLiteral("seite.htm")), length);
+    dropFiles(w, {path});
+
+    QCOMPARE(w.listModel()->rowCount(), 1);
+    const QStringList texts = rowTexts(w, 0);
+    QCOMPARE(texts[0], path);
+    QCOMPARE(texts[1], size);
+    QCOMPARE(texts[3], duration);
+    QCOMPARE(texts[4], QString());
+    QCOMPARE(texts[6], lengthKey);
+    QCOMPARE(texts[7], tenthsKey);
+    QCOMPARE(w.GesamtzeitLabel()->text(), total);
+    QCOMPARE(w.statusPanel(1)->text(), QStringLiteral("1 Datei, davon 1 ausgewählt"));
+    QVERIFY(w.Btn(4)->isEnabled());
+    QVERIFY(w.Btn(8)->isEnabled());
+    QCOMPARE(w.Progress()->value(), 0);
+}
+
+void RecalculationTest::dateColumns()
+{
+    Form1 w;
+    w.Form_Load();
+    const QDateTime afternoon(QDate(2003, 3, 5), QTime(14, 7, 9));
+    const QDateTime winter(QDate(1999, 12, 31), QTime(23, 59, 59));
+    dropFiles(w, {makeFile(folder_.filePath(QStringLiteral("a.htm")), 10, afternoon),
+                  makeFile(folder_.filePath(QStringLiteral("b.htm")), 10, winter)});
+
+    const QStringList a = rowTexts(w, rowOf(w, folder_.filePath(QStringLiteral("a.htm"))));
+    QCOMPARE(a[2], QStringLiteral("05.03.2003 14:07:09"));
+    QCOMPARE(a[5], QStringLiteral("20030305140709"));
+    const QStringList b = rowTexts(w, rowOf(w, folder_.filePath(QStringLiteral("b.htm"))));
+    QCOMPARE(b[2], QStringLiteral("31.12.1999 23:59:59"));
+    QCOMPARE(b[5], QStringLiteral("19991231235959"));
+}
+
+void RecalculationTest::emptyList()
+{
+    Form1 w;
+    w.Form_Load();
+    w.Btn_Click(8);
+    QCOMPARE(w.statusPanel(1)->text(), QStringLiteral("0 Dateien, davon 0 ausgewählt"));
+    QCOMPARE(w.GesamtzeitLabel()->text(), QStringLiteral("( keine Auswahl )"));
+    QVERIFY(!w.Btn(4)->isEnabled());
+    QVERIFY(!w.Btn(8)->isEnabled());
+    QCOMPARE(w.selectedCount(), 0);
+}
+
+void RecalculationTest::onlyZeroLengthFilesSelected()
+{
+    Form1 w;
+    w.Form_Load();
+    dropFiles(w, {makeFile(folder_.filePath(QStringLiteral("leer1.txt")), 0),
+                  makeFile(folder_.filePath(QStringLiteral("leer2.txt")), 0)});
+
+    const QStringList texts = rowTexts(w, 0);
+    QCOMPARE(texts[1], QStringLiteral("0 Byte"));
+    QCOMPARE(texts[3], QStringLiteral("0:00:00"));
+    QCOMPARE(texts[6], QStringLiteral("00000000"));
+    QCOMPARE(texts[7], QStringLiteral("00000000"));
+    // Counted and offered for deletion, but there is no time to show.
+    QCOMPARE(w.statusPanel(1)->text(), QStringLiteral("2 Dateien, davon 2 ausgewählt"));
+    QVERIFY(w.Btn(4)->isEnabled());
+    QVERIFY(w.Btn(8)->isEnabled());
+    QCOMPARE(w.GesamtzeitLabel()->text(), QStringLiteral("( keine Auswahl )"));
+}
+
+void RecalculationTest::unselectedRowsAreRefreshedButNotCounted()
+{
+    Form1 w;
+    w.Form_Load();
+    const QString big = makeFile(folder_.filePath(QStringLiteral("gross.jpg")), 100000);
+    const QString small = makeFile(folder_.filePath(QStringLiteral("klein.gif")), 1024);
+    dropFiles(w, {big, small});
+    w.Liste()->selectionModel()->select(w.listModel()->index(rowOf(w, big), 0),
+                                        QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    makeFile(big, 2048); // changed by another program meanwhile
+    w.Btn_Click(8);
+
+    QCOMPARE(rowTexts(w, rowOf(w, big))[1], QStringLiteral("2 KB"));
+    QCOMPARE(w.statusPanel(1)->text(), QStringLiteral("2 Dateien, davon 1 ausgewählt"));
+    QCOMPARE(w.GesamtzeitLabel()->text(), QStringLiteral("0:00:00 für 1 KB"));
+}
+
+void RecalculationTest::folderRowMeasuresAsZero()
+{
+    Form1 w;
+    w.Form_Load();
+    const QString site = folder_.filePath(QStringLiteral("site"));
+    makeFile(site + QStringLiteral("/bilder/logo.gif"), 5000);
+    dropFiles(w, {site});
+
+    const int folderRow = rowOf(w, site + QStringLiteral("/bilder"));
+    QVERIFY(folderRow >= 0);
+    const QStringList texts = rowTexts(w, folderRow);
+    QCOMPARE(texts[1], QStringLiteral("0 Byte"));
+    QCOMPARE(texts[3], QStringLiteral("0:00:00"));
+    QCOMPARE(texts[2], QFileInfo(site + QStringLiteral("/bilder"))
+                           .lastModified()
+                           .toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")));
+    QCOMPARE(w.statusPanel(1)->text(), QStringLiteral("2 Dateien, davon 2 ausgewählt"));
+}
+
+void RecalculationTest::vanishedFileShowsNoValues()
+{
+    Form1 w;
+    w.Form_Load();
+    const QString kept = makeFile(folder_.filePath(QStringLiteral("bleibt.htm")), 100000);
+    const QString gone = makeFile(folder_.filePath(QStringLiteral("weg.htm")), 50000);
+    dropFiles(w, {kept, gone});
+    QVERIFY(QFile::remove(gone));
+    w.UserInfo(QStringLiteral("Eintragung beendet"));
+    w.Btn_Click(8);
+
+    // Still listed, still selected and counted, but nothing stale and nothing added.
+    const QStringList texts = rowTexts(w, rowOf(w, gone));
+    QCOMPARE(texts[0], gone);
+    for (int column = 1; column < 8; ++column)
+        QVERIFY2(texts[column].isEmpty(), qPrintable(texts[column]));
+    QCOMPARE(w.statusPanel(1)->text(), QStringLiteral("2 Dateien, davon 2 ausgewählt"));
+    QCOMPARE(w.GesamtzeitLabel()->text(), QStringLiteral("0:00:21 für 97,7 KB"));
+    QVERIFY(w.Btn(4)->isEnabled());
+
+    // The row comes back to life when its file does.
+    makeFile(gone, 1024);
+    w.Btn_Click(8);
+    QCOMPARE(rowTexts(w, rowOf(w, gone))[1], QStringLiteral("1 KB"));
+}
+
+void RecalculationTest::filesBeyondFourGigabytes()
+{
+    Form1 w;
+    w.Form_Load();
+    w.Regler(0)->setValue(12);
+    w.Regler(1)->setValue(100);
+    const QString three = makeFile(folder_.filePath(QStringLiteral("drei.iso")), 3221225472);
+    const QString five = makeFile(folder_.filePath(QStringLiteral("fuenf.iso")), 5368709120);
+    dropFiles(w, {three, five});
+
+    const QStringList threeTexts = rowTexts(w, rowOf(w, three));
+    QCOMPARE(threeTexts[1], QStringLiteral("3 GB"));
+    QCOMPARE(threeTexts[3], QStringLiteral("4:39:37")); // 16777.216 s
+    QCOMPARE(threeTexts[6], QStringLiteral("C0000000"));
+    const QStringList fiveTexts = rowTexts(w, rowOf(w, five));
+    QCOMPARE(fiveTexts[1], QStringLiteral("5 GB"));
+    QCOMPARE(fiveTexts[3], QStringLiteral("7:46:02")); // 27962.03 s
+    QCOMPARE(fiveTexts[6], QStringLiteral("140000000"));
+    QCOMPARE(w.GesamtzeitLabel()->text(), QStringLiteral("12:25:39 für 8 GB"));
+}
+
+void RecalculationTest::eachRunRereadsTheFiles()
+{
+    Form1 w;
+    w.Form_Load();
+    const QString path = makeFile(folder_.filePath(QStringLiteral("waechst.log")), 1024);
+    dropFiles(w, {path});
+    QCOMPARE(rowTexts(w, 0)[1], QStringLiteral("1 KB"));
+    makeFile(path, 1536, QDateTime(QDate(2020, 2, 29), QTime(12, 0)));
+    w.Liste_Click();
+    QCOMPARE(rowTexts(w, 0)[1], QStringLiteral("1,5 KB"));
+    QCOMPARE(rowTexts(w, 0)[2], QStringLiteral("29.02.2020 12:00:00"));
+}
+
+void RecalculationTest::sliderMoveRecalculates()
+{
+    Form1 w;
+    w.Form_Load();
+    dropFiles(w, {makeFile(folder_.filePath(QStringLiteral("bild.png")), 100000)});
+    QCOMPARE(w.GesamtzeitLabel()->text(), QStringLiteral("0:00:21 für 97,7 KB"));
+    w.Regler(1)->setValue(10); // a tenth of the availability: nine times as long as at 90 %
+    QCOMPARE(rowTexts(w, 0)[3], QStringLiteral("0:03:09"));
+    QCOMPARE(w.GesamtzeitLabel()->text(), QStringLiteral("0:03:09 für 97,7 KB"));
+    w.Regler(0)->setValue(12);
+    QCOMPARE(rowTexts(w, 0)[3], QStringLiteral("0:00:05"));
+}
+
+void RecalculationTest::statusCounts_data()
+{
+    QTest::addColumn<int>("files");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("one of one") << 1 << 1 << "1 Datei, davon 1 ausgewählt";
+    QTest::newRow("none of one") << 1 << 0 << "1 Datei, davon 0 ausgewählt";
+    QTest::newRow("three of twelve") << 12 << 3 << "12 Dateien, davon 3 ausgewählt";
+}
+
+void RecalculationTest::statusCounts()
+{
+    QFETCH(int, files);
+    QFETCH(int, selected);
+    QFETCH(QString, text);
+
+    Form1 w;
+    w.Form_Load();
+    QStringList paths;
+    for (int i = 0; i < files; ++i)
+        paths.append(makeFile(folder_.filePath(QStringLiteral("zahl%1.txt").arg(i)), 100));
+    dropFiles(w, paths);
+    w.ListeSelect(0);
+    for (int row = 0; row < selected; ++row) {
+        w.Liste()->selectionModel()->select(w.listModel()->index(row * 2, 0),
+                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    w.Liste_Click();
+    QCOMPARE(w.statusPanel(1)->text(), text);
+    QCOMPARE(w.selectedCount(), selected);
+    QCOMPARE(w.Btn(4)->isEnabled(), selected > 0);
+}
+
+void RecalculationTest::modelKeepsQtsRules()
+{
+    Form1 w;
+    w.Form_Load();
+    QAbstractItemModelTester tester(w.listModel(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const QString site = folder_.filePath(QStringLiteral("regeln"));
+    for (int i = 0; i < 5; ++i)
+        makeFile(site + QStringLiteral("/teil%1/datei%1.htm").arg(i), 1000 * i);
+    dropFiles(w, {site});
+    QCOMPARE(w.listModel()->rowCount(), 10);
+    w.Regler(0)->setValue(7);
+    w.Liste_HeaderClick(2);
+    w.Liste_HeaderClick(2);
+    w.ListeSelect(2);
+    w.Btn_Click(1);
+    w.Btn_Click(4);
+    w.Btn_Click(0);
+}
+
+QTEST_MAIN(RecalculationTest)
 #include "tst_recalculation.moc"

@@ -1,0 +1,470 @@
+// Times the window's heavy operations on a large synthetic web tree and compares each with the
+// plain file-system work it cannot avoid. Runs headless; see README.md.
+
+#include "synthetic_tree.h"
+
+#include "main_window/file_list_model.h"
+#include "main_window/form1.h"
+#include "main_window/liste_view.h"
+#include "utility/message_box.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QItemSelection>
+#include <QItemSelectionModel>
+#include <QMimeData>
+#include <QSettings>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUrl>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include <dirent.h>
+#include <malloc.h>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr qint64 DefaultFiles = 100'000;
+constexpr qint64 MaximumFiles = 1'000'000;
+constexpr int Repeats = 3;
+
+// The targets hold for 100,000 files on a two-core machine with a warm cache.
+constexpr double DropPerWalk = 2.5;
+constexpr double RepeatDropPerWalk = 1.5;
+constexpr double ChkPerStat = 1.5;
+constexpr double SortMs = 150;
+constexpr double InvertMs = 30;
+constexpr double DeleteHalfMs = 100;
+constexpr double BytesPerRow = 400;
+
+struct Options
+{
+    qint64 files = DefaultFiles;
+    QByteArray keptTree;
+};
+
+std::optional<Options> parseOptions(const QStringList& arguments)
+{
+    Options options;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        const bool hasValue = i + 1 < arguments.size();
+        if (argument == QLatin1String("--files") && hasValue) {
+            bool ok = false;
+            options.files = arguments[++i].toLongLong(&ok);
+            if (!ok || options.files < 1 || options.files > MaximumFiles)
+                return std::nullopt;
+        } else if (argument == QLatin1String("--keep-tree") && hasValue) {
+            options.keptTree = QFile::encodeName(QDir(arguments[++i]).absolutePath());
+        } else {
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
+double elapsedMs(const QElapsedTimer& timer)
+{
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+// What the user waits for after a handler returns: the view's deferred relayout and repaint.
+// Two turns, because a layout request can post the paint that follows it.
+void settle()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+struct Timing
+{
+    double ms = 0;
+    double eventsMs = 0;
+};
+
+Timing timed(const std::function<void()>& operation)
+{
+    Timing timing;
+    QElapsedTimer timer;
+    timer.start();
+    operation();
+    timing.ms = elapsedMs(timer);
+    timer.restart();
+    settle();
+    timing.eventsMs = elapsedMs(timer);
+    return timing;
+}
+
+// Only for operations that leave the state as they found it (or are brought back by `prepare`).
+Timing bestOf(const std::function<void()>& prepare, const std::function<void()>& operation)
+{
+    Timing best{std::numeric_limits<double>::max(), 0};
+    for (int round = 0; round < Repeats; ++round) {
+        if (prepare) {
+            prepare();
+            settle();
+        }
+        const Timing timing = timed(operation);
+        if (timing.ms < best.ms)
+            best = timing;
+    }
+    return best;
+}
+
+// The plain walk the drop cannot beat: readdir and one stat per entry, one thread, dot-names
+// left out as the program leaves them out. Collects every path for the stat loop.
+qint64 bareWalk(const QByteArray& root, std::vector<QByteArray>* paths)
+{
+    qint64 entries = 0;
+    std::vector<QByteArray> pending{root};
+    while (!pending.empty()) {
+        const QByteArray folder = std::move(pending.back());
+        pending.pop_back();
+        DIR* dir = ::opendir(folder.constData());
+        if (!dir)
+            continue;
+        while (const dirent* entry = ::readdir(dir)) {
+            if (entry->d_name[0] == '.')
+                continue;
+            QByteArray path = folder + '/' + entry->d_name;
+            struct stat facts;
+            if (::stat(path.constData(), &facts) != 0)
+                continue;
+            ++entries;
+            if (S_ISDIR(facts.st_mode))
+                pending.push_back(path);
+            if (paths)
+                paths->push_back(std::move(path));
+        }
+        ::closedir(dir);
+    }
+    return entries;
+}
+
+// The plain loop the recalculation cannot beat: one stat per row, one thread.
+qint64 bareStatLoop(const std::vector<QByteArray>& paths)
+{
+    qint64 bytes = 0;
+    for (const QByteArray& path : paths) {
+        struct stat facts;
+        if (::stat(path.constData(), &facts) == 0)
+            bytes += facts.st_size;
+    }
+    return bytes;
+}
+
+// A /proc/self/status value in bytes ("VmRSS", "VmHWM").
+qint64 statusBytes(const char* key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        return 0;
+    const QByteArray prefix = QByteArray(key) + ':';
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return 0;
+}
+
+// A real drop of one folder on the list, entered first, as Qt hands a drop only to the widget
+// that accepted the drag's entry. Only the drop itself is timed.
+Timing timedDrop(Form1& window, const QByteArray& folder)
+{
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QFile::decodeName(folder))});
+    QWidget* viewport = window.Liste()->viewport();
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &enter);
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    return timed([&] { QCoreApplication::sendEvent(viewport, &drop); });
+}
+
+// Selects the rows first, first + step, ... as single-row ranges, the way a user's clicks
+// with Ctrl leave them.
+void selectEvery(Form1& window, int first, int step)
+{
+    FileListModel* model = window.listModel();
+    QItemSelection selection;
+    for (int row = first; row < model->rowCount(); row += step)
+        selection.select(model->index(row, 0), model->index(row, FileListModel::ColumnCount - 1));
+    window.Liste()->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect |
+                                                            QItemSelectionModel::Rows);
+}
+
+class Report
+{
+public:
+    void heading(const char* text) { std::printf("\n%s\n", text); }
+
+    void line(const char* operation, const Timing& timing, const QByteArray& target = {},
+              const QByteArray& verdict = {})
+    {
+        // Padded by characters, not bytes, so the German column names line up.
+        const QByteArray padded = QString::fromUtf8(operation).leftJustified(58).toUtf8();
+        std::printf("  %s %10.1f %10.1f   %-22s %s\n", padded.constData(), timing.ms,
+                    timing.eventsMs, target.constData(), verdict.constData());
+    }
+
+    void note(const QByteArray& text) { std::printf("  %s\n", text.constData()); }
+
+    // The verdict of a measured value against its limit, counted for the summary.
+    QByteArray verdict(double value, double limit, int decimals)
+    {
+        const bool ok = value <= limit;
+        if (!ok)
+            ++missed_;
+        return QByteArray::number(value, 'f', decimals) + (ok ? " ok" : " MISSED");
+    }
+
+    int missed() const { return missed_; }
+
+private:
+    int missed_ = 0;
+};
+
+QByteArray limitText(const char* prefix, double limit, int decimals, const char* suffix)
+{
+    return QByteArray(prefix) + QByteArray::number(limit, 'f', decimals) + suffix;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+
+    const std::optional<Options> options = parseOptions(QCoreApplication::arguments());
+    if (!options) {
+        std::fprintf(stderr, "usage: ladeuhr_bench [--files N (1..%lld)] [--keep-tree DIR]\n",
+                     static_cast<long long>(MaximumFiles));
+        return 2;
+    }
+
+    // The benchmark moves the sliders; the user's own settings must not move with them.
+    QTemporaryDir settingsFolder;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsFolder.path());
+    QStringList messages;
+    setMessageBoxAnswerer(
+        [&messages](QWidget*, const QString& text, QMessageBox::Icon) { messages.append(text); });
+
+    Report report;
+    std::printf("ladeuhr_bench: %lld files, %d cores, times in ms, 'events' = the event loop "
+                "turns right after the operation (relayout, repaint), not counted\n",
+                static_cast<long long>(options->files), QThread::idealThreadCount());
+
+    // The tree
+    QTemporaryDir treeFolder;
+    SyntheticTree tree =
+        plannedTree(options->keptTree.isEmpty() ? QFile::encodeName(treeFolder.path()) + "/web"
+                                                : options->keptTree,
+                    options->files);
+    const qint64 expectedRows = tree.files + tree.folders;
+    {
+        QElapsedTimer timer;
+        timer.start();
+        const bool reused = !options->keptTree.isEmpty() && isReusableTree(tree);
+        if (!reused) {
+            if (!QDir().mkpath(QFile::decodeName(tree.root)) ||
+                !QDir(QFile::decodeName(tree.root))
+                     .isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+                std::fprintf(stderr, "%s must be an empty or new folder\n", tree.root.constData());
+                return 1;
+            }
+            if (const std::optional<QString> error = createTree(tree)) {
+                std::fprintf(stderr, "%s\n", qPrintable(*error));
+                return 1;
+            }
+        }
+        std::printf("tree: %s, %lld files in %lld folders, %s in %.0f ms (not part of the "
+                    "measurements)\n",
+                    tree.root.constData(), static_cast<long long>(tree.files),
+                    static_cast<long long>(tree.folders), reused ? "reused" : "created",
+                    elapsedMs(timer));
+    }
+
+    // Bare file-system limits, measured on a warm cache.
+    std::vector<QByteArray> paths;
+    paths.reserve(static_cast<std::size_t>(expectedRows));
+    bareWalk(tree.root, &paths);
+    bareStatLoop(paths);
+    std::printf("%-60s %10s %10s   %-22s %s\n", "operation", "ms", "events", "target", "result");
+    report.heading("file system alone (one thread, best of 3)");
+    qint64 walked = 0;
+    const Timing walk = bestOf({}, [&] { walked = bareWalk(tree.root, nullptr); });
+    report.line("bare walk: opendir/readdir + stat of every entry", walk);
+    const Timing statLoop = bestOf({}, [&] { bareStatLoop(paths); });
+    report.line("bare stat loop over every row's path", statLoop);
+    report.note("entries walked: " + QByteArray::number(walked));
+    paths = {};
+    paths.shrink_to_fit();
+    // Hand the benchmark's own freed memory back, so the rows cannot hide in it.
+    ::malloc_trim(0);
+    const qint64 residentBefore = statusBytes("VmRSS");
+
+    Form1 window;
+    window.Form_Load();
+    settle();
+    const qint64 residentWindow = statusBytes("VmRSS");
+    FileListModel* model = window.listModel();
+
+    report.heading("intake");
+    const Timing drop = timedDrop(window, tree.root);
+    const int rows = model->rowCount();
+    const qint64 residentAfter = statusBytes("VmRSS");
+    const double dropRatio = drop.ms / walk.ms;
+    report.line("drop of the root folder (Liste_Drop incl. ChkSituation)", drop,
+                limitText("<= ", DropPerWalk, 1, " x walk"),
+                "x " + report.verdict(dropRatio, DropPerWalk, 2));
+    report.note("rows after drop: " + QByteArray::number(rows) + " (expected " +
+                QByteArray::number(expectedRows) + ", " + (rows == expectedRows ? "ok" : "WRONG") +
+                "), selected " + QByteArray::number(window.selectedCount()));
+    const Timing repeatDrop = timedDrop(window, tree.root);
+    const double repeatRatio = repeatDrop.ms / walk.ms;
+    report.line("same drop again, every path a duplicate", repeatDrop,
+                limitText("<= ", RepeatDropPerWalk, 1, " x walk"),
+                "x " + report.verdict(repeatRatio, RepeatDropPerWalk, 2));
+    report.note("rows after repeat: " + QByteArray::number(model->rowCount()));
+
+    report.heading("recalculation (best of 3)");
+    const Timing chk = bestOf({}, [&] { window.ChkSituation(); });
+    const double chkRatio = chk.ms / statLoop.ms;
+    report.line("ChkSituation over all rows", chk, limitText("<= ", ChkPerStat, 1, " x stat loop"),
+                "x " + report.verdict(chkRatio, ChkPerStat, 2));
+    int step = 1;
+    const Timing slider = bestOf({}, [&] {
+        window.Regler(0)->setValue(window.Regler(0)->value() + step);
+        step = -step;
+    });
+    report.line("slider step Regler(0) +-1 (profile, settings, ChkSituation)", slider);
+
+    report.heading("sorting: header clicks, each once, incl. ChkSituation");
+    static const char* const columnNames[] = {"", "Dateiname", "Größe", "Datum", "Dauer"};
+    double clickMax = 0;
+    for (int column = 1; column <= 4; ++column) {
+        for (const char* direction : {"first click", "second click (reverse)"}) {
+            const Timing click = timed([&] { window.Liste_HeaderClick(column); });
+            clickMax = std::max(clickMax, click.ms);
+            const QByteArray label = "Liste_HeaderClick(" + QByteArray::number(column) + ") " +
+                                     columnNames[column] + ", " + direction;
+            report.line(label.constData(), click);
+        }
+    }
+
+    report.heading("sorting alone: FileListModel::setSortKey / setSortOrder (best of 3, all "
+                   "rows selected)");
+    window.ListeSelect(1);
+    settle();
+    double sortMax = 0;
+    const std::pair<int, const char*> keys[] = {{FileListModel::PathColumn, "path"},
+                                                {FileListModel::LengthKeyColumn, "length"},
+                                                {FileListModel::ChangeKeyColumn, "date"},
+                                                {FileListModel::LoadTimeKeyColumn, "load time"}};
+    for (const auto& [key, name] : keys) {
+        // Each sort starts from the order of another key, so it has real work to do.
+        const int otherKey = key == FileListModel::PathColumn ? FileListModel::LengthKeyColumn
+                                                              : FileListModel::PathColumn;
+        const auto prepare = [&, otherKey = otherKey] {
+            model->setSortOrder(Qt::AscendingOrder);
+            model->setSortKey(otherKey);
+        };
+        const Timing ascending = bestOf(prepare, [&, key = key] { model->setSortKey(key); });
+        const Timing descending = bestOf(
+            [&, key = key] {
+                prepare();
+                model->setSortKey(key);
+            },
+            [&] { model->setSortOrder(Qt::DescendingOrder); });
+        for (const auto& [timing, direction] :
+             {std::pair{ascending, "ascending"}, std::pair{descending, "reverse"}}) {
+            sortMax = std::max(sortMax, timing.ms);
+            const QByteArray label = QByteArray("sort by ") + name + ", " + direction;
+            report.line(label.constData(), timing, limitText("<= ", SortMs, 0, " ms"),
+                        report.verdict(timing.ms, SortMs, 1));
+        }
+    }
+    window.ListeSelect(0);
+    settle();
+    const Timing unselectedSort = bestOf(
+        [&] {
+            model->setSortOrder(Qt::AscendingOrder);
+            model->setSortKey(FileListModel::PathColumn);
+        },
+        [&] { model->setSortKey(FileListModel::LengthKeyColumn); });
+    report.line("for comparison: sort by length, no row selected", unselectedSort);
+
+    report.heading("Ausw. umkehren");
+    window.ListeSelect(1);
+    settle();
+    const Timing invertAll = timed([&] { window.ListeSelect(2); });
+    report.line("ListeSelect(2), all rows selected -> none", invertAll,
+                limitText("<= ", InvertMs, 0, " ms"), report.verdict(invertAll.ms, InvertMs, 1));
+    const Timing invertNone = timed([&] { window.ListeSelect(2); });
+    report.line("ListeSelect(2), no row selected -> all", invertNone,
+                limitText("<= ", InvertMs, 0, " ms"), report.verdict(invertNone.ms, InvertMs, 1));
+    const int scatteredStep = std::max(1, rows / 1000);
+    selectEvery(window, 0, scatteredStep);
+    settle();
+    const Timing invertScattered = timed([&] { window.ListeSelect(2); });
+    const QByteArray scatteredLabel =
+        "ListeSelect(2), 1 row in " + QByteArray::number(scatteredStep) + " selected";
+    report.line(scatteredLabel.constData(), invertScattered, limitText("<= ", InvertMs, 0, " ms"),
+                report.verdict(invertScattered.ms, InvertMs, 1));
+    const Timing invertButton = timed([&] { window.Btn_Click(3); });
+    report.line("Btn_Click(3): the same incl. ChkSituation", invertButton);
+    const double invertMax = std::max({invertAll.ms, invertNone.ms, invertScattered.ms});
+
+    report.heading("deleting every second row");
+    selectEvery(window, 0, 2);
+    settle();
+    const int rowsBeforeDelete = model->rowCount();
+    const Timing deleteHalf = timed([&] { window.ClearAllSelectedItems(); });
+    report.line("ClearAllSelectedItems alone", deleteHalf, limitText("<= ", DeleteHalfMs, 0, " ms"),
+                report.verdict(deleteHalf.ms, DeleteHalfMs, 1));
+    const Timing chkAfterDelete = timed([&] { window.ChkSituation(); });
+    report.line("ChkSituation after it", chkAfterDelete);
+    report.note("rows left: " + QByteArray::number(model->rowCount()) + " (expected " +
+                QByteArray::number(rowsBeforeDelete / 2) + ")");
+
+    report.heading("memory");
+    const double perRow = static_cast<double>(residentAfter - residentBefore) / rows;
+    const double perRowRowsOnly = static_cast<double>(residentAfter - residentWindow) / rows;
+    std::printf("  resident before window %.1f MB, with window %.1f MB, after drop %.1f MB, "
+                "peak %.1f MB\n",
+                residentBefore / 1048576.0, residentWindow / 1048576.0, residentAfter / 1048576.0,
+                statusBytes("VmHWM") / 1048576.0);
+    std::printf("  bytes per row: %.0f incl. window, %.0f rows only (target <= %.0f at 1M rows; "
+                "%s)\n",
+                perRow, perRowRowsOnly, BytesPerRow,
+                rows >= 1'000'000 ? report.verdict(perRow, BytesPerRow, 0).constData()
+                                  : "checked only at 1M");
+
+    if (report.missed() > 0)
+        std::printf("\ntargets missed: %d\n", report.missed());
+    if (!messages.isEmpty()) {
+        std::printf("\nmessages shown: %lld, first: %s\n", static_cast<long long>(messages.size()),
+                    qPrintable(messages.first()));
+    }
+
+    std::printf("\nratios: drop/walk=%.2f (<=%.1f) repeat/walk=%.2f (<=%.1f) chk/stat=%.2f "
+                "(<=%.1f) sort_max_ms=%.0f (<=%.0f) click_max_ms=%.0f invert_ms=%.1f (<=%.0f) "
+                "delete_half_ms=%.1f (<=%.0f) bytes_per_row=%.0f (<=%.0f at 1M)\n",
+                dropRatio, DropPerWalk, repeatRatio, RepeatDropPerWalk, chkRatio, ChkPerStat,
+                sortMax, SortMs, clickMax, invertMax, InvertMs, deleteHalf.ms, DeleteHalfMs, perRow,
+                BytesPerRow);
+    return 0;
+}
