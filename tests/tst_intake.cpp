@@ -1,11 +1,906 @@
-#include <QTest>
+// The intake of dropped files and folders: real drops of text/uri-list data on the list's
+// viewport, real files, folders and links in temporary folders.
 
-class Placeholder : public QObject
+#include "main_window/file_list_model.h"
+#include "main_window/file_system.h"
+#include "main_window/folder_scan.h"
+#include "main_window/form1.h"
+#include "main_window/liste_view.h"
+#include "test_support.h"
+#include "utility/message_box.h"
+
+#include <QAbstractItemModelTester>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QImage>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const QString Finished = QStringLiteral("Eintragung beendet");
+const QString Filling = QStringLiteral("Die Liste wird aufgefüllt: ");
+const QString OnlyFiles = QStringLiteral("Bitte nur Datei- und Verzeichnisnamen in die Liste ziehen.");
+
+using Paths = QList<QByteArray>;
+
+QByteArray bytes(const QString& path)
 {
-    Q_OBJECT
-private slots:
-    void nothingYet() {}
+    return QFile::encodeName(path);
+}
+
+// The window as a user meets it, with Qt's model checker watching every change of its list.
+struct Window
+{
+    Window() { form.Form_Load(); }
+    Form1 form;
+    QAbstractItemModelTester tester{form.listModel(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest};
 };
 
-QTEST_MAIN(Placeholder)
+// Creates files and folders below `root`: a name ending in "/" is a folder, anything else a
+// file of `size` bytes (its folders are created on the way).
+void makeTree(const QString& root, const QStringList& names, qint64 size = 1)
+{
+    for (const QString& name : names) {
+        const QString path = root + QLatin1Char('/') + name;
+        if (name.endsWith(QLatin1Char('/'))) {
+            QVERIFY(QDir().mkpath(path));
+            continue;
+        }
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QFile file(path);
+        QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+        QVERIFY(file.resize(size));
+    }
+}
+
+void makeLink(const QString& target, const QString& link)
+{
+    QVERIFY2(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) ==
+                 0,
+             qPrintable(link));
+}
+
+// Delivers a drop the way the desktop does: drag enter, then the drop, both on the viewport.
+// Returns whether the list took the drop.
+bool drop(Form1& w, const QMimeData& data)
+{
+    QWidget* viewport = w.Liste()->viewport();
+    const QPoint pos = viewport->rect().center();
+    QDragEnterEvent enter(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &enter);
+    QDropEvent dropEvent(QPointF(pos), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &dropEvent);
+    return dropEvent.isAccepted();
+}
+
+bool dropPaths(Form1& w, const QStringList& paths)
+{
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls.append(QUrl::fromLocalFile(path));
+    QMimeData data;
+    data.setUrls(urls);
+    return drop(w, data);
+}
+
+Paths rowPaths(const Form1& w)
+{
+    Paths paths;
+    for (int row = 0; row < w.listModel()->rowCount(); ++row)
+        paths.append(w.listModel()->fileRow(row).path);
+    return paths;
+}
+
+Paths sorted(Paths paths)
+{
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+int rowOf(const Form1& w, const QByteArray& path)
+{
+    return static_cast<int>(rowPaths(w).indexOf(path));
+}
+
+QString cell(const Form1& w, const QByteArray& path, int column)
+{
+    const int row = rowOf(w, path);
+    if (row < 0)
+        return QStringLiteral("<no row>");
+    return w.listModel()->index(row, column).data().toString();
+}
+
+Paths selectedPaths(const Form1& w)
+{
+    Paths paths;
+    const std::vector<char> mask = w.selectedRowMask();
+    for (std::size_t row = 0; row < mask.size(); ++row) {
+        if (mask[row])
+            paths.append(w.listModel()->fileRow(static_cast<int>(row)).path);
+    }
+    return sorted(paths);
+}
+
+QString hint(const Form1& w)
+{
+    return w.statusPanel(2)->text();
+}
+
+// The folder walk as it was first written, recursive and with a listing per folder, so the
+// explicit-stack walk can be compared with it on any tree.
+void recursiveWalk(const QByteArray& folder, Paths& files, Paths& folders)
+{
+    std::vector<FolderEntry> entries;
+    listFolder(folder, entries);
+    Paths pending;
+    for (const FolderEntry& entry : entries) {
+        if (entry.name.startsWith('.'))
+            continue;
+        const QByteArray path = folder + '/' + entry.name;
+        if (entry.isFolder) {
+            folders.append(path);
+            pending.append(path);
+        } else {
+            files.append(path);
+        }
+    }
+    while (!pending.isEmpty()) {
+        recursiveWalk(pending.last(), files, folders);
+        pending.removeLast();
+    }
+}
+
+// Installs its own answer to every message box for one test and puts the suite's recorder back
+// afterwards.
+class MessageProbe
+{
+public:
+    MessageProbe(MessageRecorder& recorder, std::function<void(const QString&)> probe)
+        : recorder_(recorder)
+    {
+        setMessageBoxAnswerer(
+            [this, probe = std::move(probe)](QWidget*, const QString& text, QMessageBox::Icon icon) {
+                recorder_.messages.append({text, icon});
+                probe(text);
+            });
+    }
+    ~MessageProbe()
+    {
+        setMessageBoxAnswerer([this](QWidget*, const QString& text, QMessageBox::Icon icon) {
+            recorder_.messages.append({text, icon});
+        });
+    }
+    MessageProbe(const MessageProbe&) = delete;
+    MessageProbe& operator=(const MessageProbe&) = delete;
+
+private:
+    MessageRecorder& recorder_;
+};
+
+} // namespace
+
+class IntakeTest : public QObject
+{
+    Q_OBJECT
+
+    // Redirects the settings store before any window exists.
+    SettingsSandbox settings_;
+    MessageRecorder messages_;
+
+    // Files f000 ... in `dir`, in drop order.
+    static QStringList makeNumberedFiles(const QTemporaryDir& dir, int count, int first = 0)
+    {
+        QStringList names;
+        QStringList paths;
+        for (int i = first; i < first + count; ++i) {
+            names.append(QStringLiteral("f%1.html").arg(i, 3, 10, QLatin1Char('0')));
+            paths.append(dir.filePath(names.last()));
+        }
+        makeTree(dir.path(), names);
+        return paths;
+    }
+
+private slots:
+    void init() { messages_.messages.clear(); }
+    void cleanup() { QCOMPARE(QGuiApplication::overrideCursor(), nullptr); }
+
+    void walkListsFilesInListingOrderAndSubfoldersLastListedFirst();
+    void walkMatchesTheRecursiveWalkOnADeepTree();
+    void droppedFolderAddsFilesBeforeFoldersAtTheTop();
+    void droppedFolderRow_data();
+    void droppedFolderRow();
+    void dotNamesAreSkippedInsideAFolderOnly();
+    void droppingAFileTwiceKeepsOneRowAndItsSelection();
+    void pathWithQuestionMarkIsSkippedWithAMessage();
+    void dropWithoutLocalFilesChangesNothing_data();
+    void dropWithoutLocalFilesChangesNothing();
+    void linkLoopsEndAndNoFolderIsWalkedTwice();
+    void unreadablePathsBecomeRowsWithoutValues_data();
+    void unreadablePathsBecomeRowsWithoutValues();
+    void nameThatIsNotUtf8IsTakenAndMeasured();
+    void unreadableFolderDoesNotStopTheIntake();
+    void folderThatVanishesDuringTheWalkIsSkipped();
+    void newRowsJoinTheSelection();
+    void the64thAddedRowYields_data();
+    void the64thAddedRowYields();
+    void addCounterRunsOnAcrossDrops();
+    void secondDropDuringAYieldIsRefusedQuietly();
+    void clearingTheListDuringAYieldKeepsItConsistent();
+    void closingDuringAYieldStopsTheIntake();
+};
+
+void IntakeTest::walkListsFilesInListingOrderAndSubfoldersLastListedFirst()
+{
+    QTemporaryDir dir;
+    const QString root = dir.filePath(QStringLiteral("W"));
+    makeTree(root, {QStringLiteral("a.htm"), QStringLiteral("S1/d.gif"), QStringLiteral("b.gif"),
+                    QStringLiteral("S2/c.gif")});
+    const QByteArray w = bytes(root);
+
+    // The file system decides the listing order; the walk must follow it, whatever it is.
+    std::vector<FolderEntry> listing;
+    QVERIFY(listFolder(w, listing));
+    QCOMPARE(listing.size(), std::size_t(4));
+    Paths expectedFiles;
+    Paths expectedFolders;
+    for (const FolderEntry& entry : listing)
+        (entry.isFolder ? expectedFolders : expectedFiles).append(w + '/' + entry.name);
+    QCOMPARE(expectedFolders.size(), 2);
+    const QByteArray inside[2] = {expectedFolders[1].endsWith("S1") ? "/d.gif" : "/c.gif",
+                                  expectedFolders[0].endsWith("S1") ? "/d.gif" : "/c.gif"};
+    expectedFiles.append(expectedFolders[1] + inside[0]);
+    expectedFiles.append(expectedFolders[0] + inside[1]);
+
+    FolderScan scan;
+    int yields = 0;
+    scan.setYield([&yields] {
+        ++yields;
+        return true;
+    });
+    scan.GefundeneDateien = {"stale"};
+    scan.GefundeneVerzeichnisse = {"stale"};
+    scan.ScanVerzeichnis(w, true);
+    QCOMPARE(scan.GefundeneDateien, expectedFiles);
+    QCOMPARE(scan.GefundeneVerzeichnisse, expectedFolders);
+    // Once per walked folder: W, S1 and S2.
+    QCOMPARE(yields, 3);
+
+    // The results stay until the next walk.
+    scan.setYield({});
+    QCOMPARE(scan.GefundeneDateien, expectedFiles);
+}
+
+void IntakeTest::walkMatchesTheRecursiveWalkOnADeepTree()
+{
+    QTemporaryDir dir;
+    const QString root = dir.filePath(QStringLiteral("Web"));
+    makeTree(root, {QStringLiteral("index.html"), QStringLiteral("img/a.gif"),
+                    QStringLiteral("img/icons/x.png"), QStringLiteral("img/icons/y.png"),
+                    QStringLiteral("img/photos/2003/p.jpg"), QStringLiteral("img/photos/q.jpg"),
+                    QStringLiteral("css/site.css"), QStringLiteral("css/print/p.css"),
+                    QStringLiteral("js/"), QStringLiteral("docs/en/readme.html"),
+                    QStringLiteral("docs/de/liesmich.html"), QStringLiteral("z.html")});
+
+    Paths files;
+    Paths folders;
+    recursiveWalk(bytes(root), files, folders);
+    QCOMPARE(files.size(), 12 - 1);
+    QCOMPARE(folders.size(), 11);
+
+    FolderScan scan;
+    scan.ScanVerzeichnis(bytes(root), true);
+    QCOMPARE(scan.GefundeneDateien, files);
+    QCOMPARE(scan.GefundeneVerzeichnisse, folders);
+
+    // A second top-level walk starts from empty lists; without forgetting the walked folders
+    // it finds nothing, since each of them was walked already.
+    scan.forgetWalkedFolders();
+    scan.ScanVerzeichnis(bytes(root + QStringLiteral("/img")), true);
+    QCOMPARE(scan.GefundeneDateien.size(), 5);
+    QCOMPARE(scan.GefundeneVerzeichnisse.size(), 3);
+}
+
+void IntakeTest::droppedFolderAddsFilesBeforeFoldersAtTheTop()
+{
+    QTemporaryDir dir;
+    const QString root = dir.filePath(QStringLiteral("W"));
+    makeTree(root, {QStringLiteral("a.htm"), QStringLiteral("S1/d.gif"), QStringLiteral("b.gif"),
+                    QStringLiteral("S2/c.gif")});
+    FolderScan reference;
+    reference.ScanVerzeichnis(bytes(root), true);
+
+    Window window;
+    Form1& w = window.form;
+    // The rows just before the intake sorts them: each went in at the top, so they read from
+    // the top in the reverse of the order in which they were added.
+    Paths beforeSort;
+    connect(w.listModel(), &QAbstractItemModel::layoutAboutToBeChanged, &w, [&] {
+        if (beforeSort.isEmpty())
+            beforeSort = rowPaths(w);
+    });
+    QVERIFY(dropPaths(w, {root}));
+
+    Paths added = reference.GefundeneDateien + reference.GefundeneVerzeichnisse;
+    std::reverse(added.begin(), added.end());
+    QCOMPARE(beforeSort, added);
+    QCOMPARE(sorted(rowPaths(w)), sorted(added));
+    QCOMPARE(hint(w), Finished);
+    QCOMPARE(w.Progress()->value(), 0);
+    QCOMPARE(w.statusPanel(1)->text(), QStringLiteral("6 Dateien, davon 6 ausgewählt"));
+    QVERIFY(messages_.messages.isEmpty());
+}
+
+void IntakeTest::droppedFolderRow_data()
+{
+    QTest::addColumn<bool>("network");
+    QTest::addColumn<bool>("trailingSeparator");
+    QTest::addColumn<bool>("empty");
+
+    QTest::newRow("local folder") << false << false << false;
+    QTest::newRow("local folder with a final separator") << false << true << false;
+    QTest::newRow("empty local folder") << false << false << true;
+    QTest::newRow("network path") << true << false << false;
+}
+
+void IntakeTest::droppedFolderRow()
+{
+    QFETCH(bool, network);
+    QFETCH(bool, trailingSeparator);
+    QFETCH(bool, empty);
+
+    QTemporaryDir dir;
+    const QString root = dir.filePath(QStringLiteral("W"));
+    if (empty)
+        makeTree(root, {QStringLiteral("./")});
+    else
+        makeTree(root, {QStringLiteral("a.htm"), QStringLiteral("S/b.htm")});
+
+    QMimeData data;
+    QByteArray folder = bytes(root);
+    if (network) {
+        // Linux reads "//tmp/..." as "/tmp/...", so the temporary folder doubles as a share:
+        // file://tmp/... names host "tmp" and path "/...".
+        const int hostEnd = root.indexOf(QLatin1Char('/'), 1);
+        QUrl url;
+        url.setScheme(QStringLiteral("file"));
+        url.setHost(root.mid(1, hostEnd - 1));
+        url.setPath(root.mid(hostEnd));
+        if (url.host().isEmpty() || !url.isValid())
+            QSKIP("The temporary folder's first component is no host name.");
+        data.setUrls({url});
+        folder = "/" + folder;
+    } else {
+        data.setUrls({QUrl::fromLocalFile(root + (trailingSeparator ? QStringLiteral("/") : QString()))});
+    }
+
+    Window window;
+    Form1& w = window.form;
+    QVERIFY(drop(w, data));
+
+    Paths expected;
+    if (!empty)
+        expected = {folder + "/a.htm", folder + "/S", folder + "/S/b.htm"};
+    if (network)
+        expected.append(folder);
+    QCOMPARE(sorted(rowPaths(w)), sorted(expected));
+    QCOMPARE(hint(w), Finished);
+    QVERIFY(messages_.messages.isEmpty());
+}
+
+void IntakeTest::dotNamesAreSkippedInsideAFolderOnly()
+{
+    QTemporaryDir dir;
+    const QString root = dir.filePath(QStringLiteral("W"));
+    makeTree(root, {QStringLiteral(".htaccess"), QStringLiteral(".git/config"),
+                    QStringLiteral(".git/objects/ab"), QStringLiteral("index.html"),
+                    QStringLiteral("sub/.hidden.gif"), QStringLiteral("sub/x.gif"),
+                    // The walk makes no test for "?" on the names it finds.
+                    QStringLiteral("was?.html")});
+    makeLink(root + QStringLiteral("/sub"), root + QStringLiteral("/.link"));
+    const QByteArray w = bytes(root);
+
+    Window window;
+    Form1& form = window.form;
+    QVERIFY(dropPaths(form, {root}));
+    QCOMPARE(sorted(rowPaths(form)),
+             sorted({w + "/index.html", w + "/sub", w + "/sub/x.gif", w + "/was?.html"}));
+    QVERIFY(messages_.messages.isEmpty());
+
+    // Dropped directly, a dot-file is taken like any other.
+    QVERIFY(dropPaths(form, {root + QStringLiteral("/.htaccess")}));
+    QCOMPARE(rowPaths(form).size(), 5);
+    QVERIFY(rowOf(form, w + "/.htaccess") >= 0);
+    QCOMPARE(cell(form, w + "/.htaccess", FileListModel::SizeColumn), QStringLiteral("1 Byte"));
+}
+
+void IntakeTest::droppingAFileTwiceKeepsOneRowAndItsSelection()
+{
+    QTemporaryDir dir;
+    makeTree(dir.path(), {QStringLiteral("a.html")}, 10);
+    makeTree(dir.path(), {QStringLiteral("b.html")}, 20);
+    const QString a = dir.filePath(QStringLiteral("a.html"));
+    const QString b = dir.filePath(QStringLiteral("b.html"));
+
+    Window window;
+    Form1& w = window.form;
+    QVERIFY(dropPaths(w, {a, b}));
+    w.Liste_HeaderClick(2); // by size, ascending
+    QCOMPARE(rowPaths(w), Paths({bytes(a), bytes(b)}));
+    w.ListeSelect(0);
+    w.ChkSituation();
+
+    // a grows past b; dropping it again must not add, select or announce it, but the intake
+    // still recalculates and sorts.
+    QVERIFY(QFile::resize(a, 30));
+    QString hintWhenAsked;
+    MessageProbe probe(messages_, [&](const QString&) { hintWhenAsked = hint(w); });
+    QVERIFY(dropPaths(w, {a, dir.filePath(QStringLiteral("x?.html"))}));
+
+    QCOMPARE(messages_.messages.size(), 1);
+    QCOMPARE(hintWhenAsked, Finished);
+    QCOMPARE(rowPaths(w), Paths({bytes(b), bytes(a)}));
+    QCOMPARE(cell(w, bytes(a), FileListModel::SizeColumn), QStringLiteral("30 Byte"));
+    QVERIFY(selectedPaths(w).isEmpty());
+    QCOMPARE(hint(w), Finished);
+    QCOMPARE(w.statusPanel(1)->text(), QStringLiteral("2 Dateien, davon 0 ausgewählt"));
+    QCOMPARE(w.addCounter(), 2);
+}
+
+void IntakeTest::pathWithQuestionMarkIsSkippedWithAMessage()
+{
+    QTemporaryDir dir;
+    // The second one exists: the name alone keeps it out.
+    makeTree(dir.path(),
+             {QStringLiteral("first.html"), QStringLiteral("wh?t.html"), QStringLiteral("third.html")});
+    const QString first = dir.filePath(QStringLiteral("first.html"));
+    const QString odd = dir.filePath(QStringLiteral("wh?t.html"));
+    const QString third = dir.filePath(QStringLiteral("third.html"));
+
+    Window window;
+    Form1& w = window.form;
+    Paths rowsWhenAsked;
+    QString hintWhenAsked;
+    MessageProbe probe(messages_, [&](const QString&) {
+        rowsWhenAsked = rowPaths(w);
+        hintWhenAsked = hint(w);
+    });
+    QVERIFY(dropPaths(w, {first, odd, third}));
+
+    QCOMPARE(messages_.messages.size(), 1);
+    QCOMPARE(messages_.messages[0].text,
+             QStringLiteral("Der Verzeichnisname '") + odd +
+                 QStringLiteral("'\nenthält ungültige Zeichen und wird daher nicht berücksichtigt."));
+    QCOMPARE(messages_.messages[0].icon, QMessageBox::NoIcon);
+    // The first path is a row before the message shows.
+    QCOMPARE(rowsWhenAsked, Paths({bytes(first)}));
+    QCOMPARE(hintWhenAsked, Filling + first);
+    QCOMPARE(sorted(rowPaths(w)), sorted({bytes(first), bytes(third)}));
+    QCOMPARE(selectedPaths(w), sorted({bytes(first), bytes(third)}));
+    QCOMPARE(hint(w), Finished);
+}
+
+void IntakeTest::dropWithoutLocalFilesChangesNothing_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QByteArray>("content");
+
+    QTest::newRow("plain text") << QStringLiteral("text/plain") << QByteArray("/tmp/a.html");
+    QTest::newRow("file address as plain text")
+        << QStringLiteral("text/plain") << QByteArray("file:///tmp/a.html");
+    QTest::newRow("web addresses")
+        << QStringLiteral("text/uri-list")
+        << QByteArray("http://www.example/a.html\r\nhttps://www.example/b.gif\r\n");
+    QTest::newRow("comments and a share")
+        << QStringLiteral("text/uri-list")
+        << QByteArray("# file:///tmp/a.html\r\nsmb://server/share/a.html\r\n");
+    QTest::newRow("picture") << QStringLiteral("image/png") << QByteArray();
+}
+
+void IntakeTest::dropWithoutLocalFilesChangesNothing()
+{
+    QFETCH(QString, format);
+    QFETCH(QByteArray, content);
+
+    QTemporaryDir dir;
+    makeTree(dir.path(), {QStringLiteral("a.html"), QStringLiteral("b.html")}, 100);
+    Window window;
+    Form1& w = window.form;
+    QVERIFY(dropPaths(w, {dir.filePath(QStringLiteral("a.html")), dir.filePath(QStringLiteral("b.html"))}));
+    w.Liste_HeaderClick(1);
+    w.Liste()->selectionModel()->select(w.listModel()->index(0, 0),
+                                        QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    w.ChkSituation();
+    w.UserInfo(QStringLiteral("vorher"));
+    // A recalculation would show the new size.
+    QVERIFY(QFile::resize(dir.filePath(QStringLiteral("a.html")), 5000));
+
+    const Paths rows = rowPaths(w);
+    const std::vector<char> selection = w.selectedRowMask();
+    const QString statistic = w.statusPanel(1)->text();
+    const QString size = w.listModel()->index(0, FileListModel::SizeColumn).data().toString();
+    const int counter = w.addCounter();
+
+    QMimeData data;
+    if (format == QLatin1String("image/png"))
+        data.setImageData(QImage(4, 4, QImage::Format_RGB32));
+    else
+        data.setData(format, content);
+    drop(w, data);
+
+    QCOMPARE(messages_.messages.size(), 1);
+    QCOMPARE(messages_.messages[0].text, OnlyFiles);
+    QCOMPARE(messages_.messages[0].icon, QMessageBox::Information);
+    QCOMPARE(rowPaths(w), rows);
+    QCOMPARE(w.selectedRowMask(), selection);
+    QCOMPARE(hint(w), QStringLiteral("vorher"));
+    QCOMPARE(w.statusPanel(1)->text(), statistic);
+    QCOMPARE(w.listModel()->index(0, FileListModel::SizeColumn).data().toString(), size);
+    QCOMPARE(w.listModel()->sortingEnabled(), true);
+    QCOMPARE(w.addCounter(), counter);
+    QCOMPARE(w.Progress()->value(), 0);
+    QVERIFY(!w.intakeRunning());
+}
+
+void IntakeTest::linkLoopsEndAndNoFolderIsWalkedTwice()
+{
+    QTemporaryDir dir;
+    const QString root = dir.filePath(QStringLiteral("W"));
+    makeTree(root, {QStringLiteral("a.htm"), QStringLiteral("S/b.htm")});
+    makeLink(root, root + QStringLiteral("/S/up"));        // back to the dropped folder
+    makeLink(root + QStringLiteral("/S"), root + QStringLiteral("/L")); // a second way into S
+    makeLink(root + QStringLiteral("/self"), root + QStringLiteral("/self"));
+    const QByteArray w = bytes(root);
+
+    FolderScan scan;
+    int yields = 0;
+    scan.setYield([&yields] {
+        ++yields;
+        return true;
+    });
+    scan.ScanVerzeichnis(w, true);
+    // Two real folders, each walked once, whichever way into S the listing offers first.
+    QCOMPARE(yields, 2);
+
+    Window window;
+    Form1& form = window.form;
+    QVERIFY(dropPaths(form, {root}));
+    const Paths rows = rowPaths(form);
+    // a.htm, S, L, self, and through the one walked way into S: b.htm and up.
+    QCOMPARE(rows.size(), 6);
+    QVERIFY(rows.contains(w + "/a.htm"));
+    QVERIFY(rows.contains(w + "/S"));
+    QVERIFY(rows.contains(w + "/L"));
+    QVERIFY(rows.contains(w + "/self"));
+    const auto endsWith = [&rows](const char* tail) {
+        return std::count_if(rows.begin(), rows.end(),
+                             [tail](const QByteArray& path) { return path.endsWith(tail); });
+    };
+    QCOMPARE(endsWith("/b.htm"), 1);
+    QCOMPARE(endsWith("/up"), 1);
+    // The link to itself cannot be read and shows no values.
+    QCOMPARE(cell(form, w + "/self", FileListModel::SizeColumn), QString());
+    QCOMPARE(hint(form), Finished);
+}
+
+void IntakeTest::unreadablePathsBecomeRowsWithoutValues_data()
+{
+    QTest::addColumn<bool>("dropFolder");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("dangling link in a folder") << true << QStringLiteral("dead.html");
+    QTest::newRow("dangling link dropped") << false << QStringLiteral("dead.html");
+    QTest::newRow("vanished path dropped") << false << QStringLiteral("gone.html");
+}
+
+void IntakeTest::unreadablePathsBecomeRowsWithoutValues()
+{
+    QFETCH(bool, dropFolder);
+    QFETCH(QString, name);
+
+    QTemporaryDir dir;
+    const QString root = dir.filePath(QStringLiteral("W"));
+    makeTree(root, {QStringLiteral("ok.html")}, 2048);
+    makeLink(root + QStringLiteral("/nowhere.html"), root + QStringLiteral("/dead.html"));
+    const QString ok = root + QStringLiteral("/ok.html");
+    const QString bad = root + QLatin1Char('/') + name;
+
+    Window window;
+    Form1& w = window.form;
+    QVERIFY(dropPaths(w, dropFolder ? QStringList{root} : QStringList{bad, ok}));
+
+    QCOMPARE(sorted(rowPaths(w)), sorted({bytes(bad), bytes(ok)}));
+    for (int column = FileListModel::SizeColumn; column < FileListModel::ColumnCount; ++column)
+        QCOMPARE(cell(w, bytes(bad), column), QString());
+    QCOMPARE(cell(w, bytes(ok), FileListModel::SizeColumn), QStringLiteral("2 KB"));
+    // The unreadable row is selected and counted, but adds nothing to the totals.
+    QCOMPARE(w.statusPanel(1)->text(), QStringLiteral("2 Dateien, davon 2 ausgewählt"));
+    QVERIFY(w.GesamtzeitLabel()->text().endsWith(QStringLiteral(" für 2 KB")));
+    QCOMPARE(hint(w), Finished);
+}
+
+void IntakeTest::nameThatIsNotUtf8IsTakenAndMeasured()
+{
+    QTemporaryDir dir;
+    const QString root = dir.filePath(QStringLiteral("W"));
+    makeTree(root, {QStringLiteral("./")});
+    const QByteArray path = bytes(root) + "/\xff\xfe.html";
+    const int fd = ::open(path.constData(), O_CREAT | O_WRONLY, 0644);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, "12345", 5), ssize_t(5));
+    ::close(fd);
+
+    {
+        Window window;
+        Form1& w = window.form;
+        QVERIFY(dropPaths(w, {root}));
+        QCOMPARE(rowPaths(w), Paths({path}));
+        QCOMPARE(cell(w, path, FileListModel::SizeColumn), QStringLiteral("5 Byte"));
+        QVERIFY(!cell(w, path, FileListModel::DateColumn).isEmpty());
+    }
+    {
+        // Dropped directly, the percent escapes carry the raw bytes.
+        Window window;
+        Form1& w = window.form;
+        QMimeData data;
+        data.setData(QStringLiteral("text/uri-list"),
+                     "file://" + path.toPercentEncoding("/") + "\r\n");
+        QVERIFY(drop(w, data));
+        QCOMPARE(rowPaths(w), Paths({path}));
+        QCOMPARE(cell(w, path, FileListModel::SizeColumn), QStringLiteral("5 Byte"));
+        QVERIFY(messages_.messages.isEmpty());
+    }
+}
+
+void IntakeTest::unreadableFolderDoesNotStopTheIntake()
+{
+    if (::geteuid() == 0)
+        QSKIP("Root lists a folder of mode 000 all the same; the listing failure is covered by "
+              "folderThatVanishesDuringTheWalkIsSkipped.");
+    QTemporaryDir dir;
+    const QString root = dir.filePath(QStringLiteral("W"));
+    makeTree(root, {QStringLiteral("a.html"), QStringLiteral("locked/secret.html"),
+                    QStringLiteral("open/b.html")});
+    const QByteArray locked = bytes(root + QStringLiteral("/locked"));
+    QCOMPARE(::chmod(locked.constData(), 0), 0);
+    const auto restore = qScopeGuard([&] { ::chmod(locked.constData(), 0755); });
+
+    Window window;
+    Form1& w = window.form;
+    QVERIFY(dropPaths(w, {root, dir.filePath(QStringLiteral("W/open/b.html"))}));
+    const QByteArray wb = bytes(root);
+    QCOMPARE(sorted(rowPaths(w)), sorted({wb + "/a.html", wb + "/locked", wb + "/open",
+                                          wb + "/open/b.html"}));
+    QCOMPARE(hint(w), Finished);
+}
+
+void IntakeTest::folderThatVanishesDuringTheWalkIsSkipped()
+{
+    QTemporaryDir dir;
+    const QString root = dir.filePath(QStringLiteral("W"));
+    makeTree(root, {QStringLiteral("a.html"), QStringLiteral("S1/x.html"),
+                    QStringLiteral("S2/y.html"), QStringLiteral("S3/z.html")});
+    const QByteArray wb = bytes(root);
+
+    Window window;
+    Form1& w = window.form;
+    // The first turn of the event loop comes after W's listing: S1 goes, S2 turns into a file,
+    // before either is walked.
+    bool ran = false;
+    QTimer::singleShot(0, &w, [&] {
+        ran = true;
+        QVERIFY(QDir(root + QStringLiteral("/S1")).removeRecursively());
+        QVERIFY(QDir(root + QStringLiteral("/S2")).removeRecursively());
+        makeTree(root, {QStringLiteral("S2")});
+    });
+    QVERIFY(dropPaths(w, {root}));
+    QVERIFY(ran);
+
+    QCOMPARE(sorted(rowPaths(w)),
+             sorted({wb + "/a.html", wb + "/S1", wb + "/S2", wb + "/S3", wb + "/S3/z.html"}));
+    QCOMPARE(cell(w, wb + "/S1", FileListModel::SizeColumn), QString());
+    QCOMPARE(cell(w, wb + "/S2", FileListModel::SizeColumn), QStringLiteral("1 Byte"));
+    QCOMPARE(hint(w), Finished);
+}
+
+void IntakeTest::newRowsJoinTheSelection()
+{
+    QTemporaryDir dir;
+    makeTree(dir.path(), {QStringLiteral("a.html"), QStringLiteral("b.html"),
+                          QStringLiteral("c.html"), QStringLiteral("d.html"),
+                          QStringLiteral("e.html")});
+    const auto path = [&dir](const char* name) { return dir.filePath(QLatin1String(name)); };
+
+    Window window;
+    Form1& w = window.form;
+    QVERIFY(dropPaths(w, {path("a.html"), path("b.html"), path("c.html")}));
+    QCOMPARE(selectedPaths(w), sorted({bytes(path("a.html")), bytes(path("b.html")),
+                                       bytes(path("c.html"))}));
+    const int b = rowOf(w, bytes(path("b.html")));
+    w.Liste()->selectionModel()->select(w.listModel()->index(b, 0),
+                                        QItemSelectionModel::ClearAndSelect |
+                                            QItemSelectionModel::Rows);
+
+    QVERIFY(dropPaths(w, {path("e.html"), path("d.html")}));
+    QCOMPARE(rowPaths(w).size(), 5);
+    QCOMPARE(selectedPaths(w), sorted({bytes(path("b.html")), bytes(path("d.html")),
+                                       bytes(path("e.html"))}));
+    QCOMPARE(w.statusPanel(1)->text(), QStringLiteral("5 Dateien, davon 3 ausgewählt"));
+    QCOMPARE(hint(w), Finished);
+}
+
+void IntakeTest::the64thAddedRowYields_data()
+{
+    QTest::addColumn<int>("files");
+    QTest::addColumn<bool>("yieldsDuringTheDrop");
+
+    QTest::newRow("63 rows") << 63 << false;
+    QTest::newRow("64 rows") << 64 << true;
+}
+
+void IntakeTest::the64thAddedRowYields()
+{
+    QFETCH(int, files);
+    QFETCH(bool, yieldsDuringTheDrop);
+
+    QTemporaryDir dir;
+    // Single files: a folder would make the walk yield as well.
+    const QStringList paths = makeNumberedFiles(dir, files);
+
+    Window window;
+    Form1& w = window.form;
+    bool ran = false;
+    bool ranDuringIntake = false;
+    QString hintThen;
+    QTimer::singleShot(0, &w, [&] {
+        ran = true;
+        ranDuringIntake = w.intakeRunning();
+        hintThen = hint(w);
+    });
+    QVERIFY(dropPaths(w, paths));
+
+    QCOMPARE(ran, yieldsDuringTheDrop);
+    if (yieldsDuringTheDrop) {
+        QVERIFY(ranDuringIntake);
+        QCOMPARE(hintThen, Filling + paths.last());
+    } else {
+        QTRY_VERIFY(ran);
+        QVERIFY(!ranDuringIntake);
+    }
+    QCOMPARE(w.addCounter(), files % 64);
+    QCOMPARE(w.listModel()->rowCount(), files);
+    QCOMPARE(hint(w), Finished);
+}
+
+void IntakeTest::addCounterRunsOnAcrossDrops()
+{
+    QTemporaryDir dir;
+    const QStringList first = makeNumberedFiles(dir, 40);
+    const QStringList second = makeNumberedFiles(dir, 30, 40);
+
+    Window window;
+    Form1& w = window.form;
+    QVERIFY(dropPaths(w, first));
+    QCOMPARE(w.addCounter(), 40);
+
+    // A duplicate does not count; the 24th new row of this drop is the 64th since the start.
+    QString hintThen;
+    QTimer::singleShot(0, &w, [&] { hintThen = hint(w); });
+    QVERIFY(dropPaths(w, QStringList{first[0]} + second));
+    QCOMPARE(hintThen, Filling + second[23]);
+    QCOMPARE(w.addCounter(), 6);
+
+    // Clearing the list does not reset it either.
+    w.Btn_Click(0);
+    QCOMPARE(w.addCounter(), 6);
+}
+
+void IntakeTest::secondDropDuringAYieldIsRefusedQuietly()
+{
+    QTemporaryDir dir;
+    const QStringList paths = makeNumberedFiles(dir, 100);
+    const QStringList others = makeNumberedFiles(dir, 3, 100);
+
+    Window window;
+    Form1& w = window.form;
+    bool ran = false;
+    bool enterAccepted = true;
+    bool dropAccepted = true;
+    QTimer::singleShot(0, &w, [&] {
+        ran = true;
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(others[0]), QUrl::fromLocalFile(others[1])});
+        QWidget* viewport = w.Liste()->viewport();
+        const QPoint pos = viewport->rect().center();
+        QDragEnterEvent enter(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &enter);
+        enterAccepted = enter.isAccepted();
+        QDropEvent dropEvent(QPointF(pos), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &dropEvent);
+        dropAccepted = dropEvent.isAccepted();
+        // Even when the handler is reached directly, it leaves the running intake alone.
+        w.Liste_Drop(&data);
+    });
+    QVERIFY(dropPaths(w, paths));
+
+    QVERIFY(ran);
+    QVERIFY(!enterAccepted);
+    QVERIFY(!dropAccepted);
+    QVERIFY(messages_.messages.isEmpty());
+    Paths expected;
+    for (const QString& path : paths)
+        expected.append(bytes(path));
+    QCOMPARE(sorted(rowPaths(w)), sorted(expected));
+    QCOMPARE(hint(w), Finished);
+
+    // Once the intake is over, drops are taken again.
+    QVERIFY(dropPaths(w, {others[2]}));
+    QCOMPARE(w.listModel()->rowCount(), 101);
+}
+
+void IntakeTest::clearingTheListDuringAYieldKeepsItConsistent()
+{
+    QTemporaryDir dir;
+    const QStringList paths = makeNumberedFiles(dir, 100);
+
+    Window window;
+    Form1& w = window.form;
+    QVERIFY(dropPaths(w, {paths[0]}));
+    QTimer::singleShot(0, &w, [&] { w.Btn_Click(0); });
+    // paths[0] is a duplicate, so the yield comes with the 64th new row, paths[63].
+    QVERIFY(dropPaths(w, paths));
+
+    Paths expected;
+    for (qsizetype i = 64; i < paths.size(); ++i)
+        expected.append(bytes(paths[i]));
+    QCOMPARE(sorted(rowPaths(w)), expected);
+    QCOMPARE(selectedPaths(w), expected);
+    QCOMPARE(w.statusPanel(1)->text(), QStringLiteral("36 Dateien, davon 36 ausgewählt"));
+    QCOMPARE(hint(w), Finished);
+
+    // The cleared paths are no longer known as listed: all of them can come back.
+    QVERIFY(dropPaths(w, paths));
+    QCOMPARE(w.listModel()->rowCount(), 100);
+}
+
+void IntakeTest::closingDuringAYieldStopsTheIntake()
+{
+    QTemporaryDir dir;
+    const QStringList paths = makeNumberedFiles(dir, 100);
+    const QString root = dir.filePath(QStringLiteral("W"));
+    makeTree(root, {QStringLiteral("a.html"), QStringLiteral("S/b.html")});
+
+    Window window;
+    Form1& w = window.form;
+    QTimer::singleShot(0, &w, [&] { w.close(); });
+    QVERIFY(dropPaths(w, QStringList(paths) << root));
+
+    QVERIFY(!w.isVisible());
+    QVERIFY(!w.intakeRunning());
+    // The rows up to the yield stay; nothing after it is taken.
+    Paths expected;
+    for (qsizetype i = 0; i < 64; ++i)
+        expected.append(bytes(paths[i]));
+    QCOMPARE(sorted(rowPaths(w)), expected);
+    QCOMPARE(w.Progress()->value(), 0);
+}
+
+QTEST_MAIN(IntakeTest)
 #include "tst_intake.moc"
