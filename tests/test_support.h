@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QMessageBox>
 #include <QString>
-#include <QTemporaryDir>
-#include <QDateTime>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QUrl>
 
 // Points the user's settings store at a fresh temporary folder for the fixture's lifetime.

@@ -116,7 +116,8 @@ void MainWindowTest::controlsAsDesigned()
         const QFontMetrics metrics(w.Btn(index)->font());
         QString plain = caption;
         plain.remove(QLatin1Char('&'));
-        QVERIFY2(metrics.horizontalAdvance(plain) + 8 <= w.Btn(index)->width(), qPrintable(caption));
+        QVERIFY2(metrics.horizontalAdvance(plain) + 8 <= w.Btn(index)->width(),
+                 qPrintable(caption));
     }
     QVERIFY(!w.Btn(6));
     QVERIFY(!w.Btn(7));
@@ -160,15 +161,15 @@ void MainWindowTest::listColumns()
                                  QStringLiteral("---hiddenfilelen---"),
                                  QStringLiteral("---hiddenladezeit---")};
     const QList<int> widthsInTwips = {7937, 1175, 2547, 1764, 39197, 0, 0, 0};
-    const QList<Qt::Alignment> alignments = {Qt::AlignLeft,    Qt::AlignRight,   Qt::AlignRight,
-                                             Qt::AlignRight,   Qt::AlignHCenter, Qt::AlignHCenter,
-                                             Qt::AlignLeft,    Qt::AlignLeft};
+    const QList<Qt::Alignment> alignments = {Qt::AlignLeft,  Qt::AlignRight,   Qt::AlignRight,
+                                             Qt::AlignRight, Qt::AlignHCenter, Qt::AlignHCenter,
+                                             Qt::AlignLeft,  Qt::AlignLeft};
     const FileListModel* model = w.listModel();
     QCOMPARE(model->columnCount(), 8);
     for (int column = 0; column < 8; ++column) {
         QCOMPARE(model->headerData(column, Qt::Horizontal).toString(), headers[column]);
-        const auto alignment = model->headerData(column, Qt::Horizontal, Qt::TextAlignmentRole)
-                                   .value<Qt::Alignment>();
+        const auto alignment =
+            model->headerData(column, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>();
         QCOMPARE(alignment & Qt::AlignHorizontal_Mask, alignments[column]);
         QCOMPARE(w.Liste()->header()->sectionSize(column),
                  qRound(widthsInTwips[column] / double(TwipsPerPixel)));
@@ -278,12 +279,30 @@ void MainWindowTest::startRestoresStoredSliders_data()
     QTest::addColumn<QString>("rateLabel");
     QTest::addColumn<QString>("availabilityLabel");
 
-    QTest::newRow("valid") << "12" << "100" << "DSL 1.536 kBit" << "100 %";
-    QTest::newRow("out of range") << "13" << "101" << "Modem 56 kBit" << "90 %";
-    QTest::newRow("below range") << "0" << "9" << "Modem 56 kBit" << "90 %";
-    QTest::newRow("text") << "DSL" << "viel" << "Modem 56 kBit" << "90 %";
-    QTest::newRow("fractions") << "9.6" << "10.5" << "DSL 512 kBit" << "10 %";
-    QTest::newRow("leading blank and exponent") << " 12" << "1e3" << "DSL 1.536 kBit" << "90 %";
+    QTest::newRow("valid") << "12"
+                           << "100"
+                           << "DSL 1.536 kBit"
+                           << "100 %";
+    QTest::newRow("out of range") << "13"
+                                  << "101"
+                                  << "Modem 56 kBit"
+                                  << "90 %";
+    QTest::newRow("below range") << "0"
+                                 << "9"
+                                 << "Modem 56 kBit"
+                                 << "90 %";
+    QTest::newRow("text") << "DSL"
+                          << "viel"
+                          << "Modem 56 kBit"
+                          << "90 %";
+    QTest::newRow("fractions") << "9.6"
+                               << "10.5"
+                               << "DSL 512 kBit"
+                               << "10 %";
+    QTest::newRow("leading blank and exponent") << " 12"
+                                                << "1e3"
+                                                << "DSL 1.536 kBit"
+                                                << "90 %";
 }
 
 void MainWindowTest::startRestoresStoredSliders()
@@ -316,15 +335,21 @@ void MainWindowTest::startPlacesWindow_data()
     const QString screenWidthTwips = QString::number(screen.width() * TwipsPerPixel);
     const QString oneTwipLess = QString::number(screen.width() * TwipsPerPixel - 15);
 
-    QTest::newRow("stored position") << "1500" << "3000" << false << QPoint(200, 100);
-    QTest::newRow("top 0") << "0" << "3000" << true << QPoint();
-    QTest::newRow("left 0") << "1500" << "0" << true << QPoint();
-    QTest::newRow("minimised") << "-32000" << "-32000" << true << QPoint();
+    QTest::newRow("stored position") << "1500"
+                                     << "3000" << false << QPoint(200, 100);
+    QTest::newRow("top 0") << "0"
+                           << "3000" << true << QPoint();
+    QTest::newRow("left 0") << "1500"
+                            << "0" << true << QPoint();
+    QTest::newRow("minimised") << "-32000"
+                               << "-32000" << true << QPoint();
     QTest::newRow("left at screen width") << "1500" << screenWidthTwips << true << QPoint();
     QTest::newRow("left one pixel less")
         << "1500" << oneTwipLess << false << QPoint(screen.width() - 1, 100);
-    QTest::newRow("top not a number") << "oben" << "3000" << true << QPoint();
-    QTest::newRow("left empty") << "1500" << "" << true << QPoint();
+    QTest::newRow("top not a number") << "oben"
+                                      << "3000" << true << QPoint();
+    QTest::newRow("left empty") << "1500"
+                                << "" << true << QPoint();
 }
 
 void MainWindowTest::startPlacesWindow()
@@ -422,7 +447,8 @@ void MainWindowTest::clearListShowsEmptyListHint()
     QTemporaryDir folder;
     Form1 w;
     w.Form_Load();
-    const QString emptyHint = QStringLiteral("Ziehen Sie die zu prüfenden Dateien in die obige Liste ...");
+    const QString emptyHint =
+        QStringLiteral("Ziehen Sie die zu prüfenden Dateien in die obige Liste ...");
 
     // Even on an empty list the hint comes back and the list is recalculated.
     w.UserInfo(QStringLiteral("Eintragung beendet"));
@@ -461,7 +487,8 @@ void MainWindowTest::bannersOpenTheirAddresses()
     QVERIFY(!w.Image2()->isHidden());
     QCOMPARE(w.Image2()->geometry(), w.Image1()->geometry());
     QTest::mouseClick(w.Image2(), Qt::LeftButton);
-    QCOMPARE(opened.urls, QList<QUrl>{QUrl(QStringLiteral("https://www.klickfalter-magazin.example"))});
+    QCOMPARE(opened.urls,
+             QList<QUrl>{QUrl(QStringLiteral("https://www.klickfalter-magazin.example"))});
 
     opened.urls.clear();
     w.Image1_Click();

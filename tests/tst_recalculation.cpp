@@ -51,24 +51,36 @@ void RecalculationTest::oneSelectedFile_data()
     QTest::addColumn<QString>("tenthsKey");
     QTest::addColumn<QString>("total");
 
-    QTest::newRow("100000 bytes, Modem 56 kBit, 90 %")
-        << qint64(100000) << 4 << 90 << "97,7 KB" << "0:00:21" << "000186A0" << "000000D2"
-        << "0:00:21 für 97,7 KB";
-    QTest::newRow("one MB, DSL 1.536 kBit")
-        << qint64(1048576) << 12 << 100 << "1 MB" << "0:00:05" << "00100000" << "00000037"
-        << "0:00:05 für 1 MB";
-    QTest::newRow("5000000 bytes at 10 %")
-        << qint64(5000000) << 1 << 10 << "4,8 MB" << "8:49:06" << "004C4B40" << "0004D814"
-        << "8:49:06 für 4,8 MB";
-    QTest::newRow("hours are not padded or limited")
-        << qint64(60000000) << 1 << 100 << "57,2 MB" << "10:34:55" << "03938700" << "0005D018"
-        << "10:34:55 für 57,2 MB";
-    QTest::newRow("2.5 s goes to the even 2")
-        << qint64(17500) << 5 << 100 << "17,1 KB" << "0:00:02" << "0000445C" << "00000019"
-        << "0:00:02 für 17,1 KB";
-    QTest::newRow("3.5 s goes to the even 4")
-        << qint64(24500) << 5 << 100 << "23,9 KB" << "0:00:04" << "00005FB4" << "00000023"
-        << "0:00:04 für 23,9 KB";
+    QTest::newRow("100000 bytes, Modem 56 kBit, 90 %") << qint64(100000) << 4 << 90 << "97,7 KB"
+                                                       << "0:00:21"
+                                                       << "000186A0"
+                                                       << "000000D2"
+                                                       << "0:00:21 für 97,7 KB";
+    QTest::newRow("one MB, DSL 1.536 kBit") << qint64(1048576) << 12 << 100 << "1 MB"
+                                            << "0:00:05"
+                                            << "00100000"
+                                            << "00000037"
+                                            << "0:00:05 für 1 MB";
+    QTest::newRow("5000000 bytes at 10 %") << qint64(5000000) << 1 << 10 << "4,8 MB"
+                                           << "8:49:06"
+                                           << "004C4B40"
+                                           << "0004D814"
+                                           << "8:49:06 für 4,8 MB";
+    QTest::newRow("hours are not padded or limited") << qint64(60000000) << 1 << 100 << "57,2 MB"
+                                                     << "10:34:55"
+                                                     << "03938700"
+                                                     << "0005D018"
+                                                     << "10:34:55 für 57,2 MB";
+    QTest::newRow("2.5 s goes to the even 2") << qint64(17500) << 5 << 100 << "17,1 KB"
+                                              << "0:00:02"
+                                              << "0000445C"
+                                              << "00000019"
+                                              << "0:00:02 für 17,1 KB";
+    QTest::newRow("3.5 s goes to the even 4") << qint64(24500) << 5 << 100 << "23,9 KB"
+                                              << "0:00:04"
+                                              << "00005FB4"
+                                              << "00000023"
+                                              << "0:00:04 für 23,9 KB";
 }
 
 void RecalculationTest::oneSelectedFile()
@@ -287,7 +299,8 @@ void RecalculationTest::statusCounts()
     w.ListeSelect(0);
     for (int row = 0; row < selected; ++row) {
         w.Liste()->selectionModel()->select(w.listModel()->index(row * 2, 0),
-                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                                            QItemSelectionModel::Select |
+                                                QItemSelectionModel::Rows);
     }
     w.Liste_Click();
     QCOMPARE(w.statusPanel(1)->text(), text);

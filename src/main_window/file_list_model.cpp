@@ -11,9 +11,14 @@
 
 namespace {
 
-const char* const HeaderTexts[FileListModel::ColumnCount] = {
-    "Dateiname",          "Größe", "Datum", "Dauer h:mm:ss", "", "---hiddenchange---",
-    "---hiddenfilelen---", "---hiddenladezeit---"};
+const char* const HeaderTexts[FileListModel::ColumnCount] = {"Dateiname",
+                                                             "Größe",
+                                                             "Datum",
+                                                             "Dauer h:mm:ss",
+                                                             "",
+                                                             "---hiddenchange---",
+                                                             "---hiddenfilelen---",
+                                                             "---hiddenladezeit---"};
 
 const Qt::Alignment ColumnAlignment[FileListModel::ColumnCount] = {
     Qt::AlignLeft,    Qt::AlignRight,   Qt::AlignRight, Qt::AlignRight,
@@ -31,8 +36,7 @@ qint64 loadTimeTenths(float seconds)
 
 FileListModel::FileListModel(QObject* parent)
     : QAbstractTableModel(parent)
-{
-}
+{}
 
 int FileListModel::rowCount(const QModelIndex& parent) const
 {

@@ -10,7 +10,8 @@ inline constexpr qint64 NotMeasured = -1;
 struct FileRow
 {
     QByteArray path;
-    qint64 length = NotMeasured; // bytes; NotMeasured before the first recalculation or when unreadable
-    qint64 modified = 0;         // seconds since the epoch
-    float seconds = 0.0f;        // download time at the last recalculation
+    qint64 length =
+        NotMeasured;      // bytes; NotMeasured before the first recalculation or when unreadable
+    qint64 modified = 0;  // seconds since the epoch
+    float seconds = 0.0f; // download time at the last recalculation
 };

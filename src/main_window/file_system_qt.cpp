@@ -25,9 +25,8 @@ bool listFolder(const QByteArray& folder, std::vector<FolderEntry>& entries)
     const QDir dir(QString::fromUtf8(folder));
     if (!dir.exists() || !dir.isReadable())
         return false;
-    const QFileInfoList infos =
-        dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                          QDir::Unsorted);
+    const QFileInfoList infos = dir.entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QFileInfo& info : infos)
         entries.push_back({info.fileName().toUtf8(), info.isDir()});
     return true;

@@ -7,8 +7,7 @@ bool FolderScan::markWalked(const QByteArray& folder)
     const std::optional<FolderIdentity> identity = folderIdentity(folder);
     if (!identity)
         return true;
-    if (std::find(walkedFolders_.begin(), walkedFolders_.end(), *identity) !=
-        walkedFolders_.end())
+    if (std::find(walkedFolders_.begin(), walkedFolders_.end(), *identity) != walkedFolders_.end())
         return false;
     walkedFolders_.push_back(*identity);
     return true;

@@ -85,7 +85,8 @@ void Form1::Liste_Drop(const QMimeData* data)
 
     const QList<QByteArray> paths = droppedPaths(data);
     if (paths.isEmpty()) {
-        showMessage(this, QStringLiteral("Bitte nur Datei- und Verzeichnisnamen in die Liste ziehen."),
+        showMessage(this,
+                    QStringLiteral("Bitte nur Datei- und Verzeichnisnamen in die Liste ziehen."),
                     QMessageBox::Information);
         return;
     }
@@ -162,7 +163,8 @@ void Form1::flushNewRows()
         return;
     // New rows join the selection; rows selected before stay selected.
     liste_->selectionModel()->select(
-        QItemSelection(model_->index(0, 0), model_->index(added - 1, FileListModel::ColumnCount - 1)),
+        QItemSelection(model_->index(0, 0),
+                       model_->index(added - 1, FileListModel::ColumnCount - 1)),
         QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 

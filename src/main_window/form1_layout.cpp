@@ -60,7 +60,8 @@ void Form1::buildControls()
 void Form1::buildFileListFrame()
 {
     frame1_ = new QGroupBox(
-        QStringLiteral("Liste der zu prüfenden Dateien (Mit der Maus hier hineinziehen... )"), this);
+        QStringLiteral("Liste der zu prüfenden Dateien (Mit der Maus hier hineinziehen... )"),
+        this);
     frame1_->setObjectName(QStringLiteral("Frame1"));
     place(frame1_, 60, 0, 9255, 4035);
 
@@ -81,9 +82,11 @@ void Form1::buildFileListFrame()
         const char* caption;
         int left;
     };
-    const ButtonPlace listButtons[] = {
-        {1, "Alle aus&wählen", 120}, {2, "&Keine Auswahl", 1620}, {3, "Ausw. &umkehren", 3120},
-        {4, "Aus&gew. löschen", 4620}, {0, "Liste l&öschen", 6120}};
+    const ButtonPlace listButtons[] = {{1, "Alle aus&wählen", 120},
+                                       {2, "&Keine Auswahl", 1620},
+                                       {3, "Ausw. &umkehren", 3120},
+                                       {4, "Aus&gew. löschen", 4620},
+                                       {0, "Liste l&öschen", 6120}};
     for (const ButtonPlace& button : listButtons) {
         btn_[button.index] = new QPushButton(QString::fromUtf8(button.caption), frame1_);
         // As wide as the spacing allows: "Ausw. umkehren" needs nearly all of it.
@@ -196,7 +199,8 @@ void Form1::buildControlFrame()
         const char* caption;
     } commands[3] = {{10, "H&ilfe"}, {5, "&Info"}, {9, "&Ende"}};
     for (int i = 0; i < 3; ++i) {
-        btn_[commands[i].index] = new QPushButton(QString::fromUtf8(commands[i].caption), programBox);
+        btn_[commands[i].index] =
+            new QPushButton(QString::fromUtf8(commands[i].caption), programBox);
         btn_[commands[i].index]->setGeometry(i * (commandWidth + 4), commandTop, commandWidth,
                                              twipsToPixels(ButtonHeight));
     }

@@ -73,10 +73,11 @@ void Form1::ChkSituation()
     btn_[4]->setEnabled(SelectedCount > 0);
     btn_[8]->setEnabled(SelectedCount > 0);
 
-    statusStatistic_->setText(QString::number(rowCount) +
-                              (rowCount == 1 ? QStringLiteral(" Datei") : QStringLiteral(" Dateien")) +
-                              QStringLiteral(", davon ") + QString::number(SelectedCount) +
-                              QStringLiteral(" ausgewählt"));
+    statusStatistic_->setText(
+        QString::number(rowCount) +
+        (rowCount == 1 ? QStringLiteral(" Datei") : QStringLiteral(" Dateien")) +
+        QStringLiteral(", davon ") + QString::number(SelectedCount) +
+        QStringLiteral(" ausgewählt"));
 
     if (totalTime != 0.0) {
         gesamtzeitLabel_->setText(FormatDauer(totalTime) + QStringLiteral(" für ") +

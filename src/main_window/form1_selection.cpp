@@ -42,8 +42,9 @@ void Form1::ListeSelect(int mode)
         selection->clearSelection();
         break;
     case 1:
-        selection->select(QItemSelection(model_->index(0, 0), model_->index(rowCount - 1, lastColumn)),
-                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        selection->select(
+            QItemSelection(model_->index(0, 0), model_->index(rowCount - 1, lastColumn)),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         break;
     case 2: {
         // The inverse is built as ranges, the gaps between the selected runs.
@@ -52,7 +53,8 @@ void Form1::ListeSelect(int mode)
             flag = !flag;
         QItemSelection inverse;
         for (const auto& [first, last] : selectedRanges(mask))
-            inverse.append(QItemSelectionRange(model_->index(first, 0), model_->index(last, lastColumn)));
+            inverse.append(
+                QItemSelectionRange(model_->index(first, 0), model_->index(last, lastColumn)));
         selection->select(inverse, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         break;
     }
@@ -71,7 +73,7 @@ void Form1::Liste_HeaderClick(int column)
 {
     if (column == LastSortColumn) {
         model_->setSortOrder(model_->sortOrder() == Qt::AscendingOrder ? Qt::DescendingOrder
-                                                                         : Qt::AscendingOrder);
+                                                                       : Qt::AscendingOrder);
     } else {
         LastSortColumn = column;
         // "Größe", "Datum" and "Dauer" sort by their hidden keys, any other column by itself.

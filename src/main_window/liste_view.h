@@ -3,7 +3,6 @@
 #include <QMimeData>
 #include <QTreeView>
 
-
 // The file list's view: a report list with several selected rows at once. It takes every drag
 // (the window decides what the dropped data means) and reports a click anywhere in it.
 class ListeView : public QTreeView

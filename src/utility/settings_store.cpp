@@ -4,7 +4,6 @@
 
 #include <QSettings>
 
-
 void SetEinstellung(const QString& key, const QString& value)
 {
     QSettings settings{QLatin1String(SettingsOrganisation), QLatin1String(SettingsApplication)};
@@ -45,7 +44,9 @@ double leadingNumber(const QString& text)
         ++pos;
 
     const qsizetype start = pos;
-    auto isDigit = [&](qsizetype i) { return i < size && text[i].unicode() >= u'0' && text[i].unicode() <= u'9'; };
+    auto isDigit = [&](qsizetype i) {
+        return i < size && text[i].unicode() >= u'0' && text[i].unicode() <= u'9';
+    };
     if (pos < size && (text[pos] == QLatin1Char('+') || text[pos] == QLatin1Char('-')))
         ++pos;
     bool digits = false;
