@@ -152,7 +152,7 @@ void Form1::buildControlFrame()
     place(totals, 4320, 480, 1995, 1095);
     gesamtzeitLabel_ = new QLabel(QStringLiteral("100 %"), totals);
     gesamtzeitLabel_->setObjectName(QStringLiteral("GesamtzeitLabel"));
-    gesamtzeitLabel_->setAccessibleName(QStringLiteral("Gesamtladezeit"));
+    gesamtzeitLabel_->setAccessibleDescription(QStringLiteral("Gesamtladezeit"));
     gesamtzeitLabel_->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     QFont bold = gesamtzeitLabel_->font();
     bold.setBold(true);
@@ -220,11 +220,11 @@ void Form1::buildStatusBar()
 
     statusStatistic_ = new QLabel(QStringLiteral("0 Dateien"), status_);
     statusStatistic_->setObjectName(QStringLiteral("StatusPanel1"));
-    statusStatistic_->setAccessibleName(QStringLiteral("Statistik"));
+    statusStatistic_->setAccessibleDescription(QStringLiteral("Statistik"));
     statusStatistic_->setFixedWidth(twipsToPixels(3000));
     statusHint_ = new QLabel(status_);
     statusHint_->setObjectName(QStringLiteral("StatusPanel2"));
-    statusHint_->setAccessibleName(QStringLiteral("Hinweis"));
+    statusHint_->setAccessibleDescription(QStringLiteral("Hinweis"));
     // Long paths must not widen the status bar of a window that does not resize.
     statusHint_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     statusHint_->setMinimumWidth(1);

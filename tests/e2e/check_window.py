@@ -118,8 +118,13 @@ def compare(reading, expected):
             if not cells[column["Datum"]]:
                 problems.append("date of %s is empty" % path)
     for name in ("Statistik", "Hinweis", "Gesamtladezeit"):
+        label = (reading.get("labels") or {}).get(name)
         text = label_text(reading, name)
-        if text != expected[name]:
+        if label and text is None:
+            problems.append("label %s is found (by %s) but shows no text: its accessible name is "
+                            "its fixed identifier %r, and a QLabel offers no text interface"
+                            % (name, label.get("found_by"), label.get("name")))
+        elif text != expected[name]:
             problems.append("label %s reads %r, expected %r" % (name, text, expected[name]))
     return problems
 
@@ -148,6 +153,10 @@ def main():
         reading = read_once()
         problems = compare(reading, expected)
         if not problems or time.monotonic() > deadline:
+            break
+        # When all else is right, a label that hides its text behind a fixed name will not
+        # show it later either; waiting longer would only delay the report.
+        if all("shows no text" in problem for problem in problems):
             break
         time.sleep(0.5)
     print(json.dumps({"expected": expected, "reading": reading}, ensure_ascii=False, indent=1))

@@ -18,7 +18,7 @@ gi.require_version("Atspi", "2.0")
 import pyatspi  # noqa: E402
 
 APP_NAMES = ("ladeuhr",)
-FRAME_NAME = "Ladeuhr"
+WINDOW_NAME = "Ladeuhr"
 LABEL_NAMES = ("Statistik", "Hinweis", "Gesamtladezeit")
 TABLE_ROLES = (pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE_TABLE, pyatspi.ROLE_TREE)
 # Bounds for the walk: a broken tree must not keep the poll busy.
@@ -36,6 +36,13 @@ def role_name(acc):
 def safe_name(acc):
     try:
         return acc.name or ""
+    except Exception:  # noqa: BLE001
+        return ""
+
+
+def safe_description(acc):
+    try:
+        return acc.description or ""
     except Exception:  # noqa: BLE001
         return ""
 
@@ -87,9 +94,16 @@ def find_application():
             return app, apps
     for app in apps:
         for child in children(app):
-            if safe_name(child) == FRAME_NAME:
+            if safe_name(child) == WINDOW_NAME:
                 return app, apps
     return None, apps
+
+
+def parent_of(acc):
+    try:
+        return acc.parent
+    except Exception:  # noqa: BLE001
+        return None
 
 
 def extents(acc):
@@ -105,15 +119,12 @@ def read_table(acc):
     rows, columns = table.nRows, table.nColumns
     headers = []
     for c in range(columns):
-        header = ""
+        # The header texts come as column descriptions. Asking for the header cell instead
+        # makes Qt warn about the untitled spacer column.
         try:
-            header = table.getColumnDescription(c) or ""
-            if not header:
-                cell = table.getColumnHeader(c)
-                header = safe_name(cell) if cell is not None else ""
+            headers.append(table.getColumnDescription(c) or "")
         except Exception:  # noqa: BLE001
-            pass
-        headers.append(header)
+            headers.append("")
     cells = []
     for r in range(rows):
         row = []
@@ -132,34 +143,73 @@ def read_table(acc):
     }
 
 
+def label_entry(acc, key, found_by):
+    """What a screen reader can learn of a label: its name, its description and, when it has
+    one, its text interface. The shown text is the text interface's, else the name unless the
+    name is only the label's fixed identifier."""
+    name = safe_name(acc)
+    description = safe_description(acc)
+    text = text_of(acc)
+    if text is None and name != key:
+        text = name
+    return {"role": role_name(acc), "found_by": found_by, "name": name,
+            "description": description, "text": text}
+
+
+def find_labels(objects):
+    """The status panels and the total time. Each is looked for by its identifier as the
+    accessible description, then as the accessible name, then by its place: the status bar's
+    first and second label, and the label beside the progress bar. The caption
+    "Gesamtladezeit" above the totals is a label of that same name and must not be taken."""
+    labels = [(acc, parent) for acc, parent in objects if acc.getRole() == pyatspi.ROLE_LABEL]
+    by_place = {}
+    status_labels = [acc for acc, parent in labels
+                     if parent is not None and parent.getRole() == pyatspi.ROLE_STATUS_BAR]
+    if len(status_labels) >= 1:
+        by_place["Statistik"] = status_labels[0]
+    if len(status_labels) >= 2:
+        by_place["Hinweis"] = status_labels[1]
+    for acc, parent in labels:
+        if parent is not None and any(child.getRole() == pyatspi.ROLE_PROGRESS_BAR
+                                      for child in children(parent)):
+            by_place.setdefault("Gesamtladezeit", acc)
+    found = {}
+    for key in LABEL_NAMES:
+        place = by_place.get(key)
+        described = [acc for acc, _ in labels if safe_description(acc) == key]
+        named = [acc for acc, _ in labels if safe_name(acc) == key]
+        if described:
+            found[key] = label_entry(described[0], key, "description")
+        elif place is not None and place in named:
+            found[key] = label_entry(place, key, "name and place")
+        elif place is not None:
+            found[key] = label_entry(place, key, "place")
+        elif named:
+            found[key] = label_entry(named[0], key, "name")
+    return found
+
+
 def summary():
     app, apps = find_application()
     result = {"applications": [safe_name(a) for a in apps], "found": app is not None}
     if app is None:
         return result
     result["application"] = safe_name(app)
-    labels = {}
     table = None
-    frame = None
+    window = None
+    objects = []
     for acc, depth in walk(app):
         if depth == 0:
             continue
+        objects.append(acc)
         role = acc.getRole()
-        name = safe_name(acc)
-        if role == pyatspi.ROLE_FRAME and name == FRAME_NAME and frame is None:
-            frame = {"name": name, "extents": extents(acc)}
+        if depth == 1 and safe_name(acc) == WINDOW_NAME and window is None:
+            window = {"role": role_name(acc), "name": WINDOW_NAME, "extents": extents(acc)}
         if role in TABLE_ROLES and table is None:
             table = read_table(acc)
-        elif name in LABEL_NAMES and name not in labels:
-            try:
-                description = acc.description or ""
-            except Exception:  # noqa: BLE001
-                description = ""
-            labels[name] = {"role": role_name(acc), "text": text_of(acc),
-                            "description": description}
-    result["frame"] = frame
+    result["window"] = window
     result["table"] = table
-    result["labels"] = labels
+    result["labels"] = find_labels([(acc, parent_of(acc)) for acc in objects])
     return result
 
 

@@ -27,7 +27,8 @@ started=$SECONDS
 log() { printf '[e2e %3ds] %s\n' $((SECONDS - started)) "$*"; }
 skip() { log "SKIP: $*"; exit 77; }
 
-for tool in Xvfb xdotool dbus-daemon dbus-send timeout /usr/libexec/at-spi-bus-launcher "$python"; do
+for tool in Xvfb xdotool dbus-daemon dbus-send timeout /usr/libexec/at-spi-bus-launcher \
+    /usr/libexec/at-spi2-registryd "$python"; do
     command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed"
 done
 "$python" - <<'PY' 2>/dev/null || skip "python3-gi with GTK 3 and python3-pyatspi are needed"
@@ -39,23 +40,43 @@ import pyatspi
 PY
 [ -x "$ladeuhr" ] || { log "not an executable: $ladeuhr"; exit 1; }
 
-work=$(mktemp -d /tmp/ladeuhr-e2e.XXXXXX)
+work=$(mktemp -d "${TMPDIR:-/tmp}/ladeuhr-e2e.XXXXXX")
 pids=()
+
+# The processes this run started, directly or through them (the buses start the accessibility
+# registry and bus themselves), deepest first: each is ended while its parent still lives to
+# reap it, so nothing is left to init as a zombie.
+descendants_deepest_first() {
+    ps -e -o pid=,ppid= | awk -v root=$$ '
+        { parent[$1] = $2 }
+        END {
+            for (pid in parent) {
+                depth = 0
+                for (p = parent[pid]; p != "" && p != root && p > 1; p = parent[p]) depth++
+                if (p == root) print depth, pid
+            }
+        }' | sort -rn | awk '{ print $2 }'
+}
 
 cleanup() {
     local status=$?
     trap - EXIT INT TERM
-    local index
-    for ((index = ${#pids[@]} - 1; index >= 0; index--)); do
-        kill -TERM "${pids[index]}" 2>/dev/null
+    local pid
+    for pid in $(descendants_deepest_first); do
+        [ "$pid" = "$BASHPID" ] && continue
+        kill -TERM "$pid" 2>/dev/null
+        sleep 0.05
     done
-    for _ in $(seq 20); do
+    for _ in $(seq 30); do
         local alive=0
         for pid in "${pids[@]}"; do kill -0 "$pid" 2>/dev/null && alive=1; done
         [ $alive = 0 ] && break
         sleep 0.1
     done
-    for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null; done
+    for pid in $(descendants_deepest_first); do
+        [ "$pid" = "$BASHPID" ] && continue
+        kill -KILL "$pid" 2>/dev/null
+    done
     wait 2>/dev/null
     rm -rf "$work"
     exit $status
@@ -109,7 +130,7 @@ export XDG_RUNTIME_DIR=$work/runtime
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
 chmod 0700 "$XDG_RUNTIME_DIR"
 export LC_ALL=C.UTF-8 TZ=Europe/Berlin
-unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS SESSION_MANAGER WAYLAND_DISPLAY
+unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS SESSION_MANAGER WAYLAND_DISPLAY XAUTHORITY
 unset QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
 # The suite runs everything else offscreen; this test needs the real X11 platform.
 unset QT_QPA_PLATFORM
@@ -127,22 +148,36 @@ wait_for 20 "the X display" xdotool getdisplaygeometry || fail "X display $DISPL
 log "X server on $DISPLAY"
 
 # --- Session bus and accessibility bus -------------------------------------------------------
+# Qt 6.4 misses the accessibility bus when it is announced before its bridge listens: through
+# AT_SPI_BUS_ADDRESS, or through the AT_SPI_BUS property that the bus launcher puts on the X
+# root window when it sees a DISPLAY. It is found reliably only by asking the session bus's
+# org.a11y.Bus, so neither of the other two ways may exist here: the buses are started
+# without DISPLAY, and AT_SPI_BUS_ADDRESS stays unset.
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/bus"
-spawn "$work/dbus.log" dbus-daemon --session --nofork --nopidfile --address="$DBUS_SESSION_BUS_ADDRESS"
+spawn "$work/dbus.log" env -u DISPLAY \
+    dbus-daemon --session --nofork --nopidfile --address="$DBUS_SESSION_BUS_ADDRESS"
 wait_for 20 "the session bus" dbus-send --session --print-reply --dest=org.freedesktop.DBus \
     /org/freedesktop/DBus org.freedesktop.DBus.ListNames || fail "session bus did not start"
-spawn "$work/atspi-launcher.log" /usr/libexec/at-spi-bus-launcher --launch-immediately
-a11y_address() {
-    dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus \
-        org.a11y.Bus.GetAddress 2>/dev/null | tr -d ' \n' | grep -q . || return 1
+spawn "$work/atspi-launcher.log" env -u DISPLAY /usr/libexec/at-spi-bus-launcher --launch-immediately
+# Asking for the name's owner, not for the address: a call to org.a11y.Bus would start a second
+# launcher through bus activation while the first one is still coming up.
+a11y_bus_owned() {
+    dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q true
 }
-wait_for 20 "the accessibility bus" a11y_address || fail "the accessibility bus did not start"
-# Both sides, Qt and the reader, are pointed at the same bus explicitly rather than each
-# finding it its own way (X root property, session bus).
-AT_SPI_BUS_ADDRESS=$(dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus \
+wait_for 20 "the accessibility bus" a11y_bus_owned || fail "the accessibility bus did not start"
+a11y_address=$(dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus \
     org.a11y.Bus.GetAddress | tr -d ' \n')
-export AT_SPI_BUS_ADDRESS
-log "accessibility bus at $AT_SPI_BUS_ADDRESS"
+log "accessibility bus at $a11y_address"
+# The registry is started here rather than by bus activation, which would leave it an orphan
+# of init; as a child of this run it is ended and reaped with the rest.
+spawn "$work/atspi-registry.log" env AT_SPI_BUS_ADDRESS="$a11y_address" /usr/libexec/at-spi2-registryd
+registry_owned() {
+    dbus-send --bus="$a11y_address" --print-reply=literal --dest=org.freedesktop.DBus \
+        /org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner string:org.a11y.atspi.Registry \
+        2>/dev/null | grep -q true
+}
+wait_for 20 "the accessibility registry" registry_owned || fail "the accessibility registry did not start"
 
 # --- The files to drop -----------------------------------------------------------------------
 site=$work/site
@@ -198,6 +233,7 @@ drop() {
     shift
     source_count=$((source_count + 1))
     local title="E2E-Quelle-$source_count" source_log="$work/source-$name.log"
+    # The stand-in file manager stays off the accessibility bus; only Ladeuhr is read there.
     spawn "$source_log" env NO_AT_BRIDGE=1 "$python" -u "$here/drag_source.py" "$title" 20 20 "$@"
     local source_pid=${pids[-1]}
     local source_window
@@ -242,7 +278,7 @@ drop() {
         xdotool mouseup 1
         wait_for 15 "the end of the drag" sh -c "tail -n +$((mark + 1)) '$source_log' | grep -q '^drag-end'"
         if tail -n +$((mark + 1)) "$source_log" | grep -q '^drag-data-get'; then
-            log "drop of $name delivered (attempt $attempt)"
+            log "drop of $name delivered (attempt $attempt), pointer $(xdotool getmouselocation)"
             kill -TERM "$source_pid" 2>/dev/null
             return 0
         fi
@@ -271,8 +307,10 @@ drop site "$site"
 check "the drop of the folder" "${rows[@]}"
 # The expected texts are computed by the checker; these are the same numbers written out, so
 # that a slip in its arithmetic cannot hide one in the program's.
-grep -q '"Gesamtladezeit": "0:00:30 für 138,7 KB"' "$work/check.log" ||
-    fail "the checker's own totals are not the known ones"
+for known in '"Gesamtladezeit": "0:00:30 für 138,7 KB"' '"size": "97,7 KB"' '"size": "17,1 KB"' \
+    '"size": "23,9 KB"' '"size": "0 Byte"' '"duration": "0:00:21"'; do
+    grep -qF "$known" "$work/check.log" || fail "the checker does not expect $known"
+done
 
 # (b) A file that is already listed: no new row, but the drop still ends with the closing
 # hint and a recalculation, which the grown file shows (97,7 KB -> 100 KB).
