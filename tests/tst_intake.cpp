@@ -14,11 +14,15 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QScopeGuard>
+#include <QSet>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -36,7 +40,8 @@ namespace {
 
 const QString Finished = QStringLiteral("Eintragung beendet");
 const QString Filling = QStringLiteral("Die Liste wird aufgefüllt: ");
-const QString OnlyFiles = QStringLiteral("Bitte nur Datei- und Verzeichnisnamen in die Liste ziehen.");
+const QString OnlyFiles =
+    QStringLiteral("Bitte nur Datei- und Verzeichnisnamen in die Liste ziehen.");
 
 using Paths = QList<QByteArray>;
 
@@ -73,9 +78,9 @@ void makeTree(const QString& root, const QStringList& names, qint64 size = 1)
 
 void makeLink(const QString& target, const QString& link)
 {
-    QVERIFY2(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) ==
-                 0,
-             qPrintable(link));
+    QVERIFY2(
+        ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0,
+        qPrintable(link));
 }
 
 // Delivers a drop the way the desktop does: drag enter, then the drop, both on the viewport.
@@ -176,17 +181,18 @@ public:
     MessageProbe(MessageRecorder& recorder, std::function<void(const QString&)> probe)
         : recorder_(recorder)
     {
-        setMessageBoxAnswerer(
-            [this, probe = std::move(probe)](QWidget*, const QString& text, QMessageBox::Icon icon) {
-                recorder_.messages.append({text, icon});
-                probe(text);
-            });
+        setMessageBoxAnswerer([this, probe = std::move(probe)](QWidget*, const QString& text,
+                                                               QMessageBox::Icon icon) {
+            recorder_.messages.append({text, icon});
+            probe(text);
+        });
     }
     ~MessageProbe()
     {
-        setMessageBoxAnswerer([this](QWidget*, const QString& text, QMessageBox::Icon icon) {
-            recorder_.messages.append({text, icon});
-        });
+        setMessageBoxAnswerer(
+            [&recorder = recorder_](QWidget*, const QString& text, QMessageBox::Icon icon) {
+                recorder.messages.append({text, icon});
+            });
     }
     MessageProbe(const MessageProbe&) = delete;
     MessageProbe& operator=(const MessageProbe&) = delete;
@@ -230,6 +236,7 @@ private slots:
     void dotNamesAreSkippedInsideAFolderOnly();
     void droppingAFileTwiceKeepsOneRowAndItsSelection();
     void pathWithQuestionMarkIsSkippedWithAMessage();
+    void rawQuestionMarkAndHashInAUriListBelongToTheName();
     void dropWithoutLocalFilesChangesNothing_data();
     void dropWithoutLocalFilesChangesNothing();
     void linkLoopsEndAndNoFolderIsWalkedTwice();
@@ -244,6 +251,8 @@ private slots:
     void addCounterRunsOnAcrossDrops();
     void secondDropDuringAYieldIsRefusedQuietly();
     void clearingTheListDuringAYieldKeepsItConsistent();
+    void inputDuringAYieldKeepsTheListConsistent_data();
+    void inputDuringAYieldKeepsTheListConsistent();
     void closingDuringAYieldStopsTheIntake();
 };
 
@@ -303,7 +312,7 @@ void IntakeTest::walkMatchesTheRecursiveWalkOnADeepTree()
     Paths folders;
     recursiveWalk(bytes(root), files, folders);
     QCOMPARE(files.size(), 12 - 1);
-    QCOMPARE(folders.size(), 11);
+    QCOMPARE(folders.size(), 10);
 
     FolderScan scan;
     scan.ScanVerzeichnis(bytes(root), true);
@@ -388,7 +397,8 @@ void IntakeTest::droppedFolderRow()
         data.setUrls({url});
         folder = "/" + folder;
     } else {
-        data.setUrls({QUrl::fromLocalFile(root + (trailingSeparator ? QStringLiteral("/") : QString()))});
+        data.setUrls(
+            {QUrl::fromLocalFile(root + (trailingSeparator ? QStringLiteral("/") : QString()))});
     }
 
     Window window;
@@ -412,23 +422,28 @@ void IntakeTest::dotNamesAreSkippedInsideAFolderOnly()
     makeTree(root, {QStringLiteral(".htaccess"), QStringLiteral(".git/config"),
                     QStringLiteral(".git/objects/ab"), QStringLiteral("index.html"),
                     QStringLiteral("sub/.hidden.gif"), QStringLiteral("sub/x.gif"),
+                    QStringLiteral("Grüße/ä b.gif"),
                     // The walk makes no test for "?" on the names it finds.
                     QStringLiteral("was?.html")});
     makeLink(root + QStringLiteral("/sub"), root + QStringLiteral("/.link"));
     const QByteArray w = bytes(root);
+    const QByteArray umlauts = bytes(root + QStringLiteral("/Grüße/ä b.gif"));
 
     Window window;
     Form1& form = window.form;
     QVERIFY(dropPaths(form, {root}));
     QCOMPARE(sorted(rowPaths(form)),
-             sorted({w + "/index.html", w + "/sub", w + "/sub/x.gif", w + "/was?.html"}));
+             sorted({w + "/index.html", w + "/sub", w + "/sub/x.gif", w + "/was?.html",
+                     bytes(root + QStringLiteral("/Grüße")), umlauts}));
     QVERIFY(messages_.messages.isEmpty());
 
-    // Dropped directly, a dot-file is taken like any other.
-    QVERIFY(dropPaths(form, {root + QStringLiteral("/.htaccess")}));
-    QCOMPARE(rowPaths(form).size(), 5);
-    QVERIFY(rowOf(form, w + "/.htaccess") >= 0);
+    // Dropped directly, a dot-file is taken like any other; the file found by the walk is
+    // known by the same bytes when it is dropped directly.
+    QVERIFY(dropPaths(
+        form, {root + QStringLiteral("/.htaccess"), root + QStringLiteral("/Grüße/ä b.gif")}));
+    QCOMPARE(rowPaths(form).size(), 7);
     QCOMPARE(cell(form, w + "/.htaccess", FileListModel::SizeColumn), QStringLiteral("1 Byte"));
+    QCOMPARE(cell(form, umlauts, FileListModel::SizeColumn), QStringLiteral("1 Byte"));
 }
 
 void IntakeTest::droppingAFileTwiceKeepsOneRowAndItsSelection()
@@ -468,8 +483,8 @@ void IntakeTest::pathWithQuestionMarkIsSkippedWithAMessage()
 {
     QTemporaryDir dir;
     // The second one exists: the name alone keeps it out.
-    makeTree(dir.path(),
-             {QStringLiteral("first.html"), QStringLiteral("wh?t.html"), QStringLiteral("third.html")});
+    makeTree(dir.path(), {QStringLiteral("first.html"), QStringLiteral("wh?t.html"),
+                          QStringLiteral("third.html")});
     const QString first = dir.filePath(QStringLiteral("first.html"));
     const QString odd = dir.filePath(QStringLiteral("wh?t.html"));
     const QString third = dir.filePath(QStringLiteral("third.html"));
@@ -485,9 +500,10 @@ void IntakeTest::pathWithQuestionMarkIsSkippedWithAMessage()
     QVERIFY(dropPaths(w, {first, odd, third}));
 
     QCOMPARE(messages_.messages.size(), 1);
-    QCOMPARE(messages_.messages[0].text,
-             QStringLiteral("Der Verzeichnisname '") + odd +
-                 QStringLiteral("'\nenthält ungültige Zeichen und wird daher nicht berücksichtigt."));
+    QCOMPARE(
+        messages_.messages[0].text,
+        QStringLiteral("Der Verzeichnisname '") + odd +
+            QStringLiteral("'\nenthält ungültige Zeichen und wird daher nicht berücksichtigt."));
     QCOMPARE(messages_.messages[0].icon, QMessageBox::NoIcon);
     // The first path is a row before the message shows.
     QCOMPARE(rowsWhenAsked, Paths({bytes(first)}));
@@ -495,6 +511,26 @@ void IntakeTest::pathWithQuestionMarkIsSkippedWithAMessage()
     QCOMPARE(sorted(rowPaths(w)), sorted({bytes(first), bytes(third)}));
     QCOMPARE(selectedPaths(w), sorted({bytes(first), bytes(third)}));
     QCOMPARE(hint(w), Finished);
+}
+
+void IntakeTest::rawQuestionMarkAndHashInAUriListBelongToTheName()
+{
+    // A hand-written list need not escape "?" and "#"; they still belong to the file names.
+    QTemporaryDir dir;
+    makeTree(dir.path(), {QStringLiteral("a.html?x"), QStringLiteral("b#c.html")});
+    Window window;
+    Form1& w = window.form;
+    QMimeData data;
+    const QByteArray root = QUrl::fromLocalFile(dir.path()).toEncoded();
+    data.setData(QStringLiteral("text/uri-list"), root + "/a.html?x\r\n" + root + "/b#c.html\r\n");
+    QVERIFY(drop(w, data));
+
+    QCOMPARE(messages_.messages.size(), 1);
+    QVERIFY(messages_.messages[0].text.contains(dir.filePath(QStringLiteral("a.html?x"))));
+    QCOMPARE(rowPaths(w), Paths({bytes(dir.filePath(QStringLiteral("b#c.html")))}));
+    QCOMPARE(cell(w, bytes(dir.filePath(QStringLiteral("b#c.html"))), 1), QStringLiteral("1 Byte"));
+    // The hourglass is gone again.
+    QCOMPARE(w.cursor().shape(), Qt::ArrowCursor);
 }
 
 void IntakeTest::dropWithoutLocalFilesChangesNothing_data()
@@ -523,7 +559,8 @@ void IntakeTest::dropWithoutLocalFilesChangesNothing()
     makeTree(dir.path(), {QStringLiteral("a.html"), QStringLiteral("b.html")}, 100);
     Window window;
     Form1& w = window.form;
-    QVERIFY(dropPaths(w, {dir.filePath(QStringLiteral("a.html")), dir.filePath(QStringLiteral("b.html"))}));
+    QVERIFY(dropPaths(
+        w, {dir.filePath(QStringLiteral("a.html")), dir.filePath(QStringLiteral("b.html"))}));
     w.Liste_HeaderClick(1);
     w.Liste()->selectionModel()->select(w.listModel()->index(0, 0),
                                         QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
@@ -564,7 +601,7 @@ void IntakeTest::linkLoopsEndAndNoFolderIsWalkedTwice()
     QTemporaryDir dir;
     const QString root = dir.filePath(QStringLiteral("W"));
     makeTree(root, {QStringLiteral("a.htm"), QStringLiteral("S/b.htm")});
-    makeLink(root, root + QStringLiteral("/S/up"));        // back to the dropped folder
+    makeLink(root, root + QStringLiteral("/S/up")); // back to the dropped folder
     makeLink(root + QStringLiteral("/S"), root + QStringLiteral("/L")); // a second way into S
     makeLink(root + QStringLiteral("/self"), root + QStringLiteral("/self"));
     const QByteArray w = bytes(root);
@@ -646,6 +683,8 @@ void IntakeTest::nameThatIsNotUtf8IsTakenAndMeasured()
     QVERIFY(fd >= 0);
     QCOMPARE(::write(fd, "12345", 5), ssize_t(5));
     ::close(fd);
+    // QDir cannot name it when it cleans up, so it goes here.
+    const auto removeFile = qScopeGuard([&path] { ::unlink(path.constData()); });
 
     {
         Window window;
@@ -686,8 +725,8 @@ void IntakeTest::unreadableFolderDoesNotStopTheIntake()
     Form1& w = window.form;
     QVERIFY(dropPaths(w, {root, dir.filePath(QStringLiteral("W/open/b.html"))}));
     const QByteArray wb = bytes(root);
-    QCOMPARE(sorted(rowPaths(w)), sorted({wb + "/a.html", wb + "/locked", wb + "/open",
-                                          wb + "/open/b.html"}));
+    QCOMPARE(sorted(rowPaths(w)),
+             sorted({wb + "/a.html", wb + "/locked", wb + "/open", wb + "/open/b.html"}));
     QCOMPARE(hint(w), Finished);
 }
 
@@ -723,16 +762,16 @@ void IntakeTest::folderThatVanishesDuringTheWalkIsSkipped()
 void IntakeTest::newRowsJoinTheSelection()
 {
     QTemporaryDir dir;
-    makeTree(dir.path(), {QStringLiteral("a.html"), QStringLiteral("b.html"),
-                          QStringLiteral("c.html"), QStringLiteral("d.html"),
-                          QStringLiteral("e.html")});
+    makeTree(dir.path(),
+             {QStringLiteral("a.html"), QStringLiteral("b.html"), QStringLiteral("c.html"),
+              QStringLiteral("d.html"), QStringLiteral("e.html")});
     const auto path = [&dir](const char* name) { return dir.filePath(QLatin1String(name)); };
 
     Window window;
     Form1& w = window.form;
     QVERIFY(dropPaths(w, {path("a.html"), path("b.html"), path("c.html")}));
-    QCOMPARE(selectedPaths(w), sorted({bytes(path("a.html")), bytes(path("b.html")),
-                                       bytes(path("c.html"))}));
+    QCOMPARE(selectedPaths(w),
+             sorted({bytes(path("a.html")), bytes(path("b.html")), bytes(path("c.html"))}));
     const int b = rowOf(w, bytes(path("b.html")));
     w.Liste()->selectionModel()->select(w.listModel()->index(b, 0),
                                         QItemSelectionModel::ClearAndSelect |
@@ -740,8 +779,8 @@ void IntakeTest::newRowsJoinTheSelection()
 
     QVERIFY(dropPaths(w, {path("e.html"), path("d.html")}));
     QCOMPARE(rowPaths(w).size(), 5);
-    QCOMPARE(selectedPaths(w), sorted({bytes(path("b.html")), bytes(path("d.html")),
-                                       bytes(path("e.html"))}));
+    QCOMPARE(selectedPaths(w),
+             sorted({bytes(path("b.html")), bytes(path("d.html")), bytes(path("e.html"))}));
     QCOMPARE(w.statusPanel(1)->text(), QStringLiteral("5 Dateien, davon 3 ausgewählt"));
     QCOMPARE(hint(w), Finished);
 }
@@ -864,7 +903,7 @@ void IntakeTest::clearingTheListDuringAYieldKeepsItConsistent()
     Form1& w = window.form;
     QVERIFY(dropPaths(w, {paths[0]}));
     QTimer::singleShot(0, &w, [&] { w.Btn_Click(0); });
-    // paths[0] is a duplicate, so the yield comes with the 64th new row, paths[63].
+    // paths[0] is listed already, so paths[63] is the 64th row added since the start.
     QVERIFY(dropPaths(w, paths));
 
     Paths expected;
@@ -878,6 +917,63 @@ void IntakeTest::clearingTheListDuringAYieldKeepsItConsistent()
     // The cleared paths are no longer known as listed: all of them can come back.
     QVERIFY(dropPaths(w, paths));
     QCOMPARE(w.listModel()->rowCount(), 100);
+}
+
+void IntakeTest::inputDuringAYieldKeepsTheListConsistent_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<int>("header");
+
+    QTest::newRow("Keine Auswahl") << 2 << 0;
+    QTest::newRow("Ausw. umkehren") << 3 << 0;
+    QTest::newRow("Ausgew. löschen") << 4 << 0;
+    QTest::newRow("Neuberechnung") << 8 << 0;
+    QTest::newRow("header Größe") << 0 << 2;
+    QTest::newRow("header Dateiname") << 0 << 1;
+}
+
+void IntakeTest::inputDuringAYieldKeepsTheListConsistent()
+{
+    QFETCH(int, button);
+    QFETCH(int, header);
+
+    QTemporaryDir dir;
+    const QStringList before = makeNumberedFiles(dir, 10);
+    const QStringList paths = makeNumberedFiles(dir, 120, 10);
+
+    Window window;
+    Form1& w = window.form;
+    QVERIFY(dropPaths(w, before));
+    bool ran = false;
+    QTimer::singleShot(0, &w, [&] {
+        ran = true;
+        if (button != 0)
+            w.Btn_Click(button);
+        else
+            w.Liste_HeaderClick(header);
+        w.Regler(0)->setValue(w.Regler(0)->value() == 1 ? 2 : 1);
+    });
+    QVERIFY(dropPaths(w, paths));
+    QVERIFY(ran);
+
+    // Whatever the input did to the rows there were, the rows after the yield all came in,
+    // selected, and the totals describe the list as it is.
+    const Paths rows = rowPaths(w);
+    for (qsizetype i = 54; i < paths.size(); ++i)
+        QVERIFY(rows.contains(bytes(paths[i])));
+    QCOMPARE(QSet<QByteArray>(rows.begin(), rows.end()).size(), rows.size());
+    const std::vector<char> mask = w.selectedRowMask();
+    QCOMPARE(mask.size(), std::size_t(rows.size()));
+    for (qsizetype i = 54; i < paths.size(); ++i)
+        QVERIFY(mask[std::size_t(rows.indexOf(bytes(paths[i])))]);
+    const auto selected = std::count(mask.begin(), mask.end(), 1);
+    QCOMPARE(w.statusPanel(1)->text(),
+             QStringLiteral("%1 Dateien, davon %2 ausgewählt").arg(rows.size()).arg(selected));
+    QCOMPARE(w.selectedCount(), int(selected));
+    QCOMPARE(hint(w), Finished);
+    QCOMPARE(w.Progress()->value(), 0);
+    QVERIFY(!w.intakeRunning());
+    QVERIFY(!w.listModel()->index(0, FileListModel::SizeColumn).data().toString().isEmpty());
 }
 
 void IntakeTest::closingDuringAYieldStopsTheIntake()

@@ -5,11 +5,11 @@
 #include "main_window/file_list_model.h"
 #include "main_window/file_system.h"
 #include "main_window/liste_view.h"
+#include "main_window/wait_cursor.h"
 #include "utility/message_box.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QMimeData>
 #include <QProgressBar>
@@ -36,6 +36,13 @@ QList<QByteArray> droppedPaths(const QMimeData* data)
         // A file URL with a host names a network share: //server/share/...
         if (!url.host().isEmpty() && url.host() != QLatin1String("localhost"))
             path = "//" + url.host().toUtf8() + path;
+        // A raw "?" or "#" in the list is read as a query or fragment, yet it belongs to the
+        // name; put it back, so that the name check below sees it.
+        if (url.hasQuery())
+            path += '?' + QByteArray::fromPercentEncoding(url.query(QUrl::FullyEncoded).toLatin1());
+        if (url.hasFragment())
+            path +=
+                '#' + QByteArray::fromPercentEncoding(url.fragment(QUrl::FullyEncoded).toLatin1());
         if (!path.isEmpty())
             paths.append(path);
     }
@@ -58,11 +65,9 @@ public:
     {
         running_ = true;
         view_->setRefusingDrops(true);
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     }
     ~IntakeScope()
     {
-        QGuiApplication::restoreOverrideCursor();
         view_->setRefusingDrops(false);
         running_ = false;
     }
@@ -97,11 +102,14 @@ void Form1::Liste_Drop(const QMimeData* data)
     progress_->setMaximum(static_cast<int>(paths.size()));
     {
         IntakeScope scope(intakeRunning_, liste_);
+        WaitCursor waitCursor(this);
         lastFlushTime_ = QDateTime::currentMSecsSinceEpoch();
         AAI.forgetWalkedFolders();
         AAI.setYield([this] { return yieldToEventLoop(); });
 
         for (qsizetype i = 0; i < paths.size() && !closing_; ++i) {
+            // A recalculation during a yield resets the range to percent; set it again.
+            progress_->setRange(0, static_cast<int>(paths.size()));
             progress_->setValue(static_cast<int>(i + 1));
             const QByteArray& path = paths[i];
             if (path.contains('?')) {

@@ -4,28 +4,14 @@
 
 #include "main_window/file_list_model.h"
 #include "main_window/liste_view.h"
+#include "main_window/wait_cursor.h"
 #include "utility/formatting.h"
 #include "utility/rounding.h"
 
-#include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-
-namespace {
-
-// The hourglass for the length of a scope, restored on every way out.
-class WaitCursor
-{
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-} // namespace
 
 std::vector<char> Form1::selectedRowMask() const
 {
@@ -50,7 +36,7 @@ void Form1::ChkSituation()
     qint64 totalSize = 0;
     double totalTime = 0.0;
 
-    WaitCursor waitCursor;
+    WaitCursor waitCursor(this);
     progress_->setRange(0, 100);
     const int rowCount = model_->rowCount();
 

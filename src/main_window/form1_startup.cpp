@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSlider>
 
 Form1::Form1(QWidget* parent)
@@ -136,6 +137,13 @@ void Form1::closeEvent(QCloseEvent* event)
     // An intake that is yielding stops at its next turn; the rows it has taken stay.
     closing_ = true;
     event->accept();
+}
+
+void Form1::showEvent(QShowEvent* event)
+{
+    // A window shown again after closing takes drops again.
+    closing_ = false;
+    QWidget::showEvent(event);
 }
 
 void Form1::Image1_Click()
