@@ -53,6 +53,7 @@ struct Options
 {
     qint64 files = DefaultFiles;
     QByteArray keptTree;
+    bool headerClicks = true;
 };
 
 std::optional<Options> parseOptions(const QStringList& arguments)
@@ -66,6 +67,8 @@ std::optional<Options> parseOptions(const QStringList& arguments)
             options.files = arguments[++i].toLongLong(&ok);
             if (!ok || options.files < 1 || options.files > MaximumFiles)
                 return std::nullopt;
+        } else if (argument == QLatin1String("--skip-header-clicks")) {
+            options.headerClicks = false;
         } else if (argument == QLatin1String("--keep-tree") && hasValue) {
             options.keptTree = QFile::encodeName(QDir(arguments[++i]).absolutePath());
         } else {
@@ -197,11 +200,21 @@ Timing timedDrop(Form1& window, const QByteArray& folder)
 void selectEvery(Form1& window, int first, int step)
 {
     FileListModel* model = window.listModel();
+    // Cleared first: Qt compares a new selection with the old one range by range, which with
+    // hundreds of thousands of ranges against a thousand takes minutes, and that is not what
+    // this set-up is meant to measure.
+    window.ListeSelect(0);
     QItemSelection selection;
     for (int row = first; row < model->rowCount(); row += step)
         selection.select(model->index(row, 0), model->index(row, FileListModel::ColumnCount - 1));
     window.Liste()->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect |
                                                             QItemSelectionModel::Rows);
+}
+
+// How many ranges the view's selection is kept in; every selection and paint step walks them.
+qsizetype selectionRanges(const Form1& window)
+{
+    return window.Liste()->selectionModel()->selection().size();
 }
 
 class Report
@@ -247,11 +260,15 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    // Line by line, so a slow step shows where the run is while it runs.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
     const std::optional<Options> options = parseOptions(QCoreApplication::arguments());
     if (!options) {
-        std::fprintf(stderr, "usage: ladeuhr_bench [--files N (1..%lld)] [--keep-tree DIR]\n",
-                     static_cast<long long>(MaximumFiles));
+        std::fprintf(
+            stderr,
+            "usage: ladeuhr_bench [--files N (1..%lld)] [--keep-tree DIR] [--skip-header-clicks]\n",
+            static_cast<long long>(MaximumFiles));
         return 2;
     }
 
@@ -332,13 +349,27 @@ int main(int argc, char* argv[])
                 "x " + report.verdict(dropRatio, DropPerWalk, 2));
     report.note("rows after drop: " + QByteArray::number(rows) + " (expected " +
                 QByteArray::number(expectedRows) + ", " + (rows == expectedRows ? "ok" : "WRONG") +
-                "), selected " + QByteArray::number(window.selectedCount()));
+                "), selected " + QByteArray::number(window.selectedCount()) + " in " +
+                QByteArray::number(selectionRanges(window)) + " selection ranges");
     const Timing repeatDrop = timedDrop(window, tree.root);
     const double repeatRatio = repeatDrop.ms / walk.ms;
     report.line("same drop again, every path a duplicate", repeatDrop,
                 limitText("<= ", RepeatDropPerWalk, 1, " x walk"),
                 "x " + report.verdict(repeatRatio, RepeatDropPerWalk, 2));
     report.note("rows after repeat: " + QByteArray::number(model->rowCount()));
+
+    report.heading("memory");
+    const double perRow = static_cast<double>(residentAfter - residentBefore) / rows;
+    const double perRowRowsOnly = static_cast<double>(residentAfter - residentWindow) / rows;
+    std::printf("  resident before window %.1f MB, with window %.1f MB, after drop %.1f MB, "
+                "peak so far %.1f MB\n",
+                residentBefore / 1048576.0, residentWindow / 1048576.0, residentAfter / 1048576.0,
+                statusBytes("VmHWM") / 1048576.0);
+    std::printf("  bytes per row: %.0f incl. window, %.0f rows only (target <= %.0f at 1M rows; "
+                "%s)\n",
+                perRow, perRowRowsOnly, BytesPerRow,
+                rows >= 1'000'000 ? report.verdict(perRow, BytesPerRow, 0).constData()
+                                  : "checked only at 1M");
 
     report.heading("recalculation (best of 3)");
     const Timing chk = bestOf({}, [&] { window.ChkSituation(); });
@@ -354,14 +385,17 @@ int main(int argc, char* argv[])
 
     report.heading("sorting: header clicks, each once, incl. ChkSituation");
     static const char* const columnNames[] = {"", "Dateiname", "Größe", "Datum", "Dauer"};
-    double clickMax = 0;
-    for (int column = 1; column <= 4; ++column) {
+    double clickMax = options->headerClicks ? 0 : std::numeric_limits<double>::quiet_NaN();
+    if (!options->headerClicks)
+        report.note("skipped (--skip-header-clicks)");
+    for (int column = 1; column <= (options->headerClicks ? 4 : 0); ++column) {
         for (const char* direction : {"first click", "second click (reverse)"}) {
             const Timing click = timed([&] { window.Liste_HeaderClick(column); });
             clickMax = std::max(clickMax, click.ms);
             const QByteArray label = "Liste_HeaderClick(" + QByteArray::number(column) + ") " +
                                      columnNames[column] + ", " + direction;
-            report.line(label.constData(), click);
+            report.line(label.constData(), click, {},
+                        "selection ranges " + QByteArray::number(selectionRanges(window)));
         }
     }
 
@@ -429,29 +463,26 @@ int main(int argc, char* argv[])
     const double invertMax = std::max({invertAll.ms, invertNone.ms, invertScattered.ms});
 
     report.heading("deleting every second row");
-    selectEvery(window, 0, 2);
-    settle();
-    const int rowsBeforeDelete = model->rowCount();
-    const Timing deleteHalf = timed([&] { window.ClearAllSelectedItems(); });
-    report.line("ClearAllSelectedItems alone", deleteHalf, limitText("<= ", DeleteHalfMs, 0, " ms"),
-                report.verdict(deleteHalf.ms, DeleteHalfMs, 1));
-    const Timing chkAfterDelete = timed([&] { window.ChkSituation(); });
-    report.line("ChkSituation after it", chkAfterDelete);
-    report.note("rows left: " + QByteArray::number(model->rowCount()) + " (expected " +
-                QByteArray::number(rowsBeforeDelete / 2) + ")");
-
-    report.heading("memory");
-    const double perRow = static_cast<double>(residentAfter - residentBefore) / rows;
-    const double perRowRowsOnly = static_cast<double>(residentAfter - residentWindow) / rows;
-    std::printf("  resident before window %.1f MB, with window %.1f MB, after drop %.1f MB, "
-                "peak %.1f MB\n",
-                residentBefore / 1048576.0, residentWindow / 1048576.0, residentAfter / 1048576.0,
-                statusBytes("VmHWM") / 1048576.0);
-    std::printf("  bytes per row: %.0f incl. window, %.0f rows only (target <= %.0f at 1M rows; "
-                "%s)\n",
-                perRow, perRowRowsOnly, BytesPerRow,
-                rows >= 1'000'000 ? report.verdict(perRow, BytesPerRow, 0).constData()
-                                  : "checked only at 1M");
+    // Qt's selection model takes a selection of single-row ranges in time that grows with
+    // their square; half a million of them would keep the set-up busy for hours.
+    constexpr int DeleteHalfRowLimit = 200'000;
+    double deleteHalfMs = std::numeric_limits<double>::quiet_NaN();
+    if (model->rowCount() > DeleteHalfRowLimit) {
+        report.note("skipped above " + QByteArray::number(DeleteHalfRowLimit) + " rows");
+    } else {
+        selectEvery(window, 0, 2);
+        settle();
+        const int rowsBeforeDelete = model->rowCount();
+        const Timing deleteHalf = timed([&] { window.ClearAllSelectedItems(); });
+        deleteHalfMs = deleteHalf.ms;
+        report.line("ClearAllSelectedItems alone", deleteHalf,
+                    limitText("<= ", DeleteHalfMs, 0, " ms"),
+                    report.verdict(deleteHalf.ms, DeleteHalfMs, 1));
+        const Timing chkAfterDelete = timed([&] { window.ChkSituation(); });
+        report.line("ChkSituation after it", chkAfterDelete);
+        report.note("rows left: " + QByteArray::number(model->rowCount()) + " (expected " +
+                    QByteArray::number(rowsBeforeDelete / 2) + ")");
+    }
 
     if (report.missed() > 0)
         std::printf("\ntargets missed: %d\n", report.missed());
@@ -464,7 +495,7 @@ int main(int argc, char* argv[])
                 "(<=%.1f) sort_max_ms=%.0f (<=%.0f) click_max_ms=%.0f invert_ms=%.1f (<=%.0f) "
                 "delete_half_ms=%.1f (<=%.0f) bytes_per_row=%.0f (<=%.0f at 1M)\n",
                 dropRatio, DropPerWalk, repeatRatio, RepeatDropPerWalk, chkRatio, ChkPerStat,
-                sortMax, SortMs, clickMax, invertMax, InvertMs, deleteHalf.ms, DeleteHalfMs, perRow,
+                sortMax, SortMs, clickMax, invertMax, InvertMs, deleteHalfMs, DeleteHalfMs, perRow,
                 BytesPerRow);
     return 0;
 }
