@@ -123,10 +123,12 @@ int FileListModel::flushPending()
     if (count == 0)
         return 0;
     beginInsertRows({}, 0, count - 1);
+    inSortOrder_ = false;
     // Each row goes in at the top, so the one added last ends up first.
     for (QByteArray& path : pending_)
         rows_.push_front(FileRow{std::move(path)});
-    pending_.clear();
+    // Given back, not kept: a drop of a million files would otherwise hold on to its buffer.
+    pending_ = {};
     endInsertRows();
     return count;
 }
@@ -135,8 +137,9 @@ void FileListModel::clear()
 {
     beginResetModel();
     rows_.clear();
-    pending_.clear();
+    pending_ = {};
     paths_.clear();
+    lastSortMoves_.clear();
     endResetModel();
 }
 
@@ -144,6 +147,7 @@ void FileListModel::removeRowRanges(const std::vector<std::pair<int, int>>& rang
 {
     if (ranges.empty())
         return;
+    lastSortMoves_.clear();
     // Few ranges are removed as such, so that the view keeps its place and current row; many
     // scattered ranges would cost a full relayout each, and nothing that is left is selected
     // then anyway, so the view starts afresh once.
@@ -214,6 +218,9 @@ void FileListModel::measureAll(float bytesPerSecond)
     for (std::thread& helper : helpers)
         helper.join();
 
+    // New values may change the order of a sort by value; the path order stays.
+    if (sortKey_ != PathColumn)
+        inSortOrder_ = false;
     emit dataChanged(index(0, SizeColumn), index(static_cast<int>(count) - 1, ColumnCount - 1),
                      {Qt::DisplayRole});
 }

@@ -64,6 +64,11 @@ public:
     Qt::SortOrder sortOrder() const { return sortOrder_; }
     void setSortOrder(Qt::SortOrder order);
     void sortRows();
+    // Where each row went in the last sort (old row -> new row), or nothing when no sort has
+    // run since the last call.
+    std::vector<int> takeLastSortMoves();
+    // Makes room in the duplicate index for that many more paths.
+    void reserve(qsizetype additionalRows) { paths_.reserve(paths_.size() + additionalRows); }
 
     // Re-reads every row's length and modification time and computes its download time at
     // `bytesPerSecond`; one dataChanged for the whole list. Uses the machine's cores.
@@ -77,6 +82,10 @@ private:
 
     std::deque<FileRow> rows_;
     std::vector<QByteArray> pending_;
+    std::vector<int> lastSortMoves_;
+    // Whether the rows are in the order of the current key and direction already: a sort would
+    // change nothing, so it is left out (a repeated drop of a large tree adds nothing to sort).
+    bool inSortOrder_ = false;
     QSet<QByteArray> paths_;
     QIcon rowIcon_;
     bool sortingEnabled_ = false;

@@ -4,32 +4,30 @@
 #include <cstring>
 #include <limits>
 #include <numeric>
+#include <utility>
 
 namespace {
 
-// Paths compare without regard to the case of ASCII letters, the way file managers list them,
-// so "Bilder" and "bilder" stand together; the exact bytes break ties so the order is total.
-int comparePaths(const QByteArray& a, const QByteArray& b)
+bool hasUpperCaseAscii(const QByteArray& text)
 {
-    const qsizetype common = std::min(a.size(), b.size());
-    const auto* left = reinterpret_cast<const unsigned char*>(a.constData());
-    const auto* right = reinterpret_cast<const unsigned char*>(b.constData());
-    for (qsizetype i = 0; i < common; ++i) {
-        unsigned char l = left[i];
-        unsigned char r = right[i];
-        if (l == r)
-            continue;
-        if (l >= 'A' && l <= 'Z')
-            l += 'a' - 'A';
-        if (r >= 'A' && r <= 'Z')
-            r += 'a' - 'A';
-        if (l != r)
-            return l < r ? -1 : 1;
-    }
-    if (a.size() != b.size())
-        return a.size() < b.size() ? -1 : 1;
-    return std::memcmp(a.constData(), b.constData(), static_cast<std::size_t>(common));
+    return std::any_of(text.cbegin(), text.cend(), [](char c) { return c >= 'A' && c <= 'Z'; });
 }
+
+int compareBytes(const QByteArray& a, const QByteArray& b)
+{
+    const std::size_t common = static_cast<std::size_t>(std::min(a.size(), b.size()));
+    if (const int c = std::memcmp(a.constData(), b.constData(), common))
+        return c;
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// A row's place in a sort by path: the path with ASCII letters folded to lower case (shared,
+// not copied, when it has none), so that memcmp can compare.
+struct PathKey
+{
+    QByteArray folded;
+    int row;
+};
 
 } // namespace
 
@@ -42,6 +40,8 @@ void FileListModel::setSortingEnabled(bool enabled)
 
 void FileListModel::setSortKey(int key)
 {
+    if (key != sortKey_)
+        inSortOrder_ = false;
     sortKey_ = key;
     if (sortingEnabled_)
         sortRows();
@@ -49,6 +49,8 @@ void FileListModel::setSortKey(int key)
 
 void FileListModel::setSortOrder(Qt::SortOrder order)
 {
+    if (order != sortOrder_)
+        inSortOrder_ = false;
     sortOrder_ = order;
     if (sortingEnabled_)
         sortRows();
@@ -56,18 +58,33 @@ void FileListModel::setSortOrder(Qt::SortOrder order)
 
 std::vector<int> FileListModel::sortedOrder() const
 {
-    std::vector<int> order(rows_.size());
-    std::iota(order.begin(), order.end(), 0);
     const bool descending = sortOrder_ == Qt::DescendingOrder;
+    std::vector<int> order(rows_.size());
 
     if (sortKey_ == PathColumn) {
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            const int c = comparePaths(rows_[std::size_t(a)].path, rows_[std::size_t(b)].path);
-            return descending ? c > 0 : c < 0;
+        // Paths compare without regard to the case of ASCII letters, the way file managers list
+        // them, so "Bilder" and "bilder" stand together; the exact bytes break ties, then the
+        // current order, so equal keys keep their places.
+        std::vector<PathKey> keys;
+        keys.reserve(rows_.size());
+        for (std::size_t i = 0; i < rows_.size(); ++i) {
+            const QByteArray& path = rows_[i].path;
+            keys.push_back({hasUpperCaseAscii(path) ? path.toLower() : path, int(i)});
+        }
+        std::sort(keys.begin(), keys.end(), [&](const PathKey& a, const PathKey& b) {
+            int c = compareBytes(a.folded, b.folded);
+            if (c == 0)
+                c = compareBytes(rows_[std::size_t(a.row)].path, rows_[std::size_t(b.row)].path);
+            if (c != 0)
+                return descending ? c > 0 : c < 0;
+            return a.row < b.row;
         });
+        std::transform(keys.begin(), keys.end(), order.begin(),
+                       [](const PathKey& key) { return key.row; });
         return order;
     }
 
+    std::iota(order.begin(), order.end(), 0);
     // The key columns hold fixed-width texts whose order is the order of these numbers; a row
     // without values has an empty key, which comes before every other. Comparing the numbers
     // keeps lengths of 4 GiB and more in order, where eight hex digits no longer suffice.
@@ -104,20 +121,38 @@ std::vector<int> FileListModel::sortedOrder() const
 
 void FileListModel::sortRows()
 {
-    if (rows_.size() < 2)
+    lastSortMoves_.clear();
+    if (rows_.size() < 2 || inSortOrder_)
         return;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
 
     const std::vector<int> order = sortedOrder();
     std::vector<int> newRowOf(order.size());
-    std::deque<FileRow> sorted;
-    for (std::size_t position = 0; position < order.size(); ++position) {
+    for (std::size_t position = 0; position < order.size(); ++position)
         newRowOf[std::size_t(order[position])] = static_cast<int>(position);
-        sorted.push_back(std::move(rows_[std::size_t(order[position])]));
-    }
-    rows_.swap(sorted);
 
-    // The view's selection and current row live in persistent indexes; they move with their rows.
+    // Rows are moved into place along the permutation's cycles, so no second copy of the list
+    // is ever needed.
+    std::vector<bool> placed(order.size(), false);
+    for (std::size_t start = 0; start < order.size(); ++start) {
+        if (placed[start])
+            continue;
+        std::size_t position = start;
+        FileRow moving = std::move(rows_[start]);
+        while (true) {
+            placed[position] = true;
+            const std::size_t source = std::size_t(order[position]);
+            if (source == start) {
+                rows_[position] = std::move(moving);
+                break;
+            }
+            rows_[position] = std::move(rows_[source]);
+            position = source;
+        }
+    }
+
+    // The view's current row and anything else it keeps lives in persistent indexes; they move
+    // with their rows.
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
     after.reserve(before.size());
@@ -125,5 +160,12 @@ void FileListModel::sortRows()
         after.append(this->index(newRowOf[std::size_t(index.row())], index.column()));
     changePersistentIndexList(before, after);
 
+    lastSortMoves_ = std::move(newRowOf);
+    inSortOrder_ = true;
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+std::vector<int> FileListModel::takeLastSortMoves()
+{
+    return std::exchange(lastSortMoves_, {});
 }

@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 class ClickablePicture;
@@ -104,6 +105,13 @@ private:
     bool yieldToEventLoop();
     // Shows the rows that the intake has taken so far, selected, at the top of the list.
     void flushNewRows();
+    // Shows the last row the intake has taken in the hint panel; `always` even if it was
+    // shown only a moment ago.
+    void showIntakeHint(bool always);
+    // Changes the list's sort state and carries the selection over to the rows' new places.
+    void changeSortState(const std::function<void()>& change);
+    // Selects the rows of the mask as runs; the selection must be empty.
+    void selectRows(const std::vector<char>& mask);
 
     TransferProfileTable TransferProfiles;
     float RateFactor = 0.0f;
@@ -116,6 +124,8 @@ private:
     bool intakeRunning_ = false;
     bool closing_ = false;
     qint64 lastFlushTime_ = 0;
+    QByteArray lastAddedPath_;
+    qint64 lastHintTime_ = 0;
 
     FileListModel* model_ = nullptr;
     ListeView* liste_ = nullptr;

@@ -21,6 +21,7 @@ namespace {
 // the view lay out every row again, so they go in batches, not one by one.
 constexpr qint64 FlushIntervalMs = 250;
 constexpr int RowsPerYield = 64;
+constexpr qint64 HintIntervalMs = 100;
 
 // The local files of a text/uri-list, in drop order, in the file system's own bytes. Decoding
 // the percent escapes ourselves keeps names that are not valid UTF-8 intact.
@@ -104,6 +105,7 @@ void Form1::Liste_Drop(const QMimeData* data)
         IntakeScope scope(intakeRunning_, liste_);
         WaitCursor waitCursor(this);
         lastFlushTime_ = QDateTime::currentMSecsSinceEpoch();
+        lastHintTime_ = 0;
         AAI.forgetWalkedFolders();
         AAI.setYield([this] { return yieldToEventLoop(); });
 
@@ -115,6 +117,7 @@ void Form1::Liste_Drop(const QMimeData* data)
             if (path.contains('?')) {
                 // The rows taken so far are shown behind the message.
                 flushNewRows();
+                showIntakeHint(true);
                 showMessage(this,
                             QStringLiteral("Der Verzeichnisname '") + pathText(path) +
                                 QStringLiteral("'\nenthält ungültige Zeichen und wird daher nicht "
@@ -126,6 +129,7 @@ void Form1::Liste_Drop(const QMimeData* data)
                 if (!isLocalAbsolutePath(path))
                     AddToList(path);
                 AAI.ScanVerzeichnis(path, true);
+                model_->reserve(AAI.GefundeneDateien.size() + AAI.GefundeneVerzeichnisse.size());
                 for (const QByteArray& file : std::as_const(AAI.GefundeneDateien)) {
                     if (closing_)
                         break;
@@ -141,23 +145,26 @@ void Form1::Liste_Drop(const QMimeData* data)
             }
         }
         flushNewRows();
+        showIntakeHint(true);
         AAI.setYield({});
     }
     progress_->setValue(0);
-    model_->setSortingEnabled(true);
+    changeSortState([this] { model_->setSortingEnabled(true); });
     UserInfo(QStringLiteral("Eintragung beendet"));
     ChkSituation();
     // The sort above ran before the new rows had values; a sort by size, date or time is
     // repeated now that they have them, so new rows do not collect at one end.
     if (model_->sortKey() != FileListModel::PathColumn)
-        model_->sortRows();
+        changeSortState([this] { model_->sortRows(); });
 }
 
 void Form1::AddToList(const QByteArray& path)
 {
     if (!model_->addPending(path))
         return;
-    UserInfo(QStringLiteral("Die Liste wird aufgefüllt: ") + pathText(path));
+    // The hint names the row taken last. It can only be seen when the window gets a turn, so it
+    // is written then, not for each of a hundred thousand rows.
+    lastAddedPath_ = path;
     AddCounter = (AddCounter + 1) % RowsPerYield;
     if (AddCounter == 0)
         yieldToEventLoop();
@@ -176,8 +183,23 @@ void Form1::flushNewRows()
         QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
+void Form1::showIntakeHint(bool always)
+{
+    if (lastAddedPath_.isNull())
+        return;
+    // Nobody reads a path that stands for a millisecond; repainting it at every turn would
+    // cost more than taking the rows.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (!always && now - lastHintTime_ < HintIntervalMs)
+        return;
+    lastHintTime_ = now;
+    UserInfo(QStringLiteral("Die Liste wird aufgefüllt: ") + pathText(lastAddedPath_));
+    lastAddedPath_.clear();
+}
+
 bool Form1::yieldToEventLoop()
 {
+    showIntakeHint(false);
     if (QDateTime::currentMSecsSinceEpoch() - lastFlushTime_ >= FlushIntervalMs)
         flushNewRows();
     QCoreApplication::processEvents();

@@ -47,20 +47,46 @@ void Form1::ListeSelect(int mode)
             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         break;
     case 2: {
-        // The inverse is built as ranges, the gaps between the selected runs.
         std::vector<char> mask = selectedRowMask();
         for (char& flag : mask)
             flag = !flag;
-        QItemSelection inverse;
-        for (const auto& [first, last] : selectedRanges(mask))
-            inverse.append(
-                QItemSelectionRange(model_->index(first, 0), model_->index(last, lastColumn)));
-        selection->select(inverse, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        selection->clearSelection();
+        selectRows(mask);
         break;
     }
     default:
         break;
     }
+}
+
+void Form1::selectRows(const std::vector<char>& mask)
+{
+    // Into an empty selection, as maximal runs: Qt compares an old selection with the new one
+    // range by range, and a selection in many pieces slows every later query.
+    QItemSelection runs;
+    const int lastColumn = FileListModel::ColumnCount - 1;
+    for (const auto& [first, last] : selectedRanges(mask))
+        runs.append(QItemSelectionRange(model_->index(first, 0), model_->index(last, lastColumn)));
+    if (!runs.isEmpty())
+        liste_->selectionModel()->select(runs,
+                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+void Form1::changeSortState(const std::function<void()>& change)
+{
+    // Left alone, Qt would follow every selected row through the sort one by one and leave the
+    // selection in thousands of pieces. It is taken off and put back at the rows' new places.
+    std::vector<char> mask = selectedRowMask();
+    liste_->selectionModel()->clearSelection();
+    change();
+    const std::vector<int> moves = model_->takeLastSortMoves();
+    if (!moves.empty() && moves.size() == mask.size()) {
+        std::vector<char> moved(mask.size(), 0);
+        for (std::size_t row = 0; row < mask.size(); ++row)
+            moved[std::size_t(moves[row])] = mask[row];
+        mask.swap(moved);
+    }
+    selectRows(mask);
 }
 
 void Form1::ClearAllSelectedItems()

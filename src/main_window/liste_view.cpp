@@ -26,6 +26,7 @@ ListeView::ListeView(QWidget* parent)
     header()->setSectionsClickable(true);
     header()->setStretchLastSection(false);
     header()->setMinimumSectionSize(0);
+    header()->setHighlightSections(false);
 }
 
 void ListeView::dragEnterEvent(QDragEnterEvent* event)
