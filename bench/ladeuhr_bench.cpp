@@ -351,9 +351,15 @@ int main(int argc, char* argv[])
                 QByteArray::number(expectedRows) + ", " + (rows == expectedRows ? "ok" : "WRONG") +
                 "), selected " + QByteArray::number(window.selectedCount()) + " in " +
                 QByteArray::number(selectionRanges(window)) + " selection ranges");
-    const Timing repeatDrop = timedDrop(window, tree.root);
+    // Repeatable, since it changes nothing: best of 3 like the walk it is compared with.
+    Timing repeatDrop{std::numeric_limits<double>::max(), 0};
+    for (int round = 0; round < Repeats; ++round) {
+        const Timing timing = timedDrop(window, tree.root);
+        if (timing.ms < repeatDrop.ms)
+            repeatDrop = timing;
+    }
     const double repeatRatio = repeatDrop.ms / walk.ms;
-    report.line("same drop again, every path a duplicate", repeatDrop,
+    report.line("same drop again, every path a duplicate (best of 3)", repeatDrop,
                 limitText("<= ", RepeatDropPerWalk, 1, " x walk"),
                 "x " + report.verdict(repeatRatio, RepeatDropPerWalk, 2));
     report.note("rows after repeat: " + QByteArray::number(model->rowCount()));
