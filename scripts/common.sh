@@ -33,10 +33,18 @@ ladeuhr_install_missing() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# ladeuhr_build BUILD_DIR [extra cmake arguments...]
-ladeuhr_build() {
+# ladeuhr_configure BUILD_DIR [extra cmake arguments...]
+ladeuhr_configure() {
     local build_dir="$1"
     shift
     cmake -S "$LADEUHR_ROOT" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-    cmake --build "$build_dir" --parallel "$(nproc)"
+}
+
+# ladeuhr_build BUILD_DIR [targets...]  (all targets when none are named)
+ladeuhr_build() {
+    local build_dir="$1"
+    shift
+    local targets=()
+    [ $# -gt 0 ] && targets=(--target "$@")
+    cmake --build "$build_dir" --parallel "$(nproc)" "${targets[@]}"
 }
