@@ -8,7 +8,7 @@ LADEUHR_BUILD_PACKAGES=(g++ cmake make qt6-base-dev qt6-base-dev-tools qt6-svg-d
 # What the headless test suite needs besides: a virtual X server, a drag source and the
 # accessibility bus for the end-to-end test, and the validators for the installed tree.
 LADEUHR_TEST_PACKAGES=(xvfb xauth xdotool python3 python3-gi gir1.2-gtk-3.0 python3-pyatspi
-    gir1.2-atspi-2.0 at-spi2-core dbus dbus-x11 desktop-file-utils appstream)
+    gir1.2-atspi-2.0 at-spi2-core dbus dbus-x11 procps desktop-file-utils appstream)
 
 ladeuhr_install_missing() {
     local missing=()

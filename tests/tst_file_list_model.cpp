@@ -1,6 +1,9 @@
 #include "main_window/file_list_model.h"
 
 #include <QAbstractItemModelTester>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -34,6 +37,7 @@ private slots:
     void removingRanges();
     void pathSortIgnoresLetterCase();
     void unmeasuredRowsSortFirst();
+    void measuringOnSeveralThreadsMatchesEveryRow();
 };
 
 void FileListModelTest::newRowsGoOnTopLastFirst()
@@ -139,6 +143,37 @@ void FileListModelTest::unmeasuredRowsSortFirst()
         QCOMPARE(model.rowText(0), QStringLiteral("/nirgends/weg.htm"));
         model.setSortOrder(Qt::DescendingOrder);
         QCOMPARE(model.rowText(1), QStringLiteral("/nirgends/weg.htm"));
+    }
+}
+
+void FileListModelTest::measuringOnSeveralThreadsMatchesEveryRow()
+{
+    // Enough rows for the measuring to be shared out among threads; every row must still get
+    // exactly its own file's values, the missing ones none.
+    QTemporaryDir folder;
+    constexpr int Rows = 5000;
+    FileListModel model;
+    for (int i = 0; i < Rows; ++i) {
+        const QString path = folder.filePath(QStringLiteral("f%1.dat").arg(i));
+        if (i % 2 == 0) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(i));
+        }
+        model.addPending(path.toUtf8());
+    }
+    model.flushPending();
+    model.measureAll(1000.0f);
+
+    for (int row = 0; row < Rows; ++row) {
+        const FileRow& entry = model.fileRow(row);
+        const int number = QFileInfo(QString::fromUtf8(entry.path)).baseName().mid(1).toInt();
+        if (number % 2 == 0) {
+            QCOMPARE(entry.length, qint64(number));
+            QCOMPARE(entry.seconds, float(number / 1000.0));
+        } else {
+            QCOMPARE(entry.length, NotMeasured);
+        }
     }
 }
 

@@ -48,10 +48,8 @@ class TestHelpLinks : public QObject
     Q_OBJECT
 
     SettingsSandbox settings_;
-    QString helpBesideTest_;
 
 private slots:
-    void cleanup();
 
     void helpCandidateWinsOverLaterOnes_data();
     void helpCandidateWinsOverLaterOnes();
@@ -77,14 +75,6 @@ private slots:
     void bannerChoiceToleratesMissingPictures();
     void pictureReportsOnlyLeftClicksReleasedOnIt();
 };
-
-void TestHelpLinks::cleanup()
-{
-    if (!helpBesideTest_.isEmpty()) {
-        QFile::remove(helpBesideTest_);
-        helpBesideTest_.clear();
-    }
-}
 
 void TestHelpLinks::helpCandidateWinsOverLaterOnes_data()
 {
@@ -203,12 +193,11 @@ void TestHelpLinks::programFolderEndsWithSeparator()
 
 void TestHelpLinks::helpButtonWithoutHelpShowsOnlyTheMessage()
 {
-    if (!FindHilfeDatei().isEmpty())
-        QSKIP("A help file lies beside the test program.");
+    QTemporaryDir programFolder;
     OpenRecorder opened;
     MessageRecorder answered;
 
-    StartOnlineHilfe(nullptr);
+    StartOnlineHilfe(nullptr, programFolder.path() + QDir::separator());
 
     QVERIFY(opened.urls.isEmpty());
     QCOMPARE(answered.messages.size(), 1);
@@ -218,16 +207,14 @@ void TestHelpLinks::helpButtonWithoutHelpShowsOnlyTheMessage()
 
 void TestHelpLinks::helpButtonOpensHelpFileAsLocalFile()
 {
-    const QString helpFile =
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("index.htm"));
-    if (QFileInfo::exists(helpFile))
-        QSKIP("A help file not made by this test lies beside the test program.");
+    QTemporaryDir programFolder;
+    const QString helpFile = programFolder.filePath(QStringLiteral("hilfe/hilfe.html"));
+    QVERIFY(QDir(programFolder.path()).mkdir(QStringLiteral("hilfe")));
     QVERIFY(writeFile(helpFile));
-    helpBesideTest_ = helpFile;
     OpenRecorder opened;
     MessageRecorder answered;
 
-    StartOnlineHilfe(nullptr);
+    StartOnlineHilfe(nullptr, programFolder.path() + QDir::separator());
 
     QVERIFY(answered.messages.isEmpty());
     QCOMPARE(opened.urls.size(), 1);

@@ -3,6 +3,7 @@
 #include "main_window/form1.h"
 #include "main_window/liste_view.h"
 #include "test_support.h"
+#include "utility/banner_choice.h"
 #include "utility/clickable_picture.h"
 
 #include <QApplication>
@@ -482,17 +483,27 @@ void MainWindowTest::bannersOpenTheirAddresses()
     Form1 w;
     w.Form_Load();
 
-    // The test program was just built, so the magazine's banner stands in the maker's place.
-    QVERIFY(w.Image1()->isHidden());
-    QVERIFY(!w.Image2()->isHidden());
-    QCOMPARE(w.Image2()->geometry(), w.Image1()->geometry());
-    QTest::mouseClick(w.Image2(), Qt::LeftButton);
-    QCOMPARE(opened.urls,
-             QList<QUrl>{QUrl(QStringLiteral("https://www.klickfalter-magazin.example"))});
+    const QUrl maker(QStringLiteral("https://www.velmora.example"));
+    const QUrl magazine(QStringLiteral("https://www.klickfalter-magazin.example"));
+    // Which banner shows depends on the test program's age; a fresh build shows the magazine's
+    // in the maker's place.
+    if (showsMakerBanner(programFileTime(), QDateTime::currentDateTime())) {
+        QVERIFY(!w.Image1()->isHidden());
+        QVERIFY(w.Image2()->isHidden());
+        QTest::mouseClick(w.Image1(), Qt::LeftButton);
+        QCOMPARE(opened.urls, QList<QUrl>{maker});
+    } else {
+        QVERIFY(w.Image1()->isHidden());
+        QVERIFY(!w.Image2()->isHidden());
+        QCOMPARE(w.Image2()->geometry(), w.Image1()->geometry());
+        QTest::mouseClick(w.Image2(), Qt::LeftButton);
+        QCOMPARE(opened.urls, QList<QUrl>{magazine});
+    }
 
     opened.urls.clear();
     w.Image1_Click();
-    QCOMPARE(opened.urls, QList<QUrl>{QUrl(QStringLiteral("https://www.velmora.example"))});
+    w.Image2_Click();
+    QCOMPARE(opened.urls, (QList<QUrl>{maker, magazine}));
 }
 
 void MainWindowTest::infoOpensOneDialog()

@@ -1,6 +1,7 @@
 #include "info_dialog/info_form_freeware.h"
 
 #include "info_dialog/info_texts.h"
+#include "info_dialog/wrapping_button.h"
 #include "utility/clickable_picture.h"
 #include "utility/form_placement.h"
 #include "utility/shell_open.h"
@@ -52,53 +53,6 @@ QIcon svgIcon(const QString& path, qreal devicePixelRatio)
         icon.addPixmap(svgPixmap(path, QSize(side, side), devicePixelRatio));
     return icon;
 }
-
-// The dialog's captions are longer than their buttons are wide; this button wraps its caption
-// onto two lines. Its text(), mnemonic and accessible name stay those of an ordinary button.
-class WrappingButton : public QPushButton
-{
-public:
-    WrappingButton(const QString& caption, QWidget* parent)
-        : QPushButton(caption, parent)
-    {}
-
-    // Whether the wrapped caption fits inside the button's frame with `candidate`.
-    bool captionFits(const QFont& candidate) const
-    {
-        const QRect area = captionArea();
-        const QRect needed = QFontMetrics(candidate).boundingRect(area, captionFlags(), text());
-        return needed.width() <= area.width() && needed.height() <= area.height();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        QStyleOptionButton option;
-        initStyleOption(&option);
-        option.text.clear();
-        style()->drawControl(QStyle::CE_PushButton, &option, &painter, this);
-        style()->drawItemText(&painter, captionArea(), captionFlags(), option.palette, isEnabled(),
-                              text(), QPalette::ButtonText);
-    }
-
-private:
-    QRect captionArea() const
-    {
-        QStyleOptionButton option;
-        initStyleOption(&option);
-        return style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
-    }
-
-    int captionFlags() const
-    {
-        QStyleOptionButton option;
-        initStyleOption(&option);
-        const bool underline = style()->styleHint(QStyle::SH_UnderlineShortcut, &option, this);
-        return Qt::AlignCenter | Qt::TextWordWrap |
-               (underline ? Qt::TextShowMnemonic : Qt::TextHideMnemonic);
-    }
-};
 
 // One font for all buttons, the largest in which every caption fits; buttons with captions in
 // different sizes would look unfinished.

@@ -62,7 +62,8 @@ QString DecodeEscapes(const QString& text)
             decoded += QChar(9);
             break;
         case 'N':
-            // A carriage return, as the templates were written for; texts for the screen use "\n".
+            // A carriage return, the line break of the texts these templates feed (mail and
+            // web targets); texts for the screen use "\n".
             decoded += QChar(13);
             break;
         case 'L':

@@ -7,6 +7,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -212,8 +213,15 @@ void FileListModel::measureAll(float bytesPerSecond)
     const std::size_t threads = std::clamp<std::size_t>(count / RowsPerThreadMinimum, 1, cores);
     std::vector<std::thread> helpers;
     const std::size_t share = (count + threads - 1) / threads;
-    for (std::size_t t = 1; t < threads; ++t)
-        helpers.emplace_back(measureRange, t * share, std::min(count, (t + 1) * share));
+    for (std::size_t t = 1; t < threads; ++t) {
+        try {
+            helpers.emplace_back(measureRange, t * share, std::min(count, (t + 1) * share));
+        } catch (const std::system_error&) {
+            // No thread to be had (a process limit): this thread measures the rest itself.
+            measureRange(t * share, count);
+            break;
+        }
+    }
     measureRange(0, std::min(count, share));
     for (std::thread& helper : helpers)
         helper.join();

@@ -9,9 +9,9 @@
 #include <deque>
 #include <vector>
 
-// The rows of the file list. It keeps raw numbers and produces the column texts only when the
-// view asks; new rows arrive in batches at the top; sorting happens here, keeping the view's
-// selection through persistent indexes.
+// The rows of the file list (its sorting is in file_list_sorting.cpp). It keeps raw numbers and
+// produces the column texts only when the view asks; new rows arrive in batches at the top; sorting
+// happens here, keeping the view's selection through persistent indexes.
 class FileListModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -41,12 +41,9 @@ public:
     const FileRow& fileRow(int row) const { return rows_[static_cast<std::size_t>(row)]; }
     QString rowText(int row) const;
 
-    // Whether a row (or a row still waiting in the batch) has exactly this path.
-    bool contains(const QByteArray& path) const { return paths_.contains(path); }
     // Takes a new row for the top of the list; it appears with the next flushPending().
     // False when the path is listed already.
     bool addPending(const QByteArray& path);
-    qsizetype pendingCount() const { return static_cast<qsizetype>(pending_.size()); }
     // Inserts the waiting rows at the top in one step, the one added last on top, and returns
     // how many there were.
     int flushPending();

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -38,6 +39,14 @@ struct FolderIdentity
     friend bool operator==(const FolderIdentity&, const FolderIdentity&) = default;
 };
 std::optional<FolderIdentity> folderIdentity(const QByteArray& folder);
+
+struct FolderIdentityHash
+{
+    std::size_t operator()(const FolderIdentity& identity) const noexcept
+    {
+        return std::hash<quint64>()(identity.inode * 31 + identity.device);
+    }
+};
 
 // Converts between a path text and the file system's bytes.
 QByteArray nativePathBytes(const QString& path);

@@ -1,16 +1,12 @@
 #include "main_window/folder_scan.h"
 
-#include <algorithm>
-
 bool FolderScan::markWalked(const QByteArray& folder)
 {
     const std::optional<FolderIdentity> identity = folderIdentity(folder);
     if (!identity)
         return true;
-    if (std::find(walkedFolders_.begin(), walkedFolders_.end(), *identity) != walkedFolders_.end())
-        return false;
-    walkedFolders_.push_back(*identity);
-    return true;
+    // A whole home folder has tens of thousands of folders: a hash, not a search.
+    return walkedFolders_.insert(*identity).second;
 }
 
 void FolderScan::ScanVerzeichnis(const QByteArray& folder, bool top)

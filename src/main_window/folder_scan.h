@@ -6,6 +6,7 @@
 #include <QList>
 
 #include <functional>
+#include <unordered_set>
 #include <vector>
 
 // The recursive folder walk behind a dropped folder. It keeps the files and folders found by
@@ -32,6 +33,6 @@ private:
     bool markWalked(const QByteArray& folder);
 
     Yield yield_;
-    std::vector<FolderIdentity> walkedFolders_;
+    std::unordered_set<FolderIdentity, FolderIdentityHash> walkedFolders_;
     std::vector<FolderEntry> entries_;
 };

@@ -22,7 +22,7 @@ class QSlider;
 class QStatusBar;
 
 // The main window: the file list with its commands, the two sliders, the totals and the status
-// bar. Its handlers keep the names they have always had; one source file per topic.
+// bar. Handlers are named control, underscore, event; one source file per topic.
 class Form1 : public QWidget
 {
     Q_OBJECT

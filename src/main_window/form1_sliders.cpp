@@ -40,7 +40,7 @@ void Form1::ServeRegler(int index)
 }
 
 // Qt reports dragging, clicking and keys through one notification; every position it reports
-// is applied at once, as each of the old scroll, click and change handlers did.
+// is applied at once, so the totals follow the thumb while it is dragged.
 void Form1::Regler_Change(int index)
 {
     ServeRegler(index);

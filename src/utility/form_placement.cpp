@@ -36,7 +36,7 @@ void CenterForm(QWidget* window)
     const QPoint corner = centeredTopLeft(screen.width(), screen.height(),
                                           static_cast<double>(pixelsToTwips(frame.width())),
                                           static_cast<double>(pixelsToTwips(frame.height())));
-    // Left before top, as the placement has always been done.
+    // Left before top: a window manager that clamps each move sees the horizontal one first.
     window->move(twipsToPixels(corner.x()), window->y());
     window->move(window->x(), twipsToPixels(corner.y()));
 }

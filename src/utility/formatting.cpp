@@ -51,7 +51,7 @@ QString FormatBytes(double value, int decimals, bool fixedDecimals)
     QString text = QString::number(static_cast<qint64>(wholePart));
     if (places > 0) {
         QString digits = QStringLiteral("%1").arg(fraction, places, 10, QLatin1Char('0'));
-        // ChooseText keeps the old "0.##" / "0.00" pattern logic readable: "#" digits vanish
+        // The number pattern is "0.#" or "0.0": "#" digits vanish
         // when they are trailing zeros, and a separator left alone is removed with them.
         if (ChooseText(QStringLiteral("0"), fixedDecimals, QStringLiteral("#")) ==
             QLatin1String("#")) {
@@ -77,7 +77,7 @@ QString FormatDauer(double seconds)
 
 QString ZeroPadHex(qint64 value, int width)
 {
-    // Negative numbers are written as their 32-bit pattern, as the old Hex() did.
+    // Negative numbers are written as their 32-bit pattern, so a key never gets a minus sign.
     const quint64 bits = value < 0 ? static_cast<quint32>(value) : static_cast<quint64>(value);
     QString digits = QString::number(bits, 16).toUpper();
     if (digits.size() < width)

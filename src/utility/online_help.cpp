@@ -6,7 +6,12 @@
 
 void StartOnlineHilfe(QWidget* parent)
 {
-    const QString helpFile = FindHilfeDatei();
+    StartOnlineHilfe(parent, ProgrammPfad());
+}
+
+void StartOnlineHilfe(QWidget* parent, const QString& programFolder)
+{
+    const QString helpFile = findHelpFileIn(programFolder);
     if (helpFile.isEmpty()) {
         showMessage(parent,
                     QStringLiteral("Die Online-Hilfe konnte leider nicht gefunden werden ..."),

@@ -27,7 +27,7 @@ started=$SECONDS
 log() { printf '[e2e %3ds] %s\n' $((SECONDS - started)) "$*"; }
 skip() { log "SKIP: $*"; exit 77; }
 
-for tool in Xvfb xdotool dbus-daemon dbus-send timeout /usr/libexec/at-spi-bus-launcher \
+for tool in Xvfb xdotool dbus-daemon dbus-send timeout ps /usr/libexec/at-spi-bus-launcher \
     /usr/libexec/at-spi2-registryd "$python"; do
     command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed"
 done

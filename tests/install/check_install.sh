@@ -14,6 +14,11 @@ app_id=example.velmora.Ladeuhr
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# ./test installs the validators; a plain ctest without them skips rather than fails.
+for tool in desktop-file-validate appstreamcli; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+
 [ -x "$root/bin/ladeuhr" ] || fail "bin/ladeuhr is missing or not executable"
 program="$(readlink -f "$root/bin/ladeuhr")"
 [ "$program" = "$root/lib/ladeuhr/ladeuhr" ] || fail "bin/ladeuhr points to $program"
