@@ -29,35 +29,33 @@ ListeView::ListeView(QWidget* parent)
     header()->setHighlightSections(false);
 }
 
-void ListeView::dragEnterEvent(QDragEnterEvent* event)
+// Every drag is taken as a copy, so a file manager never moves or deletes the files it hands
+// over; what the data means is for the window to decide.
+bool ListeView::acceptAsCopy(QDropEvent* event)
 {
     if (refusingDrops_) {
         event->ignore();
-        return;
+        return false;
     }
     event->setDropAction(Qt::CopyAction);
     event->accept();
+    return true;
+}
+
+void ListeView::dragEnterEvent(QDragEnterEvent* event)
+{
+    acceptAsCopy(event);
 }
 
 void ListeView::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (refusingDrops_) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
+    acceptAsCopy(event);
 }
 
 void ListeView::dropEvent(QDropEvent* event)
 {
-    if (refusingDrops_) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-    emit dropped(event->mimeData());
+    if (acceptAsCopy(event))
+        emit dropped(event->mimeData());
 }
 
 void ListeView::mouseReleaseEvent(QMouseEvent* event)

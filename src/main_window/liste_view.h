@@ -27,5 +27,7 @@ protected:
     bool viewportEvent(QEvent* event) override;
 
 private:
+    bool acceptAsCopy(QDropEvent* event);
+
     bool refusingDrops_ = false;
 };
