@@ -1,7 +1,6 @@
 #include "test_support.h"
 
 #include "main_window/file_list_model.h"
-#include "main_window/form1.h"
 #include "main_window/liste_view.h"
 #include "utility/message_box.h"
 #include "utility/settings_store.h"
@@ -70,10 +69,14 @@ MessageRecorder::~MessageRecorder()
     setMessageBoxAnswerer({});
 }
 
-void dropUrls(Form1& window, const QList<QUrl>& urls)
+CheckedWindow::CheckedWindow()
+    : tester(form.listModel(), QAbstractItemModelTester::FailureReportingMode::QtTest)
 {
-    QMimeData data;
-    data.setUrls(urls);
+    form.Form_Load();
+}
+
+bool dropMimeData(Form1& window, const QMimeData& data)
+{
     QWidget* target = window.Liste()->viewport();
     const QPointF centre = QRectF(target->rect()).center();
     // The whole sequence a desktop drag delivers: Qt hands the drop only to the widget that
@@ -84,14 +87,22 @@ void dropUrls(Form1& window, const QList<QUrl>& urls)
     QCoreApplication::sendEvent(target, &move);
     QDropEvent drop(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
 }
 
-void dropFiles(Form1& window, const QStringList& paths)
+bool dropUrls(Form1& window, const QList<QUrl>& urls)
+{
+    QMimeData data;
+    data.setUrls(urls);
+    return dropMimeData(window, data);
+}
+
+bool dropFiles(Form1& window, const QStringList& paths)
 {
     QList<QUrl> urls;
     for (const QString& path : paths)
         urls.append(QUrl::fromLocalFile(path));
-    dropUrls(window, urls);
+    return dropUrls(window, urls);
 }
 
 QString makeFile(const QString& path, qint64 size, const QDateTime& modified)

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "main_window/form1.h"
+
+#include <QAbstractItemModelTester>
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -49,11 +53,19 @@ public:
     QList<Message> messages;
 };
 
-class Form1;
+// The main window as a user meets it, with Qt's model checker watching every change of its list.
+struct CheckedWindow
+{
+    CheckedWindow();
+    Form1 form;
+    QAbstractItemModelTester tester;
+};
 
-// Delivers a real drop of text/uri-list data onto the window's file list.
-void dropUrls(Form1& window, const QList<QUrl>& urls);
-void dropFiles(Form1& window, const QStringList& paths);
+// Delivers a real drop onto the window's file list, the way a desktop drag does (enter, move,
+// drop on the list's viewport); true when the list took it.
+bool dropMimeData(Form1& window, const QMimeData& data);
+bool dropUrls(Form1& window, const QList<QUrl>& urls);
+bool dropFiles(Form1& window, const QStringList& paths);
 
 // Creates a file of exactly `size` bytes (sparse where the file system allows) and returns its
 // path; with `modified` valid, sets its modification time too.

@@ -50,15 +50,6 @@ QByteArray bytes(const QString& path)
     return QFile::encodeName(path);
 }
 
-// The window as a user meets it, with Qt's model checker watching every change of its list.
-struct Window
-{
-    Window() { form.Form_Load(); }
-    Form1 form;
-    QAbstractItemModelTester tester{form.listModel(),
-                                    QAbstractItemModelTester::FailureReportingMode::QtTest};
-};
-
 // Creates files and folders below `root`: a name ending in "/" is a folder, anything else a
 // file of `size` bytes (its folders are created on the way).
 void makeTree(const QString& root, const QStringList& names, qint64 size = 1)
@@ -81,29 +72,6 @@ void makeLink(const QString& target, const QString& link)
     QVERIFY2(
         ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0,
         qPrintable(link));
-}
-
-// Delivers a drop the way the desktop does: drag enter, then the drop, both on the viewport.
-// Returns whether the list took the drop.
-bool drop(Form1& w, const QMimeData& data)
-{
-    QWidget* viewport = w.Liste()->viewport();
-    const QPoint pos = viewport->rect().center();
-    QDragEnterEvent enter(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(viewport, &enter);
-    QDropEvent dropEvent(QPointF(pos), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(viewport, &dropEvent);
-    return dropEvent.isAccepted();
-}
-
-bool dropPaths(Form1& w, const QStringList& paths)
-{
-    QList<QUrl> urls;
-    for (const QString& path : paths)
-        urls.append(QUrl::fromLocalFile(path));
-    QMimeData data;
-    data.setUrls(urls);
-    return drop(w, data);
 }
 
 Paths rowPaths(const Form1& w)
@@ -336,7 +304,7 @@ void IntakeTest::droppedFolderAddsFilesBeforeFoldersAtTheTop()
     FolderScan reference;
     reference.ScanVerzeichnis(bytes(root), true);
 
-    Window window;
+    CheckedWindow window;
     Form1& w = window.form;
     // The rows just before the intake sorts them: each went in at the top, so they read from
     // the top in the reverse of the order in which they were added.
@@ -345,7 +313,7 @@ void IntakeTest::droppedFolderAddsFilesBeforeFoldersAtTheTop()
         if (beforeSort.isEmpty())
             beforeSort = rowPaths(w);
     });
-    QVERIFY(dropPaths(w, {root}));
+    QVERIFY(dropFiles(w, {root}));
 
     Paths added = reference.GefundeneDateien + reference.GefundeneVerzeichnisse;
     std::reverse(added.begin(), added.end());
@@ -401,9 +369,9 @@ void IntakeTest::droppedFolderRow()
             {QUrl::fromLocalFile(root + (trailingSeparator ? QStringLiteral("/") : QString()))});
     }
 
-    Window window;
+    CheckedWindow window;
     Form1& w = window.form;
-    QVERIFY(drop(w, data));
+    QVERIFY(dropMimeData(w, data));
 
     Paths expected;
     if (!empty)
@@ -429,9 +397,9 @@ void IntakeTest::dotNamesAreSkippedInsideAFolderOnly()
     const QByteArray w = bytes(root);
     const QByteArray umlauts = bytes(root + QStringLiteral("/Grüße/ä b.gif"));
 
-    Window window;
+    CheckedWindow window;
     Form1& form = window.form;
-    QVERIFY(dropPaths(form, {root}));
+    QVERIFY(dropFiles(form, {root}));
     QCOMPARE(sorted(rowPaths(form)),
              sorted({w + "/index.html", w + "/sub", w + "/sub/x.gif", w + "/was?.html",
                      bytes(root + QStringLiteral("/Grüße")), umlauts}));
@@ -439,7 +407,7 @@ void IntakeTest::dotNamesAreSkippedInsideAFolderOnly()
 
     // Dropped directly, a dot-file is taken like any other; the file found by the walk is
     // known by the same bytes when it is dropped directly.
-    QVERIFY(dropPaths(
+    QVERIFY(dropFiles(
         form, {root + QStringLiteral("/.htaccess"), root + QStringLiteral("/Grüße/ä b.gif")}));
     QCOMPARE(rowPaths(form).size(), 7);
     QCOMPARE(cell(form, w + "/.htaccess", FileListModel::SizeColumn), QStringLiteral("1 Byte"));
@@ -454,9 +422,9 @@ void IntakeTest::droppingAFileTwiceKeepsOneRowAndItsSelection()
     const QString a = dir.filePath(QStringLiteral("a.html"));
     const QString b = dir.filePath(QStringLiteral("b.html"));
 
-    Window window;
+    CheckedWindow window;
     Form1& w = window.form;
-    QVERIFY(dropPaths(w, {a, b}));
+    QVERIFY(dropFiles(w, {a, b}));
     w.Liste_HeaderClick(2); // by size, ascending
     QCOMPARE(rowPaths(w), Paths({bytes(a), bytes(b)}));
     w.ListeSelect(0);
@@ -467,7 +435,7 @@ void IntakeTest::droppingAFileTwiceKeepsOneRowAndItsSelection()
     QVERIFY(QFile::resize(a, 30));
     QString hintWhenAsked;
     MessageProbe probe(messages_, [&](const QString&) { hintWhenAsked = hint(w); });
-    QVERIFY(dropPaths(w, {a, dir.filePath(QStringLiteral("x?.html"))}));
+    QVERIFY(dropFiles(w, {a, dir.filePath(QStringLiteral("x?.html"))}));
 
     QCOMPARE(messages_.messages.size(), 1);
     QCOMPARE(hintWhenAsked, Finished);
@@ -489,7 +457,7 @@ void IntakeTest::pathWithQuestionMarkIsSkippedWithAMessage()
     const QString odd = dir.filePath(QStringLiteral("wh?t.html"));
     const QString third = dir.filePath(QStringLiteral("third.html"));
 
-    Window window;
+    CheckedWindow window;
     Form1& w = window.form;
     Paths rowsWhenAsked;
     QString hintWhenAsked;
@@ -497,7 +465,7 @@ void IntakeTest::pathWithQuestionMarkIsSkippedWithAMessage()
         rowsWhenAsked = rowPaths(w);
         hintWhenAsked = hint(w);
     });
-    QVERIFY(dropPaths(w, {first, odd, third}));
+    QVERIFY(dropFiles(w, {first, odd, third}));
 
     QCOMPARE(messages_.messages.size(), 1);
     QCOMPARE(
@@ -518,12 +486,12 @@ void IntakeTest::rawQuestionMarkAndHashInAUriListBelongToTheName()
     // A hand-written list need not escape "?" and "#"; they still belong to the file names.
     QTemporaryDir dir;
     makeTree(dir.path(), {QStringLiteral("a.html?x"), QStringLiteral("b#c.html")});
-    Window window;
+    CheckedWindow window;
     Form1& w = window.form;
     QMimeData data;
     const QByteArray root = QUrl::fromLocalFile(dir.path()).toEncoded();
     data.setData(QStringLiteral("text/uri-list"), root + "/a.html?x\r\n" + root + "/b#c.html\r\n");
-    QVERIFY(drop(w, data));
+    QVERIFY(dropMimeData(w, data));
 
     QCOMPARE(messages_.messages.size(), 1);
     QVERIFY(messages_.messages[0].text.contains(dir.filePath(QStringLiteral("a.html?x"))));
@@ -557,9 +525,9 @@ void IntakeTest::dropWithoutLocalFilesChangesNothing()
 
     QTemporaryDir dir;
     makeTree(dir.path(), {QStringLiteral("a.html"), QStringLiteral("b.html")}, 100);
-    Window window;
+    CheckedWindow window;
     Form1& w = window.form;
-    QVERIFY(dropPaths(
+    QVERIFY(dropFiles(
         w, {dir.filePath(QStringLiteral("a.html")), dir.filePath(QStringLiteral("b.html"))}));
     w.Liste_HeaderClick(1);
     w.Liste()->selectionModel()->select(w.listModel()->index(0, 0),
@@ -580,7 +548,7 @@ void IntakeTest::dropWithoutLocalFilesChangesNothing()
         data.setImageData(QImage(4, 4, QImage::Format_RGB32));
     else
         data.setData(format, content);
-    drop(w, data);
+    dropMimeData(w, data);
 
     QCOMPARE(messages_.messages.size(), 1);
     QCOMPARE(messages_.messages[0].text, OnlyFiles);
@@ -616,9 +584,9 @@ void IntakeTest::linkLoopsEndAndNoFolderIsWalkedTwice()
     // Two real folders, each walked once, whichever way into S the listing offers first.
     QCOMPARE(yields, 2);
 
-    Window window;
+    CheckedWindow window;
     Form1& form = window.form;
-    QVERIFY(dropPaths(form, {root}));
+    QVERIFY(dropFiles(form, {root}));
     const Paths rows = rowPaths(form);
     // a.htm, S, L, self, and through the one walked way into S: b.htm and up.
     QCOMPARE(rows.size(), 6);
@@ -659,9 +627,9 @@ void IntakeTest::unreadablePathsBecomeRowsWithoutValues()
     const QString ok = root + QStringLiteral("/ok.html");
     const QString bad = root + QLatin1Char('/') + name;
 
-    Window window;
+    CheckedWindow window;
     Form1& w = window.form;
-    QVERIFY(dropPaths(w, dropFolder ? QStringList{root} : QStringList{bad, ok}));
+    QVERIFY(dropFiles(w, dropFolder ? QStringList{root} : QStringList{bad, ok}));
 
     QCOMPARE(sorted(rowPaths(w)), sorted({bytes(bad), bytes(ok)}));
     for (int column = FileListModel::SizeColumn; column < FileListModel::ColumnCount; ++column)
@@ -687,21 +655,21 @@ void IntakeTest::nameThatIsNotUtf8IsTakenAndMeasured()
     const auto removeFile = qScopeGuard([&path] { ::unlink(path.constData()); });
 
     {
-        Window window;
+        CheckedWindow window;
         Form1& w = window.form;
-        QVERIFY(dropPaths(w, {root}));
+        QVERIFY(dropFiles(w, {root}));
         QCOMPARE(rowPaths(w), Paths({path}));
         QCOMPARE(cell(w, path, FileListModel::SizeColumn), QStringLiteral("5 Byte"));
         QVERIFY(!cell(w, path, FileListModel::DateColumn).isEmpty());
     }
     {
         // Dropped directly, the percent escapes carry the raw bytes.
-        Window window;
+        CheckedWindow window;
         Form1& w = window.form;
         QMimeData data;
         data.setData(QStringLiteral("text/uri-list"),
                      "file://" + path.toPercentEncoding("/") + "\r\n");
-        QVERIFY(drop(w, data));
+        QVERIFY(dropMimeData(w, data));
         QCOMPARE(rowPaths(w), Paths({path}));
         QCOMPARE(cell(w, path, FileListModel::SizeColumn), QStringLiteral("5 Byte"));
         QVERIFY(messages_.messages.isEmpty());
@@ -721,9 +689,9 @@ void IntakeTest::unreadableFolderDoesNotStopTheIntake()
     QCOMPARE(::chmod(locked.constData(), 0), 0);
     const auto restore = qScopeGuard([&] { ::chmod(locked.constData(), 0755); });
 
-    Window window;
+    CheckedWindow window;
     Form1& w = window.form;
-    QVERIFY(dropPaths(w, {root, dir.filePath(QStringLiteral("W/open/b.html"))}));
+    QVERIFY(dropFiles(w, {root, dir.filePath(QStringLiteral("W/open/b.html"))}));
     const QByteArray wb = bytes(root);
     QCOMPARE(sorted(rowPaths(w)),
              sorted({wb + "/a.html", wb + "/locked", wb + "/open", wb + "/open/b.html"}));
@@ -738,7 +706,7 @@ void IntakeTest::folderThatVanishesDuringTheWalkIsSkipped()
                     QStringLiteral("S2/y.html"), QStringLiteral("S3/z.html")});
     const QByteArray wb = bytes(root);
 
-    Window window;
+    CheckedWindow window;
     Form1& w = window.form;
     // The first turn of the event loop comes after W's listing: S1 goes, S2 turns into a file,
     // before either is walked.
@@ -749,7 +717,7 @@ void IntakeTest::folderThatVanishesDuringTheWalkIsSkipped()
         QVERIFY(QDir(root + QStringLiteral("/S2")).removeRecursively());
         makeTree(root, {QStringLiteral("S2")});
     });
-    QVERIFY(dropPaths(w, {root}));
+    QVERIFY(dropFiles(w, {root}));
     QVERIFY(ran);
 
     QCOMPARE(sorted(rowPaths(w)),
@@ -767,9 +735,9 @@ void IntakeTest::newRowsJoinTheSelection()
               QStringLiteral("d.html"), QStringLiteral("e.html")});
     const auto path = [&dir](const char* name) { return dir.filePath(QLatin1String(name)); };
 
-    Window window;
+    CheckedWindow window;
     Form1& w = window.form;
-    QVERIFY(dropPaths(w, {path("a.html"), path("b.html"), path("c.html")}));
+    QVERIFY(dropFiles(w, {path("a.html"), path("b.html"), path("c.html")}));
     QCOMPARE(selectedPaths(w),
              sorted({bytes(path("a.html")), bytes(path("b.html")), bytes(path("c.html"))}));
     const int b = rowOf(w, bytes(path("b.html")));
@@ -777,7 +745,7 @@ void IntakeTest::newRowsJoinTheSelection()
                                         QItemSelectionModel::ClearAndSelect |
                                             QItemSelectionModel::Rows);
 
-    QVERIFY(dropPaths(w, {path("e.html"), path("d.html")}));
+    QVERIFY(dropFiles(w, {path("e.html"), path("d.html")}));
     QCOMPARE(rowPaths(w).size(), 5);
     QCOMPARE(selectedPaths(w),
              sorted({bytes(path("b.html")), bytes(path("d.html")), bytes(path("e.html"))}));
@@ -803,7 +771,7 @@ void IntakeTest::the64thAddedRowYields()
     // Single files: a folder would make the walk yield as well.
     const QStringList paths = makeNumberedFiles(dir, files);
 
-    Window window;
+    CheckedWindow window;
     Form1& w = window.form;
     bool ran = false;
     bool ranDuringIntake = false;
@@ -813,7 +781,7 @@ void IntakeTest::the64thAddedRowYields()
         ranDuringIntake = w.intakeRunning();
         hintThen = hint(w);
     });
-    QVERIFY(dropPaths(w, paths));
+    QVERIFY(dropFiles(w, paths));
 
     QCOMPARE(ran, yieldsDuringTheDrop);
     if (yieldsDuringTheDrop) {
@@ -834,15 +802,15 @@ void IntakeTest::addCounterRunsOnAcrossDrops()
     const QStringList first = makeNumberedFiles(dir, 40);
     const QStringList second = makeNumberedFiles(dir, 30, 40);
 
-    Window window;
+    CheckedWindow window;
     Form1& w = window.form;
-    QVERIFY(dropPaths(w, first));
+    QVERIFY(dropFiles(w, first));
     QCOMPARE(w.addCounter(), 40);
 
     // A duplicate does not count; the 24th new row of this drop is the 64th since the start.
     QString hintThen;
     QTimer::singleShot(0, &w, [&] { hintThen = hint(w); });
-    QVERIFY(dropPaths(w, QStringList{first[0]} + second));
+    QVERIFY(dropFiles(w, QStringList{first[0]} + second));
     QCOMPARE(hintThen, Filling + second[23]);
     QCOMPARE(w.addCounter(), 6);
 
@@ -857,7 +825,7 @@ void IntakeTest::secondDropDuringAYieldIsRefusedQuietly()
     const QStringList paths = makeNumberedFiles(dir, 100);
     const QStringList others = makeNumberedFiles(dir, 3, 100);
 
-    Window window;
+    CheckedWindow window;
     Form1& w = window.form;
     bool ran = false;
     bool enterAccepted = true;
@@ -877,7 +845,7 @@ void IntakeTest::secondDropDuringAYieldIsRefusedQuietly()
         // Even when the handler is reached directly, it leaves the running intake alone.
         w.Liste_Drop(&data);
     });
-    QVERIFY(dropPaths(w, paths));
+    QVERIFY(dropFiles(w, paths));
 
     QVERIFY(ran);
     QVERIFY(!enterAccepted);
@@ -890,7 +858,7 @@ void IntakeTest::secondDropDuringAYieldIsRefusedQuietly()
     QCOMPARE(hint(w), Finished);
 
     // Once the intake is over, drops are taken again.
-    QVERIFY(dropPaths(w, {others[2]}));
+    QVERIFY(dropFiles(w, {others[2]}));
     QCOMPARE(w.listModel()->rowCount(), 101);
 }
 
@@ -899,12 +867,12 @@ void IntakeTest::clearingTheListDuringAYieldKeepsItConsistent()
     QTemporaryDir dir;
     const QStringList paths = makeNumberedFiles(dir, 100);
 
-    Window window;
+    CheckedWindow window;
     Form1& w = window.form;
-    QVERIFY(dropPaths(w, {paths[0]}));
+    QVERIFY(dropFiles(w, {paths[0]}));
     QTimer::singleShot(0, &w, [&] { w.Btn_Click(0); });
     // paths[0] is listed already, so paths[63] is the 64th row added since the start.
-    QVERIFY(dropPaths(w, paths));
+    QVERIFY(dropFiles(w, paths));
 
     Paths expected;
     for (qsizetype i = 64; i < paths.size(); ++i)
@@ -915,7 +883,7 @@ void IntakeTest::clearingTheListDuringAYieldKeepsItConsistent()
     QCOMPARE(hint(w), Finished);
 
     // The cleared paths are no longer known as listed: all of them can come back.
-    QVERIFY(dropPaths(w, paths));
+    QVERIFY(dropFiles(w, paths));
     QCOMPARE(w.listModel()->rowCount(), 100);
 }
 
@@ -941,9 +909,9 @@ void IntakeTest::inputDuringAYieldKeepsTheListConsistent()
     const QStringList before = makeNumberedFiles(dir, 10);
     const QStringList paths = makeNumberedFiles(dir, 120, 10);
 
-    Window window;
+    CheckedWindow window;
     Form1& w = window.form;
-    QVERIFY(dropPaths(w, before));
+    QVERIFY(dropFiles(w, before));
     bool ran = false;
     QTimer::singleShot(0, &w, [&] {
         ran = true;
@@ -953,7 +921,7 @@ void IntakeTest::inputDuringAYieldKeepsTheListConsistent()
             w.Liste_HeaderClick(header);
         w.Regler(0)->setValue(w.Regler(0)->value() == 1 ? 2 : 1);
     });
-    QVERIFY(dropPaths(w, paths));
+    QVERIFY(dropFiles(w, paths));
     QVERIFY(ran);
 
     // Whatever the input did to the rows there were, the rows after the yield all came in,
@@ -983,10 +951,10 @@ void IntakeTest::closingDuringAYieldStopsTheIntake()
     const QString root = dir.filePath(QStringLiteral("W"));
     makeTree(root, {QStringLiteral("a.html"), QStringLiteral("S/b.html")});
 
-    Window window;
+    CheckedWindow window;
     Form1& w = window.form;
     QTimer::singleShot(0, &w, [&] { w.close(); });
-    QVERIFY(dropPaths(w, QStringList(paths) << root));
+    QVERIFY(dropFiles(w, QStringList(paths) << root));
 
     QVERIFY(!w.isVisible());
     QVERIFY(!w.intakeRunning());

@@ -29,15 +29,6 @@ namespace {
 
 using Mask = std::vector<char>;
 
-// The window as a user meets it, with Qt's model checker watching every change of its list.
-struct Window
-{
-    Window() { form.Form_Load(); }
-    Form1 form;
-    QAbstractItemModelTester tester{form.listModel(),
-                                    QAbstractItemModelTester::FailureReportingMode::QtTest};
-};
-
 struct TestFile
 {
     QString name;
@@ -69,22 +60,6 @@ QStringList makeNumberedFiles(const QTemporaryDir& dir, int count)
     for (int i = 0; i < count; ++i)
         files.append({QStringLiteral("f%1.html").arg(i, 3, 10, QLatin1Char('0')), 1000 + i});
     return makeFiles(dir, files);
-}
-
-void dropPaths(Form1& w, const QStringList& paths)
-{
-    QList<QUrl> urls;
-    for (const QString& path : paths)
-        urls.append(QUrl::fromLocalFile(path));
-    QMimeData data;
-    data.setUrls(urls);
-    QWidget* viewport = w.Liste()->viewport();
-    const QPoint pos = viewport->rect().center();
-    QDragEnterEvent enter(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(viewport, &enter);
-    QDropEvent drop(QPointF(pos), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(viewport, &drop);
-    QVERIFY(drop.isAccepted());
 }
 
 // The file names of the rows, top to bottom.
@@ -214,9 +189,9 @@ void SelectionSortingTest::selectionCommands()
                                               {QStringLiteral("c.gif"), 3000},
                                               {QStringLiteral("d.gif"), 4000}});
     QCOMPARE(paths.size(), 4);
-    Window window;
+    CheckedWindow window;
     Form1& w = window.form;
-    dropPaths(w, paths);
+    QVERIFY(dropFiles(w, paths));
     QCOMPARE(rowNames(w), QStringList({"a.html", "b.gif", "c.gif", "d.gif"}));
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -237,7 +212,7 @@ void SelectionSortingTest::selectionCommands()
 
 void SelectionSortingTest::selectionCommandsOnAnEmptyList()
 {
-    Window window;
+    CheckedWindow window;
     Form1& w = window.form;
     for (int button = 1; button <= 4; ++button) {
         w.Btn_Click(button);
@@ -248,7 +223,7 @@ void SelectionSortingTest::selectionCommandsOnAnEmptyList()
     }
     // Modes other than 0, 1 and 2 leave the selection alone.
     QTemporaryDir dir;
-    dropPaths(w, makeNumberedFiles(dir, 3));
+    QVERIFY(dropFiles(w, makeNumberedFiles(dir, 3)));
     w.ListeSelect(3);
     QCOMPARE(w.selectedRowMask(), Mask({1, 1, 1}));
 }
@@ -279,9 +254,9 @@ void SelectionSortingTest::deleteSelected()
 
     QTemporaryDir dir;
     const QStringList paths = makeNumberedFiles(dir, rows);
-    Window window;
+    CheckedWindow window;
     Form1& w = window.form;
-    dropPaths(w, paths);
+    QVERIFY(dropFiles(w, paths));
     const QStringList before = rowNames(w);
     QCOMPARE(before.size(), rows);
     selectRows(w, selected);
@@ -303,7 +278,7 @@ void SelectionSortingTest::deleteSelected()
 
     // The deleted paths are no longer listed, so they can be dropped again; the others are
     // still known and stay unselected.
-    dropPaths(w, paths);
+    QVERIFY(dropFiles(w, paths));
     QCOMPARE(rowNames(w), before);
     QCOMPARE(w.selectedRowMask(), selected);
 }
@@ -352,9 +327,9 @@ void SelectionSortingTest::headerClickSortsByValue()
     QTemporaryDir dir;
     const QStringList paths = makeFiles(dir, files);
     QCOMPARE(paths.size(), files.size());
-    Window window;
+    CheckedWindow window;
     Form1& w = window.form;
-    dropPaths(w, paths);
+    QVERIFY(dropFiles(w, paths));
 
     // The first click after start keeps the direction, ascending; each further click on the
     // same header reverses it.
@@ -373,9 +348,9 @@ void SelectionSortingTest::anotherHeaderKeepsTheDirection()
     const QStringList paths = makeFiles(dir, {{QStringLiteral("a.html"), 30, at(2019, 6, 1)},
                                               {QStringLiteral("b.html"), 10, at(2021, 6, 1)},
                                               {QStringLiteral("c.html"), 20, at(2020, 6, 1)}});
-    Window window;
+    CheckedWindow window;
     Form1& w = window.form;
-    dropPaths(w, paths);
+    QVERIFY(dropFiles(w, paths));
 
     clickHeader(w, 2);
     QCOMPARE(rowNames(w), QStringList({"b.html", "c.html", "a.html"}));
@@ -407,10 +382,10 @@ void SelectionSortingTest::lastSortColumnIsNeverReset()
     const QStringList paths = makeFiles(dir, {{QStringLiteral("a.html"), 30},
                                               {QStringLiteral("b.html"), 10},
                                               {QStringLiteral("c.html"), 20}});
-    Window window;
+    CheckedWindow window;
     Form1& w = window.form;
     QCOMPARE(w.lastSortColumn(), 0);
-    dropPaths(w, paths);
+    QVERIFY(dropFiles(w, paths));
     clickHeader(w, 2);
     QCOMPARE(w.lastSortColumn(), 2);
 
@@ -419,8 +394,8 @@ void SelectionSortingTest::lastSortColumnIsNeverReset()
     QCOMPARE(w.lastSortColumn(), 2);
 
     // The drop sorts by the same key in the same direction, with the values of the new rows.
-    dropPaths(w, {paths[0], paths[1]});
-    dropPaths(w, {paths[2]});
+    QVERIFY(dropFiles(w, {paths[0], paths[1]}));
+    QVERIFY(dropFiles(w, {paths[2]}));
     QCOMPARE(w.lastSortColumn(), 2);
     QCOMPARE(rowNames(w), QStringList({"b.html", "c.html", "a.html"}));
 
@@ -439,9 +414,9 @@ void SelectionSortingTest::lengthsBeyond32BitsSortBySize()
                                               {QStringLiteral("c.iso"), 3 * GiB}});
     if (paths.size() != 3)
         QSKIP("The temporary folder takes no sparse files of 5 GiB.");
-    Window window;
+    CheckedWindow window;
     Form1& w = window.form;
-    dropPaths(w, paths);
+    QVERIFY(dropFiles(w, paths));
 
     const auto sizeOf = [&w](const char* name) {
         const int row = static_cast<int>(rowNames(w).indexOf(QLatin1String(name)));
@@ -472,9 +447,9 @@ void SelectionSortingTest::selectionIsKeptAcrossASort()
                                               {QStringLiteral("c.html"), 100000, at(2020, 1, 2)},
                                               {QStringLiteral("d.html"), 400000, at(2020, 1, 4)},
                                               {QStringLiteral("e.html"), 200000, at(2020, 1, 3)}});
-    Window window;
+    CheckedWindow window;
     Form1& w = window.form;
-    dropPaths(w, paths);
+    QVERIFY(dropFiles(w, paths));
     selectRows(w, Mask{0, 1, 0, 1, 0});
     const QStringList chosen{"b.html", "d.html"};
 
@@ -491,9 +466,9 @@ void SelectionSortingTest::onlyAClickIntoTheListRecalculates()
 {
     QTemporaryDir dir;
     const QStringList paths = makeNumberedFiles(dir, 3);
-    Window window;
+    CheckedWindow window;
     Form1& w = window.form;
-    dropPaths(w, paths);
+    QVERIFY(dropFiles(w, paths));
     QCOMPARE(statistic(w), QStringLiteral("3 Dateien, davon 3 ausgewählt"));
     QWidget* viewport = w.Liste()->viewport();
     const auto rowCentre = [&w](int row) {
