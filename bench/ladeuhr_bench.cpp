@@ -16,7 +16,6 @@
 #include <QItemSelection>
 #include <QItemSelectionModel>
 #include <QMimeData>
-#include <QSettings>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QThread>
@@ -274,10 +273,9 @@ int main(int argc, char* argv[])
 
     // The benchmark moves the sliders; the user's own settings must not move with them.
     QTemporaryDir settingsFolder;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsFolder.path());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settingsFolder.path()));
     QStringList messages;
-    setMessageBoxAnswerer(
-        [&messages](QWidget*, const QString& text, QMessageBox::Icon) { messages.append(text); });
+    setMessageBoxAnswerer([&messages](QMessageBox& box) { messages.append(box.text()); });
 
     Report report;
     std::printf("ladeuhr_bench: %lld files, %d cores, times in ms, 'events' = the event loop "

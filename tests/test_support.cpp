@@ -3,6 +3,7 @@
 #include "main_window/file_list_model.h"
 #include "main_window/liste_view.h"
 #include "utility/message_box.h"
+#include "utility/settings_file.h"
 #include "utility/settings_store.h"
 #include "utility/shell_open.h"
 
@@ -12,35 +13,40 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
-#include <QSettings>
+
+#include <chrono>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 SettingsSandbox::SettingsSandbox()
+    : previousConfigHome_(qgetenv("XDG_CONFIG_HOME"))
 {
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder_.path());
+    // The store lives where the desktop keeps configuration; pointing that elsewhere is all it
+    // takes to keep a test away from the user's settings.
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder_.path()));
 }
 
 SettingsSandbox::~SettingsSandbox()
 {
-    // Leave nothing pointing at the folder that is about to go.
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                       QDir::temp().filePath(QStringLiteral("ladeuhr-test-settings-gone")));
+    qputenv("XDG_CONFIG_HOME", previousConfigHome_);
 }
 
 QString SettingsSandbox::filePath() const
 {
-    return QSettings(SettingsOrganisation, SettingsApplication).fileName();
+    return settingsFilePath(QLatin1String(SettingsOrganisation),
+                            QLatin1String(SettingsApplication));
 }
 
 void SettingsSandbox::store(const QString& key, const QString& value)
 {
-    QSettings settings(SettingsOrganisation, SettingsApplication);
-    settings.setValue(key, value);
+    SetEinstellung(key, value);
 }
 
 QString SettingsSandbox::stored(const QString& key) const
 {
-    QSettings settings(SettingsOrganisation, SettingsApplication);
-    return settings.value(key).toString();
+    return GetEinstellung(key, QString());
 }
 
 OpenRecorder::OpenRecorder()
@@ -59,9 +65,12 @@ OpenRecorder::~OpenRecorder()
 
 MessageRecorder::MessageRecorder()
 {
-    setMessageBoxAnswerer([this](QWidget*, const QString& text, QMessageBox::Icon icon) {
-        messages.append({text, icon});
-    });
+    setMessageBoxAnswerer([this](QMessageBox& box) { messages.append(Message::of(box)); });
+}
+
+MessageRecorder::Message MessageRecorder::Message::of(const QMessageBox& box)
+{
+    return {box.text(), box.icon(), box.textFormat()};
 }
 
 MessageRecorder::~MessageRecorder()
@@ -134,4 +143,30 @@ int rowOf(const Form1& window, const QString& path)
             return row;
     }
     return -1;
+}
+
+FifoWatch::FifoWatch(const QString& path)
+    : path_(QFile::encodeName(path))
+{
+    created_ = ::mkfifo(path_.constData(), 0600) == 0;
+    if (!created_)
+        return;
+    watcher_ = std::thread([this] {
+        while (!stop_) {
+            // Succeeds only while someone has the FIFO open for reading.
+            const int fd = ::open(path_.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                opened_ = true;
+                ::close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+}
+
+FifoWatch::~FifoWatch()
+{
+    stop_ = true;
+    if (watcher_.joinable())
+        watcher_.join();
 }

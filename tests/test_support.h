@@ -13,6 +13,9 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <atomic>
+#include <thread>
+
 // Points the user's settings store at a fresh temporary folder for the fixture's lifetime.
 class SettingsSandbox
 {
@@ -22,12 +25,13 @@ public:
 
     // The file the store writes ("<tmp>/VELMORA Software/Ladeuhr.conf").
     QString filePath() const;
-    // Writes a raw text value, as a garbled or hand-edited store would hold it.
+    // Writes a text value, as a hand-edited store would hold it.
     void store(const QString& key, const QString& value);
     QString stored(const QString& key) const;
 
 private:
     QTemporaryDir folder_;
+    QByteArray previousConfigHome_;
 };
 
 // Records what would be handed to the desktop's open operation; nothing is opened.
@@ -47,6 +51,8 @@ public:
     {
         QString text;
         QMessageBox::Icon icon;
+        Qt::TextFormat format;
+        static Message of(const QMessageBox& box);
     };
     MessageRecorder();
     ~MessageRecorder();
@@ -75,3 +81,25 @@ QString makeFile(const QString& path, qint64 size, const QDateTime& modified = {
 QStringList rowTexts(const Form1& window, int row);
 // The row whose path is `path`, or -1.
 int rowOf(const Form1& window, const QString& path);
+
+// A FIFO that must never be opened. Opening one for reading blocks until a writer comes, so a
+// watcher thread plays the writer: whenever a reader is waiting it notes that and lets the
+// reader go on (with an empty read), so a faulty program fails the test instead of hanging it.
+class FifoWatch
+{
+public:
+    explicit FifoWatch(const QString& path);
+    ~FifoWatch();
+    FifoWatch(const FifoWatch&) = delete;
+    FifoWatch& operator=(const FifoWatch&) = delete;
+
+    bool created() const { return created_; }
+    bool wasOpened() const { return opened_; }
+
+private:
+    QByteArray path_;
+    bool created_ = false;
+    std::atomic<bool> opened_{false};
+    std::atomic<bool> stop_{false};
+    std::thread watcher_;
+};

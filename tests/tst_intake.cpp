@@ -149,18 +149,16 @@ public:
     MessageProbe(MessageRecorder& recorder, std::function<void(const QString&)> probe)
         : recorder_(recorder)
     {
-        setMessageBoxAnswerer([this, probe = std::move(probe)](QWidget*, const QString& text,
-                                                               QMessageBox::Icon icon) {
-            recorder_.messages.append({text, icon});
-            probe(text);
+        setMessageBoxAnswerer([this, probe = std::move(probe)](QMessageBox& box) {
+            recorder_.messages.append(MessageRecorder::Message::of(box));
+            probe(box.text());
         });
     }
     ~MessageProbe()
     {
-        setMessageBoxAnswerer(
-            [&recorder = recorder_](QWidget*, const QString& text, QMessageBox::Icon icon) {
-                recorder.messages.append({text, icon});
-            });
+        setMessageBoxAnswerer([&recorder = recorder_](QMessageBox& box) {
+            recorder.messages.append(MessageRecorder::Message::of(box));
+        });
     }
     MessageProbe(const MessageProbe&) = delete;
     MessageProbe& operator=(const MessageProbe&) = delete;

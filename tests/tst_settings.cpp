@@ -2,11 +2,16 @@
 #include "utility/placement_rules.h"
 #include "utility/settings_store.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
+#include <QSlider>
 #include <QTest>
 
+#include <optional>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 class SettingsTest : public QObject
@@ -22,7 +27,13 @@ private slots:
     void storedCoordinates();
     void valuesAreStoredAsDecimalText();
     void garbledStoreFileGivesDefaults();
-    void unwritableStoreDoesNotStopTheProgram();
+    void storeLeavesWhatIsNotItsOwnFileAlone_data();
+    void storeLeavesWhatIsNotItsOwnFileAlone();
+    void linkToARegularFileIsWrittenThrough();
+    void lockFileLeftoversDoNotBlock_data();
+    void lockFileLeftoversDoNotBlock();
+    void valuesAreOnlyEverText_data();
+    void valuesAreOnlyEverText();
     void storedPositionFits_data();
     void storedPositionFits();
     void centeredTopLeft_data();
@@ -153,21 +164,180 @@ void SettingsTest::garbledStoreFileGivesDefaults()
     QCOMPARE(readStoredCoordinate(TopKey), qint64(-1));
 }
 
-void SettingsTest::unwritableStoreDoesNotStopTheProgram()
+void SettingsTest::storeLeavesWhatIsNotItsOwnFileAlone_data()
+{
+    QTest::addColumn<QString>("thing");
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("link to a FIFO") << "link to fifo";
+    QTest::newRow("link to a device node") << "link to device";
+    QTest::newRow("folder") << "folder";
+    QTest::newRow("link to a folder") << "link to folder";
+    QTest::newRow("dangling link") << "dangling link";
+    QTest::newRow("link loop") << "link loop";
+    QTest::newRow("settings folder is a file") << "folder is a file";
+}
+
+void SettingsTest::storeLeavesWhatIsNotItsOwnFileAlone()
+{
+    QFETCH(QString, thing);
+    SettingsSandbox sandbox;
+    const QString file = sandbox.filePath();
+    const QString folder = QFileInfo(file).path();
+    const QString beside = folder + QStringLiteral("-other");
+    QVERIFY(QDir().mkpath(beside));
+    if (thing != QLatin1String("folder is a file"))
+        QVERIFY(QDir().mkpath(folder));
+
+    std::optional<FifoWatch> fifo;
+    if (thing == QLatin1String("fifo")) {
+        fifo.emplace(file);
+    } else if (thing == QLatin1String("link to fifo")) {
+        fifo.emplace(beside + QStringLiteral("/fifo"));
+        QVERIFY(QFile::link(beside + QStringLiteral("/fifo"), file));
+    } else if (thing == QLatin1String("link to device")) {
+        // A copy of the null device's node, so that nothing real is ever at stake.
+        const QByteArray node = QFile::encodeName(beside + QStringLiteral("/null"));
+        if (::mknod(node.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+            QSKIP("making a device node needs root");
+        QVERIFY(QFile::link(beside + QStringLiteral("/null"), file));
+    } else if (thing == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(file));
+    } else if (thing == QLatin1String("link to folder")) {
+        QVERIFY(QFile::link(beside, file));
+    } else if (thing == QLatin1String("dangling link")) {
+        QVERIFY(QFile::link(beside + QStringLiteral("/gone.conf"), file));
+    } else if (thing == QLatin1String("link loop")) {
+        QVERIFY(QFile::link(file, file));
+    } else {
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(!fifo || fifo->created());
+    const auto describe = [](const QString& path) {
+        struct stat facts;
+        const QByteArray native = QFile::encodeName(path);
+        if (::lstat(native.constData(), &facts) != 0)
+            return QStringLiteral("absent");
+        QString text = QString::number(facts.st_mode, 8) + QLatin1Char(' ') +
+                       QString::number(facts.st_size) + QLatin1Char(' ') +
+                       QString::number(facts.st_ino);
+        if (S_ISLNK(facts.st_mode))
+            text += QStringLiteral(" -> ") + QFileInfo(path).symLinkTarget();
+        return text;
+    };
+    const QString before = describe(file) + QLatin1Char('|') + describe(folder);
+    const QStringList besideBefore = QDir(beside).entryList(QDir::AllEntries | QDir::System);
+
+    {
+        // A whole start and close, as the user would run it.
+        Form1 window;
+        window.Form_Load();
+        QCOMPARE(window.Regler(0)->value(), 4);
+        QCOMPARE(window.Regler(1)->value(), 90);
+        window.Regler(0)->setValue(9);
+        window.close();
+    }
+    SetEinstellung(QStringLiteral("Regler0"), qint64(7));
+    QCOMPARE(readSliderPosition(TransferRateSetting), 4);
+
+    QCOMPARE(describe(file) + QLatin1Char('|') + describe(folder), before);
+    QCOMPARE(QDir(beside).entryList(QDir::AllEntries | QDir::System), besideBefore);
+    if (fifo)
+        QVERIFY2(!fifo->wasOpened(), "the FIFO was opened");
+}
+
+void SettingsTest::linkToARegularFileIsWrittenThrough()
 {
     SettingsSandbox sandbox;
-    // A plain file where the settings folder should be: no user, root included, can write there.
-    const QString folder = QFileInfo(sandbox.filePath()).path();
-    QFile blocker(folder);
-    QVERIFY(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
+    const QString file = sandbox.filePath();
+    const QString dotfiles = QFileInfo(file).path() + QStringLiteral("-dotfiles");
+    QVERIFY(QDir().mkpath(dotfiles));
+    QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+    const QString target = dotfiles + QStringLiteral("/Ladeuhr.conf");
+    makeFile(target, 0);
+    QVERIFY(QFile::link(target, file));
 
-    SetEinstellung(QStringLiteral("Regler0"), qint64(9));
-    QCOMPARE(readSliderPosition(TransferRateSetting), 4);
-    QSettings settings{QLatin1String(SettingsOrganisation), QLatin1String(SettingsApplication)};
-    settings.setValue(QStringLiteral("probe"), 1);
-    settings.sync();
-    QCOMPARE(settings.status(), QSettings::AccessError);
+    SetEinstellung(QStringLiteral("Regler0"), qint64(11));
+    QCOMPARE(readSliderPosition(TransferRateSetting), 11);
+    QVERIFY(QFileInfo(file).isSymLink());
+    QFile written(target);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), QByteArray("[General]\nRegler0=11\n"));
+}
+
+void SettingsTest::lockFileLeftoversDoNotBlock_data()
+{
+    QTest::addColumn<bool>("asFolder");
+    QTest::newRow("folder named like the lock") << true;
+    QTest::newRow("unreadable lock file") << false;
+}
+
+void SettingsTest::lockFileLeftoversDoNotBlock()
+{
+    QFETCH(bool, asFolder);
+    SettingsSandbox sandbox;
+    const QString lock = sandbox.filePath() + QStringLiteral(".lock");
+    QVERIFY(QDir().mkpath(QFileInfo(lock).path()));
+    if (asFolder) {
+        QVERIFY(QDir().mkpath(lock));
+    } else {
+        makeFile(lock, 10);
+        QFile::setPermissions(lock, {});
+    }
+    SetEinstellung(QStringLiteral("Regler1"), qint64(55));
+    QCOMPARE(readSliderPosition(AvailabilitySetting), 55);
+}
+
+void SettingsTest::valuesAreOnlyEverText_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("availability");
+
+    // Serialized variants asking for gigabytes, as Qt's own reader would decode them.
+    QTest::newRow("serialized variants")
+        << QByteArray("[General]\nRegler0=@Variant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)\n"
+                      "Regler1=@ByteArray(55)\n")
+        << 4 << 90;
+    QTest::newRow("quoted and padded")
+        << QByteArray("[General]\nRegler0 = \"7\"\nRegler1=  60\n") << 7 << 60;
+    QTest::newRow("other sections do not count")
+        << QByteArray("[Other]\nRegler0=7\n[General]\nRegler1=60\n") << 4 << 60;
+    QTest::newRow("no section header") << QByteArray("Regler0=3\r\nRegler1=20\r\n") << 3 << 20;
+    QTest::newRow("the last line of a key counts")
+        << QByteArray("[General]\nRegler0=3\nRegler0=5\n") << 5 << 90;
+    // Our own values stay where the program writes them: at the start.
+    QTest::newRow("a megabyte of junk after the values")
+        << QByteArray("[General]\nRegler0=6\n") + QByteArray(1 << 20, 'x') + "\nRegler1=20\n"
+        << 6 << 90;
+    static const char binary[] = "[General]\nRegler0=\xff\xfe\x00"
+                                 "8\nRegler1=1\x00"
+                                 "2\n";
+    QTest::newRow("NUL bytes and broken UTF-8") << QByteArray(binary, sizeof binary - 1) << 4 << 90;
+}
+
+void SettingsTest::valuesAreOnlyEverText()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, rate);
+    QFETCH(int, availability);
+    SettingsSandbox sandbox;
+    QVERIFY(QDir().mkpath(QFileInfo(sandbox.filePath()).path()));
+    QFile file(sandbox.filePath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+
+    QCOMPARE(readSliderPosition(TransferRateSetting), rate);
+    QCOMPARE(readSliderPosition(AvailabilitySetting), availability);
+
+    // The next write keeps the four values and nothing else.
+    SetEinstellung(QLatin1String(TopKey), qint64(1500));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    QVERIFY2(written.size() < 100, written.left(200).constData());
+    QCOMPARE(readSliderPosition(TransferRateSetting), rate);
+    QCOMPARE(readStoredCoordinate(TopKey), qint64(1500));
 }
 
 void SettingsTest::storedPositionFits_data()
@@ -223,5 +393,5 @@ void SettingsTest::centeredTopLeft()
     QCOMPARE(::centeredTopLeft(screenWidth, screenHeight, windowWidth, windowHeight), expected);
 }
 
-QTEST_GUILESS_MAIN(SettingsTest)
+QTEST_MAIN(SettingsTest)
 #include "tst_settings.moc"

@@ -153,6 +153,7 @@ void Form1::buildControlFrame()
     gesamtzeitLabel_ = new QLabel(QStringLiteral("100 %"), totals);
     gesamtzeitLabel_->setObjectName(QStringLiteral("GesamtzeitLabel"));
     gesamtzeitLabel_->setAccessibleDescription(QStringLiteral("Gesamtladezeit"));
+    gesamtzeitLabel_->setTextFormat(Qt::PlainText);
     gesamtzeitLabel_->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     QFont bold = gesamtzeitLabel_->font();
     bold.setBold(true);
@@ -221,10 +222,13 @@ void Form1::buildStatusBar()
     statusStatistic_ = new QLabel(QStringLiteral("0 Dateien"), status_);
     statusStatistic_->setObjectName(QStringLiteral("StatusPanel1"));
     statusStatistic_->setAccessibleDescription(QStringLiteral("Statistik"));
+    statusStatistic_->setTextFormat(Qt::PlainText);
     statusStatistic_->setFixedWidth(twipsToPixels(3000));
     statusHint_ = new QLabel(status_);
     statusHint_->setObjectName(QStringLiteral("StatusPanel2"));
     statusHint_->setAccessibleDescription(QStringLiteral("Hinweis"));
+    // The hint names dropped files: a name that looks like markup must stay a name.
+    statusHint_->setTextFormat(Qt::PlainText);
     // Long paths must not widen the status bar of a window that does not resize.
     statusHint_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     statusHint_->setMinimumWidth(1);

@@ -19,10 +19,14 @@ void setMessageBoxAnswerer(MessageBoxAnswerer answerer)
 
 void showMessage(QWidget* parent, const QString& text, QMessageBox::Icon icon)
 {
+    QMessageBox box(icon, QStringLiteral("Ladeuhr"), QString(), QMessageBox::Ok, parent);
+    // Set before the text: a name such as "<img src=…>" must never be taken for markup, which
+    // would make the box load whatever file the name points at.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
     if (currentAnswerer()) {
-        currentAnswerer()(parent, text, icon);
+        currentAnswerer()(box);
         return;
     }
-    QMessageBox box(icon, QStringLiteral("Ladeuhr"), text, QMessageBox::Ok, parent);
     box.exec();
 }

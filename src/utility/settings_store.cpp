@@ -1,16 +1,44 @@
 #include "utility/settings_store.h"
 
 #include "utility/rounding.h"
+#include "utility/settings_file.h"
 
-#include <QSettings>
+#include <algorithm>
+
+namespace {
+
+QString storeFile()
+{
+    return settingsFilePath(QLatin1String(SettingsOrganisation),
+                            QLatin1String(SettingsApplication));
+}
+
+// The keys the store keeps; anything else in the file is left behind at the next write.
+QList<QString> keptKeys(const QString& extraKey)
+{
+    QList<QString> keys{QLatin1String(TransferRateSetting.key),
+                        QLatin1String(AvailabilitySetting.key), QLatin1String(TopKey),
+                        QLatin1String(LeftKey)};
+    if (!keys.contains(extraKey))
+        keys.append(extraKey);
+    return keys;
+}
+
+} // namespace
 
 void SetEinstellung(const QString& key, const QString& value)
 {
-    QSettings settings{QLatin1String(SettingsOrganisation), QLatin1String(SettingsApplication)};
-    settings.setValue(key, value);
+    const QString path = storeFile();
+    SettingsValues values = readSettingsFile(path, keptKeys(key));
+    auto it = std::find_if(values.begin(), values.end(),
+                           [&key](const auto& entry) { return entry.first == key; });
+    if (it != values.end())
+        it->second = value;
+    else
+        values.append({key, value});
     // Written through at once: the last slider position must survive however the program ends.
-    // An unwritable folder only leaves the status at AccessError; the program carries on.
-    settings.sync();
+    // A store that cannot be written leaves the program running on its defaults.
+    writeSettingsFile(path, values);
 }
 
 void SetEinstellung(const QString& key, qint64 value)
@@ -20,14 +48,8 @@ void SetEinstellung(const QString& key, qint64 value)
 
 QString GetEinstellung(const QString& key, const QString& defaultValue)
 {
-    QSettings settings{QLatin1String(SettingsOrganisation), QLatin1String(SettingsApplication)};
-    const QVariant value = settings.value(key);
-    if (!value.isValid())
-        return defaultValue;
-    // A hand-edited store may hold a list or some other type; it reads as text or as nothing.
-    if (!value.canConvert<QString>())
-        return QString();
-    return value.toString();
+    const SettingsValues values = readSettingsFile(storeFile(), {key});
+    return values.isEmpty() ? defaultValue : values.first().second;
 }
 
 QString GetEinstellung(const QString& key, qint64 defaultValue)

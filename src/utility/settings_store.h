@@ -3,8 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
-// The four values Ladeuhr keeps between runs, in the user's QSettings store of organisation
-// "VELMORA Software", application "Ladeuhr". Values are decimal texts.
+// The four values Ladeuhr keeps between runs, in the user's settings file of organisation
+// "VELMORA Software", application "Ladeuhr" (settings_file.h). Values are decimal texts.
 struct SliderSetting
 {
     const char* key;

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <utility>
+
+// The file behind the settings store: an INI file in the user's configuration folder, in the
+// layout QSettings gives it ("[General]", one "key=value" line per value), so that a store written
+// by an earlier version reads the same. Values are plain text, whatever the file holds.
+using SettingsValues = QList<std::pair<QString, QString>>;
+
+// "<configuration folder>/<organisation>/<application>.conf"; on Linux the configuration folder
+// is $XDG_CONFIG_HOME or ~/.config.
+QString settingsFilePath(const QString& organisation, const QString& application);
+
+// The values of `keys` found in the file at `path`, in the order of `keys`. Nothing when the
+// file is absent or not a regular file of its own (a device, a FIFO, a folder, a dangling or
+// looping link): such a store is never opened.
+SettingsValues readSettingsFile(const QString& path, const QList<QString>& keys);
+
+// Replaces the file's content with `values`. Writes only to a regular file or to a new file in
+// an existing or creatable folder; a link to a regular file is written through and stays a
+// link. False when nothing was written.
+bool writeSettingsFile(const QString& path, const SettingsValues& values);
