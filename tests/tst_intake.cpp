@@ -28,6 +28,7 @@
 #include <QTimer>
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -146,12 +147,12 @@ void recursiveWalk(const QByteArray& folder, Paths& files, Paths& folders)
 class MessageProbe
 {
 public:
-    MessageProbe(MessageRecorder& recorder, std::function<void(const QString&)> probe)
+    MessageProbe(MessageRecorder& recorder, std::function<void(QMessageBox&)> probe)
         : recorder_(recorder)
     {
         setMessageBoxAnswerer([this, probe = std::move(probe)](QMessageBox& box) {
             recorder_.messages.append(MessageRecorder::Message::of(box));
-            probe(box.text());
+            probe(box);
         });
     }
     ~MessageProbe()
@@ -215,6 +216,7 @@ private slots:
     void the64thAddedRowYields_data();
     void the64thAddedRowYields();
     void addCounterRunsOnAcrossDrops();
+    void namesThatLookLikeMarkupStayText();
     void secondDropDuringAYieldIsRefusedQuietly();
     void clearingTheListDuringAYieldKeepsItConsistent();
     void inputDuringAYieldKeepsTheListConsistent_data();
@@ -432,7 +434,7 @@ void IntakeTest::droppingAFileTwiceKeepsOneRowAndItsSelection()
     // still recalculates and sorts.
     QVERIFY(QFile::resize(a, 30));
     QString hintWhenAsked;
-    MessageProbe probe(messages_, [&](const QString&) { hintWhenAsked = hint(w); });
+    MessageProbe probe(messages_, [&](QMessageBox&) { hintWhenAsked = hint(w); });
     QVERIFY(dropFiles(w, {a, dir.filePath(QStringLiteral("x?.html"))}));
 
     QCOMPARE(messages_.messages.size(), 1);
@@ -459,7 +461,7 @@ void IntakeTest::pathWithQuestionMarkIsSkippedWithAMessage()
     Form1& w = window.form;
     Paths rowsWhenAsked;
     QString hintWhenAsked;
-    MessageProbe probe(messages_, [&](const QString&) {
+    MessageProbe probe(messages_, [&](QMessageBox&) {
         rowsWhenAsked = rowPaths(w);
         hintWhenAsked = hint(w);
     });
@@ -815,6 +817,82 @@ void IntakeTest::addCounterRunsOnAcrossDrops()
     // Clearing the list does not reset it either.
     w.Btn_Click(0);
     QCOMPARE(w.addCounter(), 6);
+}
+
+void IntakeTest::namesThatLookLikeMarkupStayText()
+{
+    QTemporaryDir dir;
+    const QString canary = makeFile(dir.filePath(QStringLiteral("canary.txt")), 16);
+    const QString fifoPath = dir.filePath(QStringLiteral("fifo"));
+    FifoWatch fifo(fifoPath);
+    QVERIFY(fifo.created());
+    // A file name cannot hold "/", but markup can spell it as an entity.
+    const auto spelled = [](QString path) {
+        return path.replace(QLatin1Char('/'), QStringLiteral("&#47;"));
+    };
+    const QStringList names = {
+        QStringLiteral("<img src=\"") + spelled(canary) + QStringLiteral("\">.html"),
+        QStringLiteral("<img src=\"") + spelled(fifoPath) + QStringLiteral("\">.gif"),
+        QStringLiteral("<a href=\"https:&#47;&#47;example.invalid\">Klick<&#47;a>.html"),
+        QStringLiteral("<b>fett<&#47;b>.html"),
+        QStringLiteral("&amp;&lt;.html"),
+    };
+
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    QVERIFY(watch >= 0);
+    const auto closeWatch = qScopeGuard([watch] { ::close(watch); });
+    QVERIFY(::inotify_add_watch(watch, QFile::encodeName(canary).constData(),
+                                IN_OPEN | IN_ACCESS) >= 0);
+
+    CheckedWindow window;
+    Form1& w = window.form;
+    QLabel* panel = w.statusPanel(2);
+    QStringList shown;
+    QTimer painter;
+    painter.setInterval(0);
+    connect(&painter, &QTimer::timeout, &w, [&] {
+        shown.append(panel->text());
+        // Laying out and painting is where markup would load what it names.
+        panel->grab();
+        (void)panel->sizeHint();
+    });
+    painter.start();
+    // The 64th row of a drop makes the intake yield, and the hint then names that row; the
+    // names need not exist, a drop of their paths is enough.
+    for (const QString& name : names) {
+        QStringList paths;
+        for (int filler = 0; filler < 63; ++filler)
+            paths.append(
+                dir.filePath(QStringLiteral("f%1-%2").arg(names.indexOf(name)).arg(filler)));
+        paths.append(dir.filePath(name));
+        QVERIFY(dropFiles(w, paths));
+    }
+    painter.stop();
+
+    QCOMPARE(panel->textFormat(), Qt::PlainText);
+    for (const QString& name : names) {
+        QVERIFY2(shown.contains(Filling + dir.filePath(name)), qPrintable(name));
+        QVERIFY2(rowOf(w, dir.filePath(name)) >= 0, qPrintable(name));
+    }
+
+    // The same names in the message about a "?" in the name.
+    QString boxText;
+    {
+        MessageProbe probe(messages_, [&](QMessageBox& box) {
+            box.grab();
+            boxText = box.text();
+        });
+        QVERIFY(dropUrls(w, {QUrl::fromLocalFile(dir.filePath(names[0] + QStringLiteral("?"))),
+                             QUrl::fromLocalFile(dir.filePath(names[2] + QStringLiteral("?")))}));
+    }
+    QCOMPARE(messages_.messages.size(), 2);
+    QCOMPARE(messages_.messages[0].format, Qt::PlainText);
+    QVERIFY(messages_.messages[0].text.contains(dir.filePath(names[0] + QStringLiteral("?"))));
+    QVERIFY(boxText.contains(names[2]));
+
+    char events[4096];
+    QCOMPARE(::read(watch, events, sizeof events), ssize_t(-1));
+    QVERIFY2(!fifo.wasOpened(), "the FIFO named by the markup was opened");
 }
 
 void IntakeTest::secondDropDuringAYieldIsRefusedQuietly()
