@@ -40,6 +40,9 @@ void FormattingTest::formatBytes_data()
     QTest::newRow("3 GiB file") << 3221225472.0 << 1 << false << "3 GB";
     QTest::newRow("5 GiB file") << 5368709120.0 << 1 << false << "5 GB";
     QTest::newRow("one TB") << 1099511627776.0 << 1 << false << "1 TB";
+    QTest::newRow("three files of 2^63 - 1 bytes")
+        << 3.0 * 9223372036854775807.0 << 1 << false << "25165824 TB";
+    QTest::newRow("beyond 64 bits of bytes") << 1e25 << 1 << false << "9094947017729,3 TB";
     QTest::newRow("fixed zero") << 0.0 << 1 << true << "0,0 Byte";
     QTest::newRow("fixed KB") << 1024.0 << 1 << true << "1,0 KB";
     QTest::newRow("two decimals") << 1075.0 << 2 << false << "1,05 KB";
@@ -70,6 +73,12 @@ void FormattingTest::formatDauer_data()
     QTest::newRow("hours are not limited to a day") << 86400.0 << "24:00:00";
     QTest::newRow("hundred hours") << 360000.0 << "100:00:00";
     QTest::newRow("beyond 32 bits of seconds") << 4294967296.0 << "1193046:28:16";
+    // 2^63 - 1 bytes at 157,5 bytes a second, in single precision as a row keeps it.
+    QTest::newRow("largest file at the slowest speed")
+        << 58561093101944832.0 << "16266970306095:47:12";
+    QTest::newRow("beyond 64 bits of seconds")
+        << 11712218620388966400.0 << "3253394061219157:20:00";
+    QTest::newRow("far beyond 64 bits") << 1e22 << "2777777777777777777:46:40";
 }
 
 void FormattingTest::formatDauer()

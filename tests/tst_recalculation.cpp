@@ -12,6 +12,7 @@
 #include <QSlider>
 #include <QTest>
 
+#include <limits>
 #include <optional>
 
 class RecalculationTest : public QObject
@@ -29,6 +30,8 @@ private slots:
     void folderRowMeasuresAsZero();
     void vanishedFileShowsNoValues();
     void filesBeyondFourGigabytes();
+    void largestFilesNeitherOverflowNorWrap_data();
+    void largestFilesNeitherOverflowNorWrap();
     void eachRunRereadsTheFiles();
     void sliderMoveRecalculates();
     void statusCounts_data();
@@ -245,6 +248,61 @@ void RecalculationTest::filesBeyondFourGigabytes()
     QCOMPARE(fiveTexts[3], QStringLiteral("7:46:02")); // 27962.03 s
     QCOMPARE(fiveTexts[6], QStringLiteral("140000000"));
     QCOMPARE(w.GesamtzeitLabel()->text(), QStringLiteral("12:25:39 für 8 GB"));
+}
+
+void RecalculationTest::largestFilesNeitherOverflowNorWrap_data()
+{
+    QTest::addColumn<int>("links");
+    QTest::addColumn<QString>("total");
+
+    // Profile 1 at 10 %: 157,5 bytes a second. Each row takes 5.856e16 s in single precision.
+    QTest::newRow("3 links: the size sum passes 2^63")
+        << 3 << QStringLiteral("48800910918287:21:36 für 25165824 TB");
+    QTest::newRow("200 links: the time sum passes 2^63 seconds")
+        << 200 << QStringLiteral("3253394061219157:20:00 für 1677721600 TB");
+}
+
+void RecalculationTest::largestFilesNeitherOverflowNorWrap()
+{
+    QFETCH(int, links);
+    QFETCH(QString, total);
+
+    // Only a file system that takes a sparse file of 2^63 - 1 bytes will do; tmpfs does, ext4
+    // stops at 16 TiB. Nothing is written, the file has no blocks.
+    constexpr qint64 Largest = std::numeric_limits<qint64>::max();
+    std::optional<QTemporaryDir> folder;
+    QString big;
+    QStringList places = {QDir::tempPath(), QStringLiteral("/dev/shm")};
+    if (qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"))
+        places.insert(1, qEnvironmentVariable("XDG_RUNTIME_DIR"));
+    for (const QString& place : places) {
+        folder.emplace(place + QStringLiteral("/ladeuhr-XXXXXX"));
+        QFile file(folder->filePath(QStringLiteral("riesig.bin")));
+        if (folder->isValid() && file.open(QIODevice::WriteOnly) && file.resize(Largest)) {
+            big = file.fileName();
+            break;
+        }
+    }
+    if (big.isEmpty())
+        QSKIP("no temporary folder here takes a sparse file of 2^63 - 1 bytes");
+
+    QStringList paths;
+    for (int link = 0; link < links; ++link) {
+        paths.append(folder->filePath(QStringLiteral("link%1.bin").arg(link)));
+        QVERIFY(QFile::link(big, paths.last()));
+    }
+    Form1 w;
+    w.Form_Load();
+    w.Regler(0)->setValue(1);
+    w.Regler(1)->setValue(10);
+    QVERIFY(dropFiles(w, paths));
+
+    const QStringList row = rowTexts(w, 0);
+    QCOMPARE(row[1], QStringLiteral("8388608 TB"));
+    QCOMPARE(row[3], QStringLiteral("16266970306095:47:12"));
+    QCOMPARE(row[6], QStringLiteral("7FFFFFFFFFFFFFFF"));
+    QCOMPARE(row[7], QStringLiteral("820820A00000000"));
+    QCOMPARE(w.GesamtzeitLabel()->text(), total);
 }
 
 void RecalculationTest::eachRunRereadsTheFiles()

@@ -7,6 +7,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <limits>
 #include <system_error>
 #include <thread>
 
@@ -32,7 +33,12 @@ constexpr std::size_t RowsPerThreadMinimum = 2048;
 
 qint64 loadTimeTenths(float seconds)
 {
-    return static_cast<qint64>(roundHalfEven(static_cast<double>(seconds) * 10.0));
+    const double tenths = roundHalfEven(static_cast<double>(seconds) * 10.0);
+    // A huge file at a crawl can take longer than 64 bits of tenths; the key then stays at the
+    // top of the order instead of wrapping round to the bottom.
+    if (!(tenths < 9223372036854775807.0))
+        return std::numeric_limits<qint64>::max();
+    return tenths > 0.0 ? static_cast<qint64>(tenths) : 0;
 }
 
 FileListModel::FileListModel(QObject* parent)

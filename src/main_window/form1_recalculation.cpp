@@ -5,6 +5,7 @@
 #include "main_window/file_list_model.h"
 #include "main_window/liste_view.h"
 #include "main_window/wait_cursor.h"
+#include "utility/byte_total.h"
 #include "utility/formatting.h"
 #include "utility/rounding.h"
 
@@ -31,9 +32,9 @@ void Form1::ChkSituation()
 {
     const float speed = RateFactor * AvailFactor;
     SelectedCount = 0;
-    // The totals are summed in double and 64 bits: in single precision a long list would
+    // The totals are summed in double and wide integers: in single precision a long list would
     // drift by minutes. Each row's own time stays in single precision.
-    qint64 totalSize = 0;
+    ByteTotal totalSize;
     double totalTime = 0.0;
 
     WaitCursor waitCursor(this);
@@ -50,7 +51,7 @@ void Form1::ChkSituation()
         const FileRow& fileRow = model_->fileRow(row);
         // A row whose file cannot be read stays selected and counted, but adds nothing.
         if (fileRow.length != NotMeasured) {
-            totalSize += fileRow.length;
+            totalSize.add(fileRow.length);
             totalTime += fileRow.seconds;
         }
         ++SelectedCount;
@@ -67,7 +68,7 @@ void Form1::ChkSituation()
 
     if (totalTime != 0.0) {
         gesamtzeitLabel_->setText(FormatDauer(totalTime) + QStringLiteral(" für ") +
-                                  FormatBytes(static_cast<double>(totalSize), 1, false));
+                                  FormatBytes(totalSize.value(), 1, false));
     } else {
         gesamtzeitLabel_->setText(QStringLiteral("( keine Auswahl )"));
     }

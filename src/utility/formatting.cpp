@@ -48,7 +48,7 @@ QString FormatBytes(double value, int decimals, bool fixedDecimals)
     const double wholePart = std::floor(rounded / factor);
     const qint64 fraction = static_cast<qint64>(rounded - wholePart * factor);
 
-    QString text = QString::number(static_cast<qint64>(wholePart));
+    QString text = QString::number(wholePart, 'f', 0);
     if (places > 0) {
         QString digits = QStringLiteral("%1").arg(fraction, places, 10, QLatin1Char('0'));
         // The number pattern is "0.#" or "0.0": "#" digits vanish
@@ -66,11 +66,32 @@ QString FormatBytes(double value, int decimals, bool fixedDecimals)
 
 QString FormatDauer(double seconds)
 {
-    const qint64 total = static_cast<qint64>(roundHalfEven(seconds));
-    const qint64 hours = total / 3600;
-    const qint64 rest = total % 3600;
-    return QStringLiteral("%1:%2:%3")
-        .arg(hours)
+    double total = roundHalfEven(seconds);
+    if (!std::isfinite(total))
+        total = 0.0;
+    const QString sign = total < 0.0 ? QStringLiteral("-") : QString();
+    total = std::fabs(total);
+
+    QString hours;
+    int rest = 0;
+    if (total < 9223372036854775808.0) {
+        const qint64 whole = static_cast<qint64>(total);
+        hours = QString::number(whole / 3600);
+        rest = static_cast<int>(whole % 3600);
+    } else {
+        // A sparse file of 8 EiB at 157,5 bytes a second takes longer than 64 bits of seconds
+        // can count. The hours must not wrap, so the double's exact digits are divided by hand.
+        int remainder = 0;
+        for (const QChar digit : QString::number(total, 'f', 0)) {
+            remainder = remainder * 10 + digit.digitValue();
+            if (!hours.isEmpty() || remainder >= 3600)
+                hours += QChar(u'0' + remainder / 3600);
+            remainder %= 3600;
+        }
+        rest = remainder;
+    }
+    return QStringLiteral("%1%2:%3:%4")
+        .arg(sign, hours)
         .arg(rest / 60, 2, 10, QLatin1Char('0'))
         .arg(rest % 60, 2, 10, QLatin1Char('0'));
 }
