@@ -488,6 +488,14 @@ int main(int argc, char* argv[])
                     QByteArray::number(rowsBeforeDelete / 2) + ")");
     }
 
+    report.heading("Liste löschen");
+    const qint64 residentBeforeClear = statusBytes("VmRSS");
+    const Timing clearList = timed([&] { window.Btn_Click(0); });
+    report.line("Btn_Click(0) on the rows left", clearList);
+    std::printf("  resident before %.1f MB, after %.1f MB (the window alone was %.1f MB)\n",
+                residentBeforeClear / 1048576.0, statusBytes("VmRSS") / 1048576.0,
+                residentWindow / 1048576.0);
+
     if (report.missed() > 0)
         std::printf("\ntargets missed: %d\n", report.missed());
     if (!messages.isEmpty()) {

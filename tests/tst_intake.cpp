@@ -27,6 +27,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <climits>
+
 #include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -212,11 +214,13 @@ private slots:
     void nameThatIsNotUtf8IsTakenAndMeasured();
     void unreadableFolderDoesNotStopTheIntake();
     void folderThatVanishesDuringTheWalkIsSkipped();
+    void treesDeeperThanAPathCanBeAreTakenWhole();
     void newRowsJoinTheSelection();
     void the64thAddedRowYields_data();
     void the64thAddedRowYields();
     void addCounterRunsOnAcrossDrops();
     void namesThatLookLikeMarkupStayText();
+    void entriesThatNameNoFileAreSkipped();
     void secondDropDuringAYieldIsRefusedQuietly();
     void clearingTheListDuringAYieldKeepsItConsistent();
     void inputDuringAYieldKeepsTheListConsistent_data();
@@ -893,6 +897,85 @@ void IntakeTest::namesThatLookLikeMarkupStayText()
     char events[4096];
     QCOMPARE(::read(watch, events, sizeof events), ssize_t(-1));
     QVERIFY2(!fifo.wasOpened(), "the FIFO named by the markup was opened");
+}
+
+void IntakeTest::entriesThatNameNoFileAreSkipped()
+{
+    QTemporaryDir dir;
+    makeTree(dir.path(),
+             {QStringLiteral("a.html"), QStringLiteral("b.html"), QStringLiteral("sub/c.html")});
+    // Relative addresses would be looked up here, in the folder the program runs in.
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.filePath(QStringLiteral("sub"))));
+    const auto back = qScopeGuard([&previous] { QDir::setCurrent(previous); });
+
+    CheckedWindow window;
+    Form1& w = window.form;
+    QMimeData data;
+    const QByteArray root = QUrl::fromLocalFile(dir.path()).toEncoded();
+    data.setData(QStringLiteral("text/uri-list"),
+                 root + "/a.html%00.evil\r\n" + root + "/sub%00/whatever\r\n" +
+                     "file:c.html\r\nfile:../a.html\r\n" + root + "/b.html\r\n");
+    QVERIFY(dropMimeData(w, data));
+
+    QCOMPARE(rowPaths(w), Paths({bytes(dir.filePath(QStringLiteral("b.html")))}));
+    QVERIFY(messages_.messages.isEmpty());
+}
+
+void IntakeTest::treesDeeperThanAPathCanBeAreTakenWhole()
+{
+    // 2,000 levels of 10-character names: the deepest paths are about 22,000 bytes long, five
+    // times what the kernel takes in one call. Built and removed one level at a time, relative
+    // to the folder above, for the same reason.
+    constexpr int Levels = 2000;
+    const QByteArray name = "ebene-0001";
+    QTemporaryDir dir;
+    const QByteArray root = QFile::encodeName(dir.path());
+    const auto openFolder = [](int parent, const char* relative) {
+        return ::openat(parent, relative, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    };
+    int folder = openFolder(AT_FDCWD, root.constData());
+    for (int level = 0; level < Levels && folder >= 0; ++level) {
+        const int file = ::openat(folder, "seite.html", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        QVERIFY(file >= 0 && ::write(file, "<p>", 3) == 3);
+        ::close(file);
+        QVERIFY(::mkdirat(folder, name.constData(), 0755) == 0);
+        const int next = openFolder(folder, name.constData());
+        ::close(folder);
+        folder = next;
+    }
+    QVERIFY(folder >= 0);
+    ::close(folder);
+    const auto removeTree = qScopeGuard([&root, &name, &openFolder] {
+        // Each level is moved up to the top before the one above it goes, so no path gets long.
+        const int top = openFolder(AT_FDCWD, root.constData());
+        QByteArray current = name;
+        for (int level = 0; level < Levels; ++level) {
+            const int folder = openFolder(top, current.constData());
+            const QByteArray moved = "oben-" + QByteArray::number(level);
+            ::renameat(folder, name.constData(), top, moved.constData());
+            ::unlinkat(folder, "seite.html", 0);
+            ::close(folder);
+            ::unlinkat(top, current.constData(), AT_REMOVEDIR);
+            current = moved;
+        }
+        ::close(top);
+    });
+
+    CheckedWindow window;
+    Form1& w = window.form;
+    QVERIFY(dropFiles(w, {dir.path()}));
+
+    QCOMPARE(w.listModel()->rowCount(), 2 * Levels);
+    qsizetype longest = 0;
+    for (int row = 0; row < w.listModel()->rowCount(); ++row) {
+        const FileRow& fileRow = w.listModel()->fileRow(row);
+        longest = std::max(longest, fileRow.path.size());
+        const bool page = fileRow.path.endsWith("/seite.html");
+        QCOMPARE(fileRow.length, qint64(page ? 3 : 0));
+    }
+    QVERIFY(longest > 4 * PATH_MAX);
+    QCOMPARE(w.statusPanel(1)->text(), QStringLiteral("4000 Dateien, davon 4000 ausgewählt"));
 }
 
 void IntakeTest::secondDropDuringAYieldIsRefusedQuietly()

@@ -2,6 +2,7 @@
 
 #include "main_window/file_system.h"
 #include "utility/formatting.h"
+#include "utility/freed_memory.h"
 #include "utility/rounding.h"
 
 #include <QDateTime>
@@ -25,6 +26,9 @@ const char* const HeaderTexts[FileListModel::ColumnCount] = {"Dateiname",
 const Qt::Alignment ColumnAlignment[FileListModel::ColumnCount] = {
     Qt::AlignLeft,    Qt::AlignRight,   Qt::AlignRight, Qt::AlignRight,
     Qt::AlignHCenter, Qt::AlignHCenter, Qt::AlignLeft,  Qt::AlignLeft};
+
+// Below this many rows removed at once, the freed memory is left to the C library for reuse.
+constexpr std::size_t RowsWorthGivingBack = 10000;
 
 // Rows measured per thread before a second thread pays off.
 constexpr std::size_t RowsPerThreadMinimum = 2048;
@@ -142,12 +146,15 @@ int FileListModel::flushPending()
 
 void FileListModel::clear()
 {
+    const std::size_t removed = rows_.size();
     beginResetModel();
-    rows_.clear();
+    rows_ = {};
     pending_ = {};
-    paths_.clear();
-    lastSortMoves_.clear();
+    paths_ = {};
+    lastSortMoves_ = {};
     endResetModel();
+    if (removed >= RowsWorthGivingBack)
+        giveBackFreedMemory();
 }
 
 void FileListModel::removeRowRanges(const std::vector<std::pair<int, int>>& ranges)
@@ -186,7 +193,15 @@ void FileListModel::removeRowRanges(const std::vector<std::pair<int, int>>& rang
             }
         }
         rows_.resize(kept);
+        rows_.shrink_to_fit();
         endResetModel();
+    }
+    std::size_t removed = 0;
+    for (const auto& [first, last] : ranges)
+        removed += static_cast<std::size_t>(last - first + 1);
+    if (removed >= RowsWorthGivingBack) {
+        paths_.squeeze();
+        giveBackFreedMemory();
     }
 }
 

@@ -44,8 +44,12 @@ QList<QByteArray> droppedPaths(const QMimeData* data)
         if (url.hasFragment())
             path +=
                 '#' + QByteArray::fromPercentEncoding(url.fragment(QUrl::FullyEncoded).toLatin1());
-        if (!path.isEmpty())
-            paths.append(path);
+        // Only absolute paths name files: "file:a.html" would otherwise be looked up in
+        // whatever folder the program was started from. A NUL byte ends a name for the
+        // system, so "a.html%00.evil" would be measured as a.html; it names no file at all.
+        if (!path.startsWith('/') || path.contains('\0'))
+            continue;
+        paths.append(path);
     }
     return paths;
 }
