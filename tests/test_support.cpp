@@ -114,18 +114,6 @@ bool dropFiles(Form1& window, const QStringList& paths)
     return dropUrls(window, urls);
 }
 
-QString makeFile(const QString& path, qint64 size, const QDateTime& modified)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || !file.resize(size))
-        qFatal("cannot create %s", qPrintable(path));
-    if (modified.isValid())
-        file.setFileTime(modified, QFileDevice::FileModificationTime);
-    file.close();
-    return path;
-}
-
 QStringList rowTexts(const Form1& window, int row)
 {
     QStringList texts;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "file_tree_support.h"
 #include "main_window/form1.h"
 
 #include <QAbstractItemModelTester>
@@ -72,10 +73,6 @@ struct CheckedWindow
 bool dropMimeData(Form1& window, const QMimeData& data);
 bool dropUrls(Form1& window, const QList<QUrl>& urls);
 bool dropFiles(Form1& window, const QStringList& paths);
-
-// Creates a file of exactly `size` bytes (sparse where the file system allows) and returns its
-// path; with `modified` valid, sets its modification time too.
-QString makeFile(const QString& path, qint64 size, const QDateTime& modified = {});
 
 // The texts of one row of the file list, columns 1 to 8.
 QStringList rowTexts(const Form1& window, int row);

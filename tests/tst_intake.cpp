@@ -46,48 +46,11 @@ const QString Filling = QStringLiteral("Die Liste wird aufgefüllt: ");
 const QString OnlyFiles =
     QStringLiteral("Bitte nur Datei- und Verzeichnisnamen in die Liste ziehen.");
 
-using Paths = QList<QByteArray>;
-
-QByteArray bytes(const QString& path)
-{
-    return QFile::encodeName(path);
-}
-
-// Creates files and folders below `root`: a name ending in "/" is a folder, anything else a
-// file of `size` bytes (its folders are created on the way).
-void makeTree(const QString& root, const QStringList& names, qint64 size = 1)
-{
-    for (const QString& name : names) {
-        const QString path = root + QLatin1Char('/') + name;
-        if (name.endsWith(QLatin1Char('/'))) {
-            QVERIFY(QDir().mkpath(path));
-            continue;
-        }
-        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
-        QFile file(path);
-        QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-        QVERIFY(file.resize(size));
-    }
-}
-
-void makeLink(const QString& target, const QString& link)
-{
-    QVERIFY2(
-        ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0,
-        qPrintable(link));
-}
-
 Paths rowPaths(const Form1& w)
 {
     Paths paths;
     for (int row = 0; row < w.listModel()->rowCount(); ++row)
         paths.append(w.listModel()->fileRow(row).path);
-    return paths;
-}
-
-Paths sorted(Paths paths)
-{
-    std::sort(paths.begin(), paths.end());
     return paths;
 }
 
@@ -118,30 +81,6 @@ Paths selectedPaths(const Form1& w)
 QString hint(const Form1& w)
 {
     return w.statusPanel(2)->text();
-}
-
-// The folder walk as it was first written, recursive and with a listing per folder, so the
-// explicit-stack walk can be compared with it on any tree.
-void recursiveWalk(const QByteArray& folder, Paths& files, Paths& folders)
-{
-    std::vector<FolderEntry> entries;
-    listFolder(folder, entries);
-    Paths pending;
-    for (const FolderEntry& entry : entries) {
-        if (entry.name.startsWith('.'))
-            continue;
-        const QByteArray path = folder + '/' + entry.name;
-        if (entry.isFolder) {
-            folders.append(path);
-            pending.append(path);
-        } else {
-            files.append(path);
-        }
-    }
-    while (!pending.isEmpty()) {
-        recursiveWalk(pending.last(), files, folders);
-        pending.removeLast();
-    }
 }
 
 // Installs its own answer to every message box for one test and puts the suite's recorder back
@@ -197,8 +136,6 @@ private slots:
     void init() { messages_.messages.clear(); }
     void cleanup() { QCOMPARE(QGuiApplication::overrideCursor(), nullptr); }
 
-    void walkListsFilesInListingOrderAndSubfoldersLastListedFirst();
-    void walkMatchesTheRecursiveWalkOnADeepTree();
     void droppedFolderAddsFilesBeforeFoldersAtTheTop();
     void droppedFolderRow_data();
     void droppedFolderRow();
@@ -227,77 +164,6 @@ private slots:
     void inputDuringAYieldKeepsTheListConsistent();
     void closingDuringAYieldStopsTheIntake();
 };
-
-void IntakeTest::walkListsFilesInListingOrderAndSubfoldersLastListedFirst()
-{
-    QTemporaryDir dir;
-    const QString root = dir.filePath(QStringLiteral("W"));
-    makeTree(root, {QStringLiteral("a.htm"), QStringLiteral("S1/d.gif"), QStringLiteral("b.gif"),
-                    QStringLiteral("S2/c.gif")});
-    const QByteArray w = bytes(root);
-
-    // The file system decides the listing order; the walk must follow it, whatever it is.
-    std::vector<FolderEntry> listing;
-    QVERIFY(listFolder(w, listing));
-    QCOMPARE(listing.size(), std::size_t(4));
-    Paths expectedFiles;
-    Paths expectedFolders;
-    for (const FolderEntry& entry : listing)
-        (entry.isFolder ? expectedFolders : expectedFiles).append(w + '/' + entry.name);
-    QCOMPARE(expectedFolders.size(), 2);
-    const QByteArray inside[2] = {expectedFolders[1].endsWith("S1") ? "/d.gif" : "/c.gif",
-                                  expectedFolders[0].endsWith("S1") ? "/d.gif" : "/c.gif"};
-    expectedFiles.append(expectedFolders[1] + inside[0]);
-    expectedFiles.append(expectedFolders[0] + inside[1]);
-
-    FolderScan scan;
-    int yields = 0;
-    scan.setYield([&yields] {
-        ++yields;
-        return true;
-    });
-    scan.GefundeneDateien = {"stale"};
-    scan.GefundeneVerzeichnisse = {"stale"};
-    scan.ScanVerzeichnis(w, true);
-    QCOMPARE(scan.GefundeneDateien, expectedFiles);
-    QCOMPARE(scan.GefundeneVerzeichnisse, expectedFolders);
-    // Once per walked folder: W, S1 and S2.
-    QCOMPARE(yields, 3);
-
-    // The results stay until the next walk.
-    scan.setYield({});
-    QCOMPARE(scan.GefundeneDateien, expectedFiles);
-}
-
-void IntakeTest::walkMatchesTheRecursiveWalkOnADeepTree()
-{
-    QTemporaryDir dir;
-    const QString root = dir.filePath(QStringLiteral("Web"));
-    makeTree(root, {QStringLiteral("index.html"), QStringLiteral("img/a.gif"),
-                    QStringLiteral("img/icons/x.png"), QStringLiteral("img/icons/y.png"),
-                    QStringLiteral("img/photos/2003/p.jpg"), QStringLiteral("img/photos/q.jpg"),
-                    QStringLiteral("css/site.css"), QStringLiteral("css/print/p.css"),
-                    QStringLiteral("js/"), QStringLiteral("docs/en/readme.html"),
-                    QStringLiteral("docs/de/liesmich.html"), QStringLiteral("z.html")});
-
-    Paths files;
-    Paths folders;
-    recursiveWalk(bytes(root), files, folders);
-    QCOMPARE(files.size(), 12 - 1);
-    QCOMPARE(folders.size(), 10);
-
-    FolderScan scan;
-    scan.ScanVerzeichnis(bytes(root), true);
-    QCOMPARE(scan.GefundeneDateien, files);
-    QCOMPARE(scan.GefundeneVerzeichnisse, folders);
-
-    // A second top-level walk starts from empty lists; without forgetting the walked folders
-    // it finds nothing, since each of them was walked already.
-    scan.forgetWalkedFolders();
-    scan.ScanVerzeichnis(bytes(root + QStringLiteral("/img")), true);
-    QCOMPARE(scan.GefundeneDateien.size(), 5);
-    QCOMPARE(scan.GefundeneVerzeichnisse.size(), 3);
-}
 
 void IntakeTest::droppedFolderAddsFilesBeforeFoldersAtTheTop()
 {
@@ -577,16 +443,6 @@ void IntakeTest::linkLoopsEndAndNoFolderIsWalkedTwice()
     makeLink(root + QStringLiteral("/S"), root + QStringLiteral("/L")); // a second way into S
     makeLink(root + QStringLiteral("/self"), root + QStringLiteral("/self"));
     const QByteArray w = bytes(root);
-
-    FolderScan scan;
-    int yields = 0;
-    scan.setYield([&yields] {
-        ++yields;
-        return true;
-    });
-    scan.ScanVerzeichnis(w, true);
-    // Two real folders, each walked once, whichever way into S the listing offers first.
-    QCOMPARE(yields, 2);
 
     CheckedWindow window;
     Form1& form = window.form;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHashFunctions>
 #include <QtGlobal>
 
 #include <functional>
@@ -31,11 +32,14 @@ struct FolderEntry
 // False when the folder cannot be listed.
 bool listFolder(const QByteArray& folder, std::vector<FolderEntry>& entries);
 
-// What makes a folder the same folder, however it is reached (device and inode on Linux).
+// What makes a folder the same folder, however it is reached: device and inode where the
+// system has them, the canonical path where it has not. Either is unique, so no two folders are
+// ever taken for one.
 struct FolderIdentity
 {
     quint64 device = 0;
     quint64 inode = 0;
+    QByteArray canonicalPath;
     friend bool operator==(const FolderIdentity&, const FolderIdentity&) = default;
 };
 std::optional<FolderIdentity> folderIdentity(const QByteArray& folder);
@@ -44,7 +48,8 @@ struct FolderIdentityHash
 {
     std::size_t operator()(const FolderIdentity& identity) const noexcept
     {
-        return std::hash<quint64>()(identity.inode * 31 + identity.device);
+        return std::hash<quint64>()(identity.inode * 31 + identity.device) ^
+               qHash(identity.canonicalPath);
     }
 };
 

@@ -128,7 +128,8 @@ std::optional<FolderIdentity> folderIdentity(const QByteArray& folder)
     struct stat facts;
     if (!statPath(folder, facts))
         return std::nullopt;
-    return FolderIdentity{static_cast<quint64>(facts.st_dev), static_cast<quint64>(facts.st_ino)};
+    return FolderIdentity{
+        static_cast<quint64>(facts.st_dev), static_cast<quint64>(facts.st_ino), {}};
 }
 
 QByteArray nativePathBytes(const QString& path)

@@ -37,7 +37,7 @@ std::optional<FolderIdentity> folderIdentity(const QByteArray& folder)
     const QString canonical = QFileInfo(QString::fromUtf8(folder)).canonicalFilePath();
     if (canonical.isEmpty())
         return std::nullopt;
-    return FolderIdentity{0, qHash(canonical.toCaseFolded())};
+    return FolderIdentity{0, 0, canonical.toUtf8()};
 }
 
 QByteArray nativePathBytes(const QString& path)

@@ -18,7 +18,7 @@ void FolderScan::ScanVerzeichnis(const QByteArray& folder, bool top)
 
     // An explicit stack instead of recursion, so no tree is too deep for the call stack. Popping
     // from the back walks each folder's subfolders last-listed first, each one completely
-    // before the next, exactly like the recursive walk.
+    // before the next.
     std::vector<QByteArray> pending{folder};
     while (!pending.empty()) {
         const QByteArray current = std::move(pending.back());

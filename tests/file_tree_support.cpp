@@ -1,0 +1,51 @@
+#include "file_tree_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include <algorithm>
+
+QByteArray bytes(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+Paths sorted(Paths paths)
+{
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+void makeTree(const QString& root, const QStringList& names, qint64 size)
+{
+    for (const QString& name : names) {
+        const QString path = root + QLatin1Char('/') + name;
+        if (name.endsWith(QLatin1Char('/'))) {
+            QVERIFY(QDir().mkpath(path));
+            continue;
+        }
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QFile file(path);
+        QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+        QVERIFY(file.resize(size));
+    }
+}
+
+void makeLink(const QString& target, const QString& link)
+{
+    QVERIFY2(QFile::link(target, link), qPrintable(link));
+}
+
+QString makeFile(const QString& path, qint64 size, const QDateTime& modified)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || !file.resize(size))
+        qFatal("cannot create %s", qPrintable(path));
+    if (modified.isValid())
+        file.setFileTime(modified, QFileDevice::FileModificationTime);
+    file.close();
+    return path;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+// Real files and folders for the tests of the core: nothing here needs a window.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+using Paths = QList<QByteArray>;
+
+// A path in the file system's own bytes, the way rows and walk results hold it.
+QByteArray bytes(const QString& path);
+
+Paths sorted(Paths paths);
+
+// Creates files and folders below `root`: a name ending in "/" is a folder, anything else a
+// file of `size` bytes (its folders are created on the way).
+void makeTree(const QString& root, const QStringList& names, qint64 size = 1);
+
+void makeLink(const QString& target, const QString& link);
+
+// Creates a file of exactly `size` bytes (sparse where the file system allows) and returns its
+// path; with `modified` valid, sets its modification time too.
+QString makeFile(const QString& path, qint64 size, const QDateTime& modified = {});

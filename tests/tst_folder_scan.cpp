@@ -1,0 +1,160 @@
+// The folder walk behind a dropped folder, on real trees. The suite is built twice: against
+// the POSIX file-system layer and against the portable one, so both walk alike.
+
+#include "file_tree_support.h"
+#include "main_window/file_system.h"
+#include "main_window/folder_scan.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <vector>
+
+namespace {
+
+// The walk's order written the plain way, recursive with a listing per folder, to hold the
+// explicit-stack walk against on any tree.
+void recursiveWalk(const QByteArray& folder, Paths& files, Paths& folders)
+{
+    std::vector<FolderEntry> entries;
+    listFolder(folder, entries);
+    Paths pending;
+    for (const FolderEntry& entry : entries) {
+        if (entry.name.startsWith('.'))
+            continue;
+        const QByteArray path = folder + '/' + entry.name;
+        if (entry.isFolder) {
+            folders.append(path);
+            pending.append(path);
+        } else {
+            files.append(path);
+        }
+    }
+    while (!pending.isEmpty()) {
+        recursiveWalk(pending.last(), files, folders);
+        pending.removeLast();
+    }
+}
+
+} // namespace
+
+class FolderScanTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void walkListsFilesInListingOrderAndSubfoldersLastListedFirst();
+    void walkMatchesTheRecursiveWalkOnADeepTree();
+    void linkLoopsEndAndNoFolderIsWalkedTwice();
+    void manySiblingFoldersAreAllWalked();
+};
+
+void FolderScanTest::walkListsFilesInListingOrderAndSubfoldersLastListedFirst()
+{
+    QTemporaryDir dir;
+    const QString root = dir.filePath(QStringLiteral("W"));
+    makeTree(root, {QStringLiteral("a.htm"), QStringLiteral("S1/d.gif"), QStringLiteral("b.gif"),
+                    QStringLiteral("S2/c.gif")});
+    const QByteArray w = bytes(root);
+
+    // The file system decides the listing order; the walk must follow it, whatever it is.
+    std::vector<FolderEntry> listing;
+    QVERIFY(listFolder(w, listing));
+    QCOMPARE(listing.size(), std::size_t(4));
+    Paths expectedFiles;
+    Paths expectedFolders;
+    for (const FolderEntry& entry : listing)
+        (entry.isFolder ? expectedFolders : expectedFiles).append(w + '/' + entry.name);
+    QCOMPARE(expectedFolders.size(), 2);
+    const QByteArray inside[2] = {expectedFolders[1].endsWith("S1") ? "/d.gif" : "/c.gif",
+                                  expectedFolders[0].endsWith("S1") ? "/d.gif" : "/c.gif"};
+    expectedFiles.append(expectedFolders[1] + inside[0]);
+    expectedFiles.append(expectedFolders[0] + inside[1]);
+
+    FolderScan scan;
+    int yields = 0;
+    scan.setYield([&yields] {
+        ++yields;
+        return true;
+    });
+    scan.GefundeneDateien = {"stale"};
+    scan.GefundeneVerzeichnisse = {"stale"};
+    scan.ScanVerzeichnis(w, true);
+    QCOMPARE(scan.GefundeneDateien, expectedFiles);
+    QCOMPARE(scan.GefundeneVerzeichnisse, expectedFolders);
+    // Once per walked folder: W, S1 and S2.
+    QCOMPARE(yields, 3);
+
+    // The results stay until the next walk.
+    scan.setYield({});
+    QCOMPARE(scan.GefundeneDateien, expectedFiles);
+}
+
+void FolderScanTest::walkMatchesTheRecursiveWalkOnADeepTree()
+{
+    QTemporaryDir dir;
+    const QString root = dir.filePath(QStringLiteral("Web"));
+    makeTree(root, {QStringLiteral("index.html"), QStringLiteral("img/a.gif"),
+                    QStringLiteral("img/icons/x.png"), QStringLiteral("img/icons/y.png"),
+                    QStringLiteral("img/photos/2003/p.jpg"), QStringLiteral("img/photos/q.jpg"),
+                    QStringLiteral("css/site.css"), QStringLiteral("css/print/p.css"),
+                    QStringLiteral("js/"), QStringLiteral("docs/en/readme.html"),
+                    QStringLiteral("docs/de/liesmich.html"), QStringLiteral("z.html")});
+
+    Paths files;
+    Paths folders;
+    recursiveWalk(bytes(root), files, folders);
+    QCOMPARE(files.size(), 12 - 1);
+    QCOMPARE(folders.size(), 10);
+
+    FolderScan scan;
+    scan.ScanVerzeichnis(bytes(root), true);
+    QCOMPARE(scan.GefundeneDateien, files);
+    QCOMPARE(scan.GefundeneVerzeichnisse, folders);
+
+    // A second top-level walk starts from empty lists; without forgetting the walked folders
+    // it finds nothing, since each of them was walked already.
+    scan.forgetWalkedFolders();
+    scan.ScanVerzeichnis(bytes(root + QStringLiteral("/img")), true);
+    QCOMPARE(scan.GefundeneDateien.size(), 5);
+    QCOMPARE(scan.GefundeneVerzeichnisse.size(), 3);
+}
+
+void FolderScanTest::linkLoopsEndAndNoFolderIsWalkedTwice()
+{
+    QTemporaryDir dir;
+    const QString root = dir.filePath(QStringLiteral("W"));
+    makeTree(root, {QStringLiteral("a.htm"), QStringLiteral("S/b.htm")});
+    makeLink(root, root + QStringLiteral("/S/up")); // back to the dropped folder
+    makeLink(root + QStringLiteral("/S"), root + QStringLiteral("/L")); // a second way into S
+    makeLink(root + QStringLiteral("/self"), root + QStringLiteral("/self"));
+
+    FolderScan scan;
+    int yields = 0;
+    scan.setYield([&yields] {
+        ++yields;
+        return true;
+    });
+    scan.ScanVerzeichnis(bytes(root), true);
+    // Two real folders, each walked once, whichever way into S the listing offers first.
+    QCOMPARE(yields, 2);
+    QCOMPARE(scan.GefundeneDateien.size() + scan.GefundeneVerzeichnisse.size(), qsizetype(6));
+}
+
+void FolderScanTest::manySiblingFoldersAreAllWalked()
+{
+    // Every folder has an identity of its own; none is skipped as "walked already".
+    QTemporaryDir dir;
+    QStringList names;
+    for (int folder = 0; folder < 500; ++folder)
+        names.append(QStringLiteral("ordner%1/seite.html").arg(folder));
+    makeTree(dir.path(), names);
+
+    FolderScan scan;
+    scan.ScanVerzeichnis(bytes(dir.path()), true);
+    QCOMPARE(scan.GefundeneVerzeichnisse.size(), qsizetype(500));
+    QCOMPARE(scan.GefundeneDateien.size(), qsizetype(500));
+}
+
+QTEST_APPLESS_MAIN(FolderScanTest)
+#include "tst_folder_scan.moc"
