@@ -54,7 +54,7 @@ quint32 packVersion(quint32 major, quint32 minor, quint32 build)
 // The number at the start of `part`, kept modulo 65536 while it is read so that no release
 // text, however long its digits run, can overflow; 65536 is a multiple of 256, so the major
 // and minor numbers come out right too.
-quint32 leadingNumber(const QString& part)
+quint32 releaseNumber(const QString& part)
 {
     quint32 value = 0;
     for (const QChar character : part) {
@@ -73,7 +73,7 @@ quint32 packKernelRelease(const QString& release)
     const QStringList parts = release.split(QLatin1Char('.'));
     quint32 numbers[3] = {0, 0, 0};
     for (int i = 0; i < 3 && i < parts.size(); ++i)
-        numbers[i] = leadingNumber(parts.at(i));
+        numbers[i] = releaseNumber(parts.at(i));
     return packVersion(numbers[0], numbers[1], numbers[2]);
 }
 

@@ -10,8 +10,9 @@
 #include <vector>
 
 // The rows of the file list (its sorting is in file_list_sorting.cpp). It keeps raw numbers and
-// produces the column texts only when the view asks; new rows arrive in batches at the top; sorting
-// happens here, keeping the view's selection through persistent indexes.
+// produces the column texts only when the view asks; new rows arrive in batches at the top;
+// sorting happens here, and the window carries its selection over through the moves a sort
+// reports.
 class FileListModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -65,10 +66,12 @@ public:
     // run since the last call.
     std::vector<int> takeLastSortMoves();
     // Makes room in the duplicate index for that many more paths.
-    void reserve(qsizetype additionalRows) { paths_.reserve(paths_.size() + additionalRows); }
+    void reserveDuplicateIndex(qsizetype additionalRows)
+    {
+        paths_.reserve(paths_.size() + additionalRows);
+    }
 
-    // Re-reads every row's length and modification time and computes its download time at
-    // `bytesPerSecond`; one dataChanged for the whole list. Uses the machine's cores.
+    // Measures every row again (row_measuring.h) and tells the view in one dataChanged.
     void measureAll(float bytesPerSecond);
 
     void setRowIcon(const QIcon& icon) { rowIcon_ = icon; }
@@ -89,6 +92,3 @@ private:
     int sortKey_ = PathColumn;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
 };
-
-// Download time in tenths of a second, the unit of the load-time key.
-qint64 loadTimeTenths(float seconds);

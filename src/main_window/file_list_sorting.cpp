@@ -1,4 +1,5 @@
 #include "main_window/file_list_model.h"
+#include "main_window/row_measuring.h"
 
 #include <algorithm>
 #include <cstring>

@@ -133,7 +133,8 @@ void Form1::Liste_Drop(const QMimeData* data)
                 if (!isLocalAbsolutePath(path))
                     AddToList(path);
                 AAI.ScanVerzeichnis(path, true);
-                model_->reserve(AAI.GefundeneDateien.size() + AAI.GefundeneVerzeichnisse.size());
+                model_->reserveDuplicateIndex(AAI.GefundeneDateien.size() +
+                                              AAI.GefundeneVerzeichnisse.size());
                 for (const QByteArray& file : std::as_const(AAI.GefundeneDateien)) {
                     if (closing_)
                         break;

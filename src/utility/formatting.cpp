@@ -51,10 +51,8 @@ QString FormatBytes(double value, int decimals, bool fixedDecimals)
     QString text = QString::number(wholePart, 'f', 0);
     if (places > 0) {
         QString digits = QStringLiteral("%1").arg(fraction, places, 10, QLatin1Char('0'));
-        // The number pattern is "0.#" or "0.0": "#" digits vanish
-        // when they are trailing zeros, and a separator left alone is removed with them.
-        if (ChooseText(QStringLiteral("0"), fixedDecimals, QStringLiteral("#")) ==
-            QLatin1String("#")) {
+        // Without fixed decimals trailing zeros vanish, and a comma left alone goes with them.
+        if (!fixedDecimals) {
             while (digits.endsWith(QLatin1Char('0')))
                 digits.chop(1);
         }

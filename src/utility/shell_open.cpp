@@ -57,5 +57,5 @@ void OpenMakerSite()
 
 void OpenMagazinSite()
 {
-    ShellOpen(QString::fromLatin1(MagazinHost), 0);
+    ShellOpen(QString::fromLatin1(MagazineHost), 0);
 }

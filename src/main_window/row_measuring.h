@@ -1,0 +1,15 @@
+#pragma once
+
+#include "main_window/file_row.h"
+
+#include <deque>
+
+// Reads the row's length and modification time and computes its download time at
+// `bytesPerSecond`; a path that cannot be read leaves the row NotMeasured.
+void measureRow(FileRow& row, float bytesPerSecond);
+
+// measureRow for every row, shared out among the machine's cores.
+void measureRows(std::deque<FileRow>& rows, float bytesPerSecond);
+
+// Download time in tenths of a second, the unit of the load-time key.
+qint64 loadTimeTenths(float seconds);
