@@ -33,6 +33,14 @@ void makeTree(const QString& root, const QStringList& names, qint64 size)
     }
 }
 
+QString makeSmallSite(const QString& parent)
+{
+    const QString root = parent + QStringLiteral("/W");
+    makeTree(root, {QStringLiteral("a.htm"), QStringLiteral("S1/d.gif"), QStringLiteral("b.gif"),
+                    QStringLiteral("S2/c.gif")});
+    return root;
+}
+
 void makeLink(const QString& target, const QString& link)
 {
     QVERIFY2(QFile::link(target, link), qPrintable(link));
@@ -48,4 +56,14 @@ QString makeFile(const QString& path, qint64 size, const QDateTime& modified)
         file.setFileTime(modified, QFileDevice::FileModificationTime);
     file.close();
     return path;
+}
+
+QString makeSiteWithLinkLoops(const QString& parent)
+{
+    const QString root = parent + QStringLiteral("/W");
+    makeTree(root, {QStringLiteral("a.htm"), QStringLiteral("S/b.htm")});
+    makeLink(root, root + QStringLiteral("/S/up"));
+    makeLink(root + QStringLiteral("/S"), root + QStringLiteral("/L"));
+    makeLink(root + QStringLiteral("/self"), root + QStringLiteral("/self"));
+    return root;
 }

@@ -19,6 +19,14 @@ Paths sorted(Paths paths);
 // file of `size` bytes (its folders are created on the way).
 void makeTree(const QString& root, const QStringList& names, qint64 size = 1);
 
+// The small site "W" below `parent`: the files a.htm and b.gif and the folders S1 (with d.gif)
+// and S2 (with c.gif). Returns its path.
+QString makeSmallSite(const QString& parent);
+
+// The site "W" below `parent` with a.htm, the folder S with b.htm, and three links: S/up back
+// to W, L as a second way into S, and self, a link to itself. Returns its path.
+QString makeSiteWithLinkLoops(const QString& parent);
+
 void makeLink(const QString& target, const QString& link);
 
 // Creates a file of exactly `size` bytes (sparse where the file system allows) and returns its

@@ -52,9 +52,7 @@ private slots:
 void FolderScanTest::walkListsFilesInListingOrderAndSubfoldersLastListedFirst()
 {
     QTemporaryDir dir;
-    const QString root = dir.filePath(QStringLiteral("W"));
-    makeTree(root, {QStringLiteral("a.htm"), QStringLiteral("S1/d.gif"), QStringLiteral("b.gif"),
-                    QStringLiteral("S2/c.gif")});
+    const QString root = makeSmallSite(dir.path());
     const QByteArray w = bytes(root);
 
     // The file system decides the listing order; the walk must follow it, whatever it is.
@@ -123,11 +121,7 @@ void FolderScanTest::walkMatchesTheRecursiveWalkOnADeepTree()
 void FolderScanTest::linkLoopsEndAndNoFolderIsWalkedTwice()
 {
     QTemporaryDir dir;
-    const QString root = dir.filePath(QStringLiteral("W"));
-    makeTree(root, {QStringLiteral("a.htm"), QStringLiteral("S/b.htm")});
-    makeLink(root, root + QStringLiteral("/S/up")); // back to the dropped folder
-    makeLink(root + QStringLiteral("/S"), root + QStringLiteral("/L")); // a second way into S
-    makeLink(root + QStringLiteral("/self"), root + QStringLiteral("/self"));
+    const QString root = makeSiteWithLinkLoops(dir.path());
 
     FolderScan scan;
     int yields = 0;

@@ -168,9 +168,7 @@ private slots:
 void IntakeTest::droppedFolderAddsFilesBeforeFoldersAtTheTop()
 {
     QTemporaryDir dir;
-    const QString root = dir.filePath(QStringLiteral("W"));
-    makeTree(root, {QStringLiteral("a.htm"), QStringLiteral("S1/d.gif"), QStringLiteral("b.gif"),
-                    QStringLiteral("S2/c.gif")});
+    const QString root = makeSmallSite(dir.path());
     FolderScan reference;
     reference.ScanVerzeichnis(bytes(root), true);
 
@@ -437,11 +435,7 @@ void IntakeTest::dropWithoutLocalFilesChangesNothing()
 void IntakeTest::linkLoopsEndAndNoFolderIsWalkedTwice()
 {
     QTemporaryDir dir;
-    const QString root = dir.filePath(QStringLiteral("W"));
-    makeTree(root, {QStringLiteral("a.htm"), QStringLiteral("S/b.htm")});
-    makeLink(root, root + QStringLiteral("/S/up")); // back to the dropped folder
-    makeLink(root + QStringLiteral("/S"), root + QStringLiteral("/L")); // a second way into S
-    makeLink(root + QStringLiteral("/self"), root + QStringLiteral("/self"));
+    const QString root = makeSiteWithLinkLoops(dir.path());
     const QByteArray w = bytes(root);
 
     CheckedWindow window;
