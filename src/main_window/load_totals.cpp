@@ -1,0 +1,30 @@
+#include "main_window/load_totals.h"
+
+#include "utility/formatting.h"
+
+#include <limits>
+
+void LoadTotals::add(const FileRow& row)
+{
+    if (row.length == NotMeasured)
+        return;
+    if (size > std::numeric_limits<qint64>::max() - row.length)
+        size = std::numeric_limits<qint64>::max();
+    else
+        size += row.length;
+    seconds += row.seconds;
+}
+
+QString LoadTotals::text() const
+{
+    if (seconds == 0.0)
+        return QStringLiteral("( keine Auswahl )");
+    return FormatDauer(seconds) + QStringLiteral(" für ") +
+           FormatBytes(static_cast<double>(size), 1, false);
+}
+
+QString fileCountText(qint64 count)
+{
+    return QString::number(count) +
+           (count == 1 ? QStringLiteral(" Datei") : QStringLiteral(" Dateien"));
+}
