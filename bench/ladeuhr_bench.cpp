@@ -16,7 +16,9 @@
 #include <QItemSelection>
 #include <QItemSelectionModel>
 #include <QMimeData>
+#include <QProcess>
 #include <QSlider>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
@@ -31,6 +33,7 @@
 
 #include <dirent.h>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -47,6 +50,8 @@ constexpr double SortMs = 150;
 constexpr double InvertMs = 30;
 constexpr double DeleteHalfMs = 100;
 constexpr double BytesPerRow = 400;
+constexpr double ReportPerWalk = 1.2;
+constexpr double ReportBytesPerRow = 250;
 
 struct Options
 {
@@ -216,6 +221,40 @@ qsizetype selectionRanges(const Form1& window)
     return window.Liste()->selectionModel()->selection().size();
 }
 
+// Runs a program to its end with its output thrown away; the time from start to exit.
+std::optional<double> runProgram(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
+    process.start(program, arguments);
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit)
+        return std::nullopt;
+    return elapsedMs(timer);
+}
+
+std::optional<double> bestRun(const QString& program, const QStringList& arguments)
+{
+    std::optional<double> best;
+    for (int round = 0; round < Repeats; ++round) {
+        const std::optional<double> ms = runProgram(program, arguments);
+        if (!ms)
+            return std::nullopt;
+        best = best ? std::min(*best, *ms) : *ms;
+    }
+    return best;
+}
+
+// The largest resident size of any child waited for so far, in bytes.
+qint64 childrenPeakBytes()
+{
+    struct rusage usage;
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    return static_cast<qint64>(usage.ru_maxrss) * 1024;
+}
+
 class Report
 {
 public:
@@ -325,6 +364,47 @@ int main(int argc, char* argv[])
     const Timing statLoop = bestOf({}, [&] { bareStatLoop(paths); });
     report.line("bare stat loop over every row's path", statLoop);
     report.note("entries walked: " + QByteArray::number(walked));
+
+    report.heading("command line: ladeuhr --report --format csv > /dev/null (best of 3)");
+    double reportRatio = std::numeric_limits<double>::quiet_NaN();
+    double reportPerRow = std::numeric_limits<double>::quiet_NaN();
+    double ncduMs = std::numeric_limits<double>::quiet_NaN();
+    {
+        const QString program = QStringLiteral(LADEUHR_PROGRAM);
+        // The program's own size with an empty list first: the rest of its peak is the rows.
+        QTemporaryDir empty;
+        runProgram(program, {"--report", "--format", "csv", empty.path()});
+        const qint64 emptyPeak = childrenPeakBytes();
+        const QString root = QFile::decodeName(tree.root);
+        const std::optional<double> reportMs =
+            bestRun(program, {"--report", "--format", "csv", root});
+        const qint64 reportPeak = childrenPeakBytes();
+        if (!reportMs) {
+            report.note("ladeuhr --report failed");
+        } else {
+            reportRatio = *reportMs / walk.ms;
+            report.line("ladeuhr --report --format csv (process start to exit)", {*reportMs, 0},
+                        limitText("<= ", ReportPerWalk, 1, " x walk"),
+                        "x " + report.verdict(reportRatio, ReportPerWalk, 2));
+            reportPerRow = static_cast<double>(reportPeak - emptyPeak) / walked;
+            std::printf(
+                "  peak resident %.1f MB, empty list %.1f MB: %.0f bytes per row "
+                "(target <= %.0f at 1M rows; %s)\n",
+                reportPeak / 1048576.0, emptyPeak / 1048576.0, reportPerRow, ReportBytesPerRow,
+                walked >= 1'000'000 ? report.verdict(reportPerRow, ReportBytesPerRow, 0).constData()
+                                    : "checked only at 1M");
+        }
+        const QString ncdu = QStandardPaths::findExecutable(QStringLiteral("ncdu"));
+        if (ncdu.isEmpty()) {
+            report.note("ncdu is not installed (apt-get install ncdu), no comparison");
+        } else if (const std::optional<double> ms =
+                       bestRun(ncdu, {"-0", "-o", "/dev/null", root})) {
+            ncduMs = *ms;
+            report.line("ncdu -0 -o /dev/null (the same tree)", {*ms, 0}, "report <= ncdu",
+                        reportMs ? "report " + report.verdict(*reportMs, *ms, 1) + " ms"
+                                 : QByteArray());
+        }
+    }
     paths = {};
     paths.shrink_to_fit();
     // Hand the benchmark's own freed memory back, so the rows cannot hide in it.
@@ -505,9 +585,11 @@ int main(int argc, char* argv[])
 
     std::printf("\nratios: drop/walk=%.2f (<=%.1f) repeat/walk=%.2f (<=%.1f) chk/stat=%.2f "
                 "(<=%.1f) sort_max_ms=%.0f (<=%.0f) click_max_ms=%.0f invert_ms=%.1f (<=%.0f) "
-                "delete_half_ms=%.1f (<=%.0f) bytes_per_row=%.0f (<=%.0f at 1M)\n",
+                "delete_half_ms=%.1f (<=%.0f) bytes_per_row=%.0f (<=%.0f at 1M) "
+                "report/walk=%.2f (<=%.1f) ncdu_ms=%.1f report_bytes_per_row=%.0f (<=%.0f at "
+                "1M)\n",
                 dropRatio, DropPerWalk, repeatRatio, RepeatDropPerWalk, chkRatio, ChkPerStat,
                 sortMax, SortMs, clickMax, invertMax, InvertMs, deleteHalfMs, DeleteHalfMs, perRow,
-                BytesPerRow);
+                BytesPerRow, reportRatio, ReportPerWalk, ncduMs, reportPerRow, ReportBytesPerRow);
     return 0;
 }

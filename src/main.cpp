@@ -1,10 +1,68 @@
 #include "main_window/form1.h"
+#include "main_window/start_paths.h"
+#include "report/command_line.h"
+#include "report/report.h"
+#include "report/terminal.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+void writeTo(std::FILE* stream, const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+int report(const CommandLine& commandLine)
+{
+    ReportStreams streams;
+    // A reader that has gone away (ladeuhr --report … | head) ends the output without a word:
+    // the failed write is noted, nothing is said about it.
+    streams.output = [](QByteArrayView bytes) {
+        const auto size = static_cast<std::size_t>(bytes.size());
+        return std::fwrite(bytes.data(), 1, size, stdout) == size && std::fflush(stdout) == 0;
+    };
+    streams.error = [](const QByteArray& bytes) {
+        std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
+        std::fflush(stderr);
+    };
+    streams.errorIsTerminal = standardErrorIsTerminal();
+    return runReport(commandLine.report, commandLine.paths, streams);
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
+    // The command line is read before any application object exists: the help, the version,
+    // a usage error and the report need no display.
+    QList<QByteArray> arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QByteArray(argv[i]));
+    const CommandLine commandLine = parseCommandLine(arguments);
+    switch (commandLine.mode) {
+    case CommandLine::Mode::Help:
+        writeTo(stdout, helpText());
+        return 0;
+    case CommandLine::Mode::Version:
+        writeTo(stdout, versionText());
+        return 0;
+    case CommandLine::Mode::Error:
+        writeTo(stderr,
+                QStringLiteral("ladeuhr: ") + commandLine.error + QLatin1Char('\n') + usageText());
+        return UsageOrUnreadable;
+    case CommandLine::Mode::Report:
+        return report(commandLine);
+    case CommandLine::Mode::Window:
+        break;
+    }
+
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ladeuhr"));
     QApplication::setOrganizationName(QStringLiteral("VELMORA Software"));
@@ -15,5 +73,11 @@ int main(int argc, char* argv[])
     // The about dialog may outlive the main window; the program ends with its last window.
     Form1 mainWindow;
     mainWindow.Form_Load();
+    // Once the window is up, the paths are taken as one drop of them.
+    if (!commandLine.paths.isEmpty()) {
+        QTimer::singleShot(0, &mainWindow, [&mainWindow, &commandLine] {
+            takeStartPaths(mainWindow, commandLine.paths);
+        });
+    }
     return application.exec();
 }

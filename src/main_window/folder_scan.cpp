@@ -14,6 +14,7 @@ void FolderScan::ScanVerzeichnis(const QByteArray& folder, bool top)
     if (top) {
         GefundeneDateien.clear();
         GefundeneVerzeichnisse.clear();
+        unreadableFolders.clear();
     }
 
     // An explicit stack instead of recursion, so no tree is too deep for the call stack. Popping
@@ -28,7 +29,9 @@ void FolderScan::ScanVerzeichnis(const QByteArray& folder, bool top)
 
         const QByteArray prefix = current.endsWith('/') ? current : current + '/';
         // A folder that cannot be listed simply contributes nothing.
-        listFolder(current, entries_);
+        if (!listFolder(current, entries_))
+            unreadableFolders.append(current);
+        currentFolder_ = current;
         for (const FolderEntry& entry : entries_) {
             // Dot-names stay out: .htaccess, .git and the like are not part of a page.
             if (entry.name.startsWith('.'))

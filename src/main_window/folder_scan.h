@@ -28,11 +28,18 @@ public:
 
     QList<QByteArray> GefundeneDateien;
     QList<QByteArray> GefundeneVerzeichnisse;
+    // Folders of the last walk that could not be listed. The window passes over them in
+    // silence; the report names them, since a pipeline must not take a partial tree for whole.
+    QList<QByteArray> unreadableFolders;
+
+    // The folder whose listing was read last, for a progress display during the yield.
+    const QByteArray& currentFolder() const { return currentFolder_; }
 
 private:
     bool markWalked(const QByteArray& folder);
 
     Yield yield_;
+    QByteArray currentFolder_;
     std::unordered_set<FolderIdentity, FolderIdentityHash> walkedFolders_;
     std::vector<FolderEntry> entries_;
 };

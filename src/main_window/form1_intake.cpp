@@ -4,6 +4,7 @@
 
 #include "main_window/file_list_model.h"
 #include "main_window/file_system.h"
+#include "main_window/intake_rules.h"
 #include "main_window/liste_view.h"
 #include "main_window/wait_cursor.h"
 #include "utility/message_box.h"
@@ -52,13 +53,6 @@ QList<QByteArray> droppedPaths(const QMimeData* data)
         paths.append(path);
     }
     return paths;
-}
-
-// A path that begins with exactly one separator is local, the counterpart of a path given
-// with a drive letter; only a network path gives a dropped folder a row of its own.
-bool isLocalAbsolutePath(const QByteArray& path)
-{
-    return path.startsWith('/') && !path.startsWith("//");
 }
 
 class IntakeScope
@@ -118,15 +112,11 @@ void Form1::Liste_Drop(const QMimeData* data)
             progress_->setRange(0, static_cast<int>(paths.size()));
             progress_->setValue(static_cast<int>(i + 1));
             const QByteArray& path = paths[i];
-            if (path.contains('?')) {
+            if (hasInvalidCharacters(path)) {
                 // The rows taken so far are shown behind the message.
                 flushNewRows();
                 showIntakeHint(true);
-                showMessage(this,
-                            QStringLiteral("Der Verzeichnisname '") + pathText(path) +
-                                QStringLiteral("'\nenthält ungültige Zeichen und wird daher nicht "
-                                               "berücksichtigt."),
-                            QMessageBox::NoIcon);
+                showMessage(this, invalidCharactersMessage(pathText(path)), QMessageBox::NoIcon);
                 continue;
             }
             if (isFolder(path)) {

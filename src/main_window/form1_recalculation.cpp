@@ -4,9 +4,8 @@
 
 #include "main_window/file_list_model.h"
 #include "main_window/liste_view.h"
+#include "main_window/load_totals.h"
 #include "main_window/wait_cursor.h"
-#include "utility/byte_total.h"
-#include "utility/formatting.h"
 #include "utility/rounding.h"
 
 #include <QItemSelectionModel>
@@ -32,10 +31,7 @@ void Form1::ChkSituation()
 {
     const float speed = RateFactor * AvailFactor;
     SelectedCount = 0;
-    // The totals are summed in double and wide integers: in single precision a long list would
-    // drift by minutes. Each row's own time stays in single precision.
-    ByteTotal totalSize;
-    double totalTime = 0.0;
+    LoadTotals totals;
 
     WaitCursor waitCursor(this);
     progress_->setRange(0, 100);
@@ -48,30 +44,18 @@ void Form1::ChkSituation()
         progress_->setValue(static_cast<int>(roundHalfEven((row + 1) * 100.0 / rowCount)));
         if (!selected[static_cast<std::size_t>(row)])
             continue;
-        const FileRow& fileRow = model_->fileRow(row);
         // A row whose file cannot be read stays selected and counted, but adds nothing.
-        if (fileRow.length != NotMeasured) {
-            totalSize.add(fileRow.length);
-            totalTime += fileRow.seconds;
-        }
+        totals.add(model_->fileRow(row));
         ++SelectedCount;
     }
 
     btn_[4]->setEnabled(SelectedCount > 0);
     btn_[8]->setEnabled(SelectedCount > 0);
 
-    statusStatistic_->setText(
-        QString::number(rowCount) +
-        (rowCount == 1 ? QStringLiteral(" Datei") : QStringLiteral(" Dateien")) +
-        QStringLiteral(", davon ") + QString::number(SelectedCount) +
-        QStringLiteral(" ausgewählt"));
+    statusStatistic_->setText(fileCountText(rowCount) + QStringLiteral(", davon ") +
+                              QString::number(SelectedCount) + QStringLiteral(" ausgewählt"));
 
-    if (totalTime != 0.0) {
-        gesamtzeitLabel_->setText(FormatDauer(totalTime) + QStringLiteral(" für ") +
-                                  FormatBytes(totalSize.value(), 1, false));
-    } else {
-        gesamtzeitLabel_->setText(QStringLiteral("( keine Auswahl )"));
-    }
+    gesamtzeitLabel_->setText(totals.text());
 
     progress_->setValue(0);
 }

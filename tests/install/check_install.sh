@@ -37,4 +37,8 @@ metainfo="$root/share/metainfo/$app_id.metainfo.xml"
 appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate"
 
 [ -f "$root/share/icons/hicolor/scalable/apps/$app_id.svg" ] || fail "icon missing"
+# A file manager hands files and folders to the program only through a field code.
+grep -qx 'Exec=ladeuhr %F' "$desktop" || fail "the desktop entry's Exec takes no files"
+grep -q '^MimeType=.*inode/directory;' "$desktop" || fail "the desktop entry declares no folders"
+[ -f "$root/share/man/man1/ladeuhr.1" ] || fail "manual page missing"
 echo "installed tree is complete"

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "report/report_settings.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// What the command line asks for. It is read before any application object exists, so that
+// the report and the help need no display.
+struct CommandLine
+{
+    enum class Mode { Window, Report, Help, Version, Error };
+    Mode mode = Mode::Window;
+    // The paths as the file system's bytes, made absolute against the current folder.
+    QList<QByteArray> paths;
+    ReportSettings report;
+    QString error; // German, for Mode::Error
+};
+
+// `arguments` are the raw bytes of argv, the program name first.
+CommandLine parseCommandLine(const QList<QByteArray>& arguments);
+
+// A relative path taken from the current folder, with "." and empty parts and "dir/.."
+// pairs removed the way a shell's "cd" reads them; a leading "//" (a network path) stays.
+QByteArray absolutePath(const QByteArray& path, const QByteArray& currentFolder);
+
+QString helpText();
+QString usageText();
+QString versionText();

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "report/report_output.h"
+#include "report/report_settings.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <functional>
+
+// The exit codes of a report run.
+enum ReportExitCode {
+    WithinBudget = 0,
+    OverBudget = 1,
+    // A usage error, or a path that could not be read; the rest is still reported. It wins
+    // over OverBudget, since the figures are then incomplete.
+    UsageOrUnreadable = 2
+};
+
+struct ReportStreams
+{
+    ReportOutput::Sink output;
+    std::function<void(const QByteArray&)> error;
+    bool errorIsTerminal = false;
+};
+
+// Measures the paths like one drop onto the window, writes the document in the chosen format,
+// says on `error` what could not be read and which budgets are exceeded, and returns the exit
+// code. It needs no display and touches no settings.
+int runReport(const ReportSettings& settings, const QList<QByteArray>& paths,
+              const ReportStreams& streams);

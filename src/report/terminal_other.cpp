@@ -1,0 +1,7 @@
+#include "report/terminal.h"
+
+// Elsewhere the report stays silent while it works.
+bool standardErrorIsTerminal()
+{
+    return false;
+}

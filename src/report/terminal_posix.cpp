@@ -1,0 +1,8 @@
+#include "report/terminal.h"
+
+#include <unistd.h>
+
+bool standardErrorIsTerminal()
+{
+    return ::isatty(STDERR_FILENO) == 1;
+}

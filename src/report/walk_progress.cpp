@@ -1,0 +1,46 @@
+#include "report/walk_progress.h"
+
+#include "report/name_escape.h"
+
+#include <QString>
+
+namespace {
+
+constexpr qint64 QuietMs = 1000;
+constexpr qint64 IntervalMs = 100;
+// Wider than this, the line would wrap on a standard terminal and no longer rewrite itself.
+constexpr qsizetype LineWidth = 79;
+const QByteArray ClearLine = "\r\x1b[K";
+
+} // namespace
+
+WalkProgress::WalkProgress(Write write, bool enabled)
+    : write_(std::move(write))
+    , enabled_(enabled)
+{
+    sinceStart_.start();
+}
+
+void WalkProgress::update(qsizetype entries, const QByteArray& folder)
+{
+    if (!enabled_)
+        return;
+    const qint64 now = sinceStart_.elapsed();
+    if (now < QuietMs || (shown_ && now - lastShown_ < IntervalMs))
+        return;
+    lastShown_ = now;
+    shown_ = true;
+    QString line = QStringLiteral("%1 Einträge gefunden, Ordner ").arg(entries);
+    QString name = escapeName(folder, true);
+    const qsizetype room = LineWidth - line.size();
+    if (name.size() > room)
+        name = QStringLiteral("…") + name.right(room - 1);
+    write_(ClearLine + (line + name).toUtf8());
+}
+
+void WalkProgress::finish()
+{
+    if (shown_)
+        write_(ClearLine);
+    shown_ = false;
+}

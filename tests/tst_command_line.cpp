@@ -1,0 +1,297 @@
+// Ladeuhr started with arguments: the report agrees with the window on the same tree, paths
+// given at start are taken like a drop, and the real program keeps its exit codes, needs no
+// display and ends quietly on a closed pipe.
+
+#include "test_support.h"
+
+#include "main_window/file_list_model.h"
+#include "main_window/start_paths.h"
+#include "report/command_line.h"
+#include "report/name_escape.h"
+#include "report/report.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QProcess>
+#include <QSlider>
+#include <QTest>
+
+#include <cstdio>
+
+namespace {
+
+QJsonObject reportDocument(const QStringList& options, const QString& root)
+{
+    QList<QByteArray> arguments{"ladeuhr", "--report", "--format", "json"};
+    for (const QString& option : options)
+        arguments.append(option.toUtf8());
+    arguments.append(QFile::encodeName(root));
+    const CommandLine commandLine = parseCommandLine(arguments);
+    QByteArray out;
+    ReportStreams streams;
+    streams.output = [&out](QByteArrayView bytes) {
+        out.append(bytes);
+        return true;
+    };
+    streams.error = [](const QByteArray& bytes) { qWarning("%s", bytes.constData()); };
+    runReport(commandLine.report, commandLine.paths, streams);
+    return QJsonDocument::fromJson(out).object();
+}
+
+// A small web tree with files of different sizes and ages, so that every sort order differs.
+void makeSite(const QString& root)
+{
+    const QDateTime base(QDate(2003, 3, 5), QTime(14, 7, 9));
+    makeFile(root + "/index.html", 100000, base);
+    makeFile(root + "/seite.htm", 17500, base.addDays(3));
+    makeFile(root + "/leer.txt", 0, base.addSecs(-5));
+    makeFile(root + "/bilder/logo.gif", 24500, base.addDays(-40));
+    makeFile(root + "/bilder/Foto.jpg", 1048576, base.addSecs(61));
+    makeFile(root + "/bilder/gross/panorama.png", 5000000, base.addDays(400));
+    makeFile(root + "/skript.js", 17500, base.addDays(1));
+}
+
+QProcessEnvironment headlessEnvironment(const QString& home)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // No display of any kind: the command line must get by without one.
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + "/config");
+    return environment;
+}
+
+} // namespace
+
+class TestCommandLine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void reportAgreesWithWindow_data();
+    void reportAgreesWithWindow();
+    void startPathsAreOneDrop();
+    void program_data();
+    void program();
+    void closedPipe_data();
+    void closedPipe();
+};
+
+void TestCommandLine::reportAgreesWithWindow_data()
+{
+    QTest::addColumn<int>("profile");
+    QTest::addColumn<int>("availability");
+    QTest::addColumn<QString>("sort");
+    QTest::addColumn<int>("header");
+    QTest::addColumn<bool>("reverse");
+    QTest::newRow("defaults") << 4 << 90 << "name" << 1 << false;
+    QTest::newRow("slowest, by size") << 1 << 10 << "size" << 2 << false;
+    QTest::newRow("fastest, by time, reversed") << 12 << 100 << "time" << 4 << true;
+    QTest::newRow("ISDN, by date, reversed") << 5 << 55 << "date" << 3 << true;
+    QTest::newRow("by name, reversed") << 9 << 100 << "name" << 1 << true;
+}
+
+void TestCommandLine::reportAgreesWithWindow()
+{
+    QFETCH(int, profile);
+    QFETCH(int, availability);
+    QFETCH(QString, sort);
+    QFETCH(int, header);
+    QFETCH(bool, reverse);
+    SettingsSandbox settings;
+    QTemporaryDir dir;
+    const QString root = dir.path() + "/site";
+    makeSite(root);
+
+    CheckedWindow window;
+    window.form.Regler(0)->setValue(profile);
+    window.form.Regler(1)->setValue(availability);
+    QVERIFY(dropFiles(window.form, {root}));
+    window.form.Liste_HeaderClick(header);
+    if (reverse)
+        window.form.Liste_HeaderClick(header);
+    window.form.ListeSelect(1);
+    window.form.ChkSituation();
+
+    QStringList options{"--profile",      QString::number(profile),
+                        "--availability", QString::number(availability),
+                        "--sort",         sort};
+    if (reverse)
+        options.append("--reverse");
+    const QJsonObject document = reportDocument(options, root);
+    const QJsonArray rows = document.value("rows").toArray();
+    QCOMPARE(rows.size(), window.form.listModel()->rowCount());
+    for (int row = 0; row < rows.size(); ++row) {
+        const QJsonObject reported = rows[row].toObject();
+        const QStringList shown = rowTexts(window.form, row);
+        QCOMPARE(reported.value("path").toString(), shown[0]);
+        QCOMPARE(reported.value("size_text").toString(), shown[1]);
+        QCOMPARE(reported.value("date_text").toString(), shown[2]);
+        QCOMPARE(reported.value("duration_text").toString(), shown[3]);
+        QCOMPARE(float(reported.value("seconds").toDouble()),
+                 window.form.listModel()->fileRow(row).seconds);
+    }
+    const QJsonObject totals = document.value("totals").toObject();
+    QCOMPARE(totals.value("text").toString(), window.form.GesamtzeitLabel()->text());
+    QCOMPARE(window.form.statusPanel(1)->text(),
+             QStringLiteral("%1 Dateien, davon %1 ausgewählt").arg(totals.value("rows").toInt()));
+    QCOMPARE(document.value("settings").toObject().value("profile_name").toString(),
+             window.form.transferProfile(profile).Name);
+}
+
+void TestCommandLine::startPathsAreOneDrop()
+{
+    SettingsSandbox settings;
+    QTemporaryDir dir;
+    const QString root = dir.path() + "/site";
+    makeSite(root);
+    const QByteArray oddName = QFile::encodeName(dir.path()) + "/caf\xe9 #1.html";
+    {
+        // Written through the raw bytes: the name is not valid UTF-8.
+        FILE* file = std::fopen(oddName.constData(), "w");
+        QVERIFY(file);
+        std::fclose(file);
+    }
+    const QString question = makeFile(dir.path() + "/wo?.html", 10);
+
+    // The same paths, once dropped and once named at the start.
+    CheckedWindow dropped;
+    QVERIFY(dropFiles(dropped.form, {root, root + "/index.html"}));
+
+    MessageRecorder messages;
+    CheckedWindow started;
+    takeStartPaths(started.form,
+                   {QFile::encodeName(root), QFile::encodeName(dir.path()) + "/fehlt", oddName,
+                    QFile::encodeName(question), QFile::encodeName(root + "/index.html")});
+
+    QCOMPARE(messages.messages.size(), 2);
+    QCOMPARE(messages.messages[0].text,
+             QStringLiteral("Die Datei oder der Ordner '%1/fehlt' wurde nicht gefunden.")
+                 .arg(dir.path()));
+    QCOMPARE(messages.messages[0].icon, QMessageBox::Information);
+    QVERIFY(messages.messages[1].text.startsWith(
+        QStringLiteral("Der Verzeichnisname '%1'\nenthält ungültige Zeichen").arg(question)));
+
+    const FileListModel* model = started.form.listModel();
+    QCOMPARE(model->rowCount(), dropped.form.listModel()->rowCount() + 1);
+    QStringList startedRows;
+    bool oddTaken = false;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (model->fileRow(row).path == oddName)
+            oddTaken = true;
+        else
+            startedRows.append(rowTexts(started.form, row).join(QLatin1Char('|')));
+    }
+    QVERIFY(oddTaken);
+    // QTemporaryDir cannot name it to remove it.
+    std::remove(oddName.constData());
+    QStringList droppedRows;
+    for (int row = 0; row < dropped.form.listModel()->rowCount(); ++row)
+        droppedRows.append(rowTexts(dropped.form, row).join(QLatin1Char('|')));
+    QCOMPARE(startedRows, droppedRows);
+    QCOMPARE(started.form.statusPanel(2)->text(), QStringLiteral("Eintragung beendet"));
+}
+
+void TestCommandLine::program_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    QTest::newRow("help") << QStringList{"--help"} << 0 << "Rückgabewerte mit --report:"
+                          << "";
+    QTest::newRow("version") << QStringList{"--version"} << 0 << "Ladeuhr 1.5."
+                             << "";
+    QTest::newRow("unknown option, no window")
+        << QStringList{"--fenster", "SITE"} << 2 << ""
+        << "ladeuhr: Unbekannte Option: --fenster\nAufruf: ladeuhr [PFAD...]";
+    QTest::newRow("bad profile") << QStringList{"--report", "--profile", "13", "SITE"} << 2 << ""
+                                 << "ladeuhr: Das Profil 13 gibt es nicht";
+    QTest::newRow("report") << QStringList{"--report", "SITE"} << 0
+                            << "Verbindung: Modem 56 kBit, Verfügbarkeit: 90 %"
+                            << "";
+    QTest::newRow("report, relative path")
+        << QStringList{"--report", "--format", "csv", "site"} << 0 << "path,bytes,size_text"
+        << "";
+    QTest::newRow("over budget") << QStringList{"--report", "--budget", "0:00:01", "SITE"} << 1
+                                 << "Gesamt: 0:21:43 für 5,9 MB in 9 Dateien"
+                                 << "ladeuhr: Über dem Gesamtbudget (0:00:01)";
+    QTest::newRow("missing path, rest reported")
+        << QStringList{"--report", "SITE", "SITE/fehlt"} << 2 << "SITE/index.html"
+        << "ladeuhr: Die Datei oder der Ordner 'SITE/fehlt' wurde nicht gefunden.";
+}
+
+void TestCommandLine::program()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, code);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QTemporaryDir dir;
+    const QString root = dir.path() + "/site";
+    makeSite(root);
+    for (QString& argument : arguments)
+        argument.replace(QStringLiteral("SITE"), root);
+
+    QProcess program;
+    program.setProcessEnvironment(headlessEnvironment(dir.path()));
+    program.setWorkingDirectory(dir.path());
+    program.start(QStringLiteral(LADEUHR_PROGRAM), arguments);
+    QVERIFY(program.waitForFinished(60000));
+    const QString stdOut = QString::fromUtf8(program.readAllStandardOutput());
+    const QString stdErr = QString::fromUtf8(program.readAllStandardError());
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(program.exitCode() == code, qPrintable(stdErr));
+    QVERIFY2(stdOut.contains(out.replace(QStringLiteral("SITE"), root)), qPrintable(stdOut));
+    if (err.isEmpty())
+        QCOMPARE(stdErr, QString());
+    else
+        QVERIFY2(stdErr.startsWith(err.replace(QStringLiteral("SITE"), root)), qPrintable(stdErr));
+    // Nothing of this reads or writes the settings store.
+    QVERIFY(!QFileInfo::exists(dir.path() + "/config"));
+}
+
+void TestCommandLine::closedPipe_data()
+{
+    QTest::addColumn<bool>("ignoreSigpipe");
+    QTest::newRow("the signal ends it") << false;
+    QTest::newRow("the write fails") << true;
+}
+
+void TestCommandLine::closedPipe()
+{
+    QFETCH(bool, ignoreSigpipe);
+    QTemporaryDir dir;
+    // Far more than a pipe holds, so the program is still writing when the reader has gone.
+    for (int i = 0; i < 1500; ++i)
+        makeFile(dir.path() + QStringLiteral("/site/seite-mit-einem-langen-namen-%1.html").arg(i),
+                 i);
+
+    QProcess program;
+    QProcess reader;
+    program.setProcessEnvironment(headlessEnvironment(dir.path()));
+    program.setStandardOutputProcess(&reader);
+    reader.start(QStringLiteral("head"), {QStringLiteral("-c"), QStringLiteral("10")});
+    // QProcess gives its children the default for SIGPIPE; a shell can pass on an ignored one
+    // through exec, as some CI runners do, and then the write fails with EPIPE instead.
+    const QString trap = ignoreSigpipe ? QStringLiteral("trap '' PIPE; ") : QString();
+    program.start(QStringLiteral("/bin/sh"),
+                  {QStringLiteral("-c"), trap + QStringLiteral("exec \"$0\" \"$@\""),
+                   QStringLiteral(LADEUHR_PROGRAM), QStringLiteral("--report"),
+                   QStringLiteral("--format"), QStringLiteral("csv"), dir.path() + "/site"});
+    QVERIFY(reader.waitForFinished(60000));
+    QVERIFY(program.waitForFinished(60000));
+    QCOMPARE(reader.readAllStandardOutput(), QByteArray("path,bytes"));
+    QCOMPARE(program.readAllStandardError(), QByteArray());
+    if (ignoreSigpipe) {
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+    }
+}
+
+QTEST_MAIN(TestCommandLine)
+#include "tst_command_line.moc"
