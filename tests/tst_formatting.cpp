@@ -1,4 +1,7 @@
 #include "utility/formatting.h"
+#include "utility/local_time.h"
+
+#include <QDateTime>
 
 #include <QTest>
 
@@ -14,6 +17,8 @@ private slots:
     void zeroPadHex_data();
     void zeroPadHex();
     void chooseText();
+    void localTimeTexts_data();
+    void localTimeTexts();
 };
 
 void FormattingTest::formatBytes_data()
@@ -115,6 +120,32 @@ void FormattingTest::chooseText()
     QCOMPARE(ChooseText(QStringLiteral("0"), 0, QStringLiteral("#")), QStringLiteral("#"));
     QCOMPARE(ChooseText(QStringLiteral("0"), 1, QStringLiteral("#")), QStringLiteral("0"));
     QCOMPARE(ChooseText(QStringLiteral("0"), -1, QStringLiteral("#")), QStringLiteral("0"));
+}
+
+void FormattingTest::localTimeTexts_data()
+{
+    QTest::addColumn<qint64>("seconds");
+
+    QTest::newRow("the epoch") << qint64(0);
+    QTest::newRow("before the epoch") << qint64(-1);
+    QTest::newRow("a March afternoon") << qint64(1046869629);
+    QTest::newRow("last second of winter time") << qint64(1048985999);
+    QTest::newRow("first second of summer time") << qint64(1048986000);
+    QTest::newRow("the hour that comes twice in autumn") << qint64(1067131800);
+    QTest::newRow("beyond 32 bits") << qint64(2147483648);
+    QTest::newRow("the last day of the year 9999") << qint64(253402214399);
+}
+
+void FormattingTest::localTimeTexts()
+{
+    QFETCH(qint64, seconds);
+    // The suites run in Europe/Berlin, so summer and winter time both show.
+    const QDateTime reference = QDateTime::fromSecsSinceEpoch(seconds);
+    const LocalTime time = localTime(seconds);
+    QCOMPARE(dateText(time), reference.toString(u"dd.MM.yyyy hh:mm:ss"));
+    QCOMPARE(changeKeyText(time), reference.toString(u"yyyyMMddhhmmss"));
+    QCOMPARE(isoText(time),
+             reference.toOffsetFromUtc(reference.offsetFromUtc()).toString(Qt::ISODate));
 }
 
 QTEST_APPLESS_MAIN(FormattingTest)

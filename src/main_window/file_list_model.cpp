@@ -4,8 +4,7 @@
 #include "main_window/row_measuring.h"
 #include "utility/formatting.h"
 #include "utility/freed_memory.h"
-
-#include <QDateTime>
+#include "utility/local_time.h"
 
 #include <algorithm>
 
@@ -59,11 +58,11 @@ QString FileListModel::displayText(const FileRow& row, int column) const
     case SizeColumn:
         return FormatBytes(static_cast<double>(row.length), 1, false);
     case DateColumn:
-        return QDateTime::fromSecsSinceEpoch(row.modified).toString(u"dd.MM.yyyy hh:mm:ss");
+        return dateText(localTime(row.modified));
     case DurationColumn:
         return FormatDauer(row.seconds);
     case ChangeKeyColumn:
-        return QDateTime::fromSecsSinceEpoch(row.modified).toString(u"yyyyMMddhhmmss");
+        return changeKeyText(localTime(row.modified));
     case LengthKeyColumn:
         return ZeroPadHex(row.length, 8);
     case LoadTimeKeyColumn:

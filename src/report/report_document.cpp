@@ -1,6 +1,6 @@
 #include "report/report_document.h"
 
-#include <QDateTime>
+#include "utility/local_time.h"
 
 QString connectionText(const ReportSettings& settings)
 {
@@ -14,8 +14,7 @@ QString connectionText(const ReportSettings& settings)
 
 QString isoTime(qint64 secondsSinceEpoch)
 {
-    const QDateTime local = QDateTime::fromSecsSinceEpoch(secondsSinceEpoch);
-    return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODate);
+    return isoText(localTime(secondsSinceEpoch));
 }
 
 QString totalsLine(const LoadTotals& totals, int rowCount)
