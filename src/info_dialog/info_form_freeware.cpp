@@ -141,7 +141,9 @@ InfoFormFreeware::InfoFormFreeware()
 
     label_ = new QLabel(QStringLiteral("Label1"), this);
     label_->setObjectName(QStringLiteral("Label0"));
-    label_->setAccessibleName(QStringLiteral("Programminformation"));
+    // No accessible name: a label's name is its text, and the text is what a screen reader
+    // must read here.
+    label_->setAccessibleDescription(QStringLiteral("Programminformation"));
     label_->setGeometry(twipsToPixels(1140, 120, 8115, 5415));
     label_->setTextFormat(Qt::PlainText);
     label_->setWordWrap(true);
