@@ -19,6 +19,14 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSlider>
+#include <QTimer>
+
+namespace {
+
+// Longer than the pause between two repeats of a held key, short enough to feel immediate.
+constexpr int KeyboardSelectionSettleMs = 150;
+
+} // namespace
 
 Form1::Form1(QWidget* parent)
     : QWidget(parent)
@@ -40,6 +48,15 @@ void Form1::connectHandlers()
     connect(image2_, &ClickablePicture::clicked, this, &Form1::Image2_Click);
     connect(liste_, &ListeView::dropped, this, &Form1::Liste_Drop);
     connect(liste_, &ListeView::listClicked, this, &Form1::Liste_Click);
+    // Totals that disagree with the rows highlighted on screen are wrong totals, so a selection
+    // made with the keys recalculates like a click. Once the keys rest: a held Shift+Down on a
+    // long list would otherwise recalculate every row for every row it passes.
+    keyboardSelectionSettle_ = new QTimer(this);
+    keyboardSelectionSettle_->setSingleShot(true);
+    keyboardSelectionSettle_->setInterval(KeyboardSelectionSettleMs);
+    connect(liste_, &ListeView::keyboardSelectionChanged, keyboardSelectionSettle_,
+            qOverload<>(&QTimer::start));
+    connect(keyboardSelectionSettle_, &QTimer::timeout, this, &Form1::ChkSituation);
     connect(liste_->header(), &QHeaderView::sectionClicked, this,
             [this](int logicalIndex) { Liste_HeaderClick(logicalIndex + 1); });
     // Logging off or shutting down may end the program without closing the window first.
