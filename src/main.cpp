@@ -1,4 +1,5 @@
 #include "main_window/form1.h"
+#include "utility/qt_translations.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -6,6 +7,7 @@
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
+    installQtTranslations(application);
     QApplication::setApplicationName(QStringLiteral("Ladeuhr"));
     QApplication::setOrganizationName(QStringLiteral("VELMORA Software"));
     QApplication::setApplicationVersion(QStringLiteral(LADEUHR_VERSION_TEXT));

@@ -67,6 +67,7 @@ private slots:
     void controlsOpenTheirTargets();
     void closeButtonClosesTheDialog();
     void returnKeyOpensNothing();
+    void escapeKeepsTheDialogOpen();
     void pictureCursorIconAndTabOrder();
 };
 
@@ -359,6 +360,15 @@ void TestInfoDialog::returnKeyOpensNothing()
     QTest::keyClick(dialog, Qt::Key_Return);
 
     QVERIFY(opened.urls.isEmpty());
+    QCOMPARE(InfoFormFreeware::instance(), dialog);
+    QVERIFY(dialog->isVisible());
+}
+
+void TestInfoDialog::escapeKeepsTheDialogOpen()
+{
+    InfoFormFreeware* dialog = InfoFormFreeware::showInstance();
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QTest::keyClick(dialog->Btn(3), Qt::Key_Escape);
     QCOMPARE(InfoFormFreeware::instance(), dialog);
     QVERIFY(dialog->isVisible());
 }

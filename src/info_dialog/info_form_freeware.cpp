@@ -11,6 +11,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
@@ -223,6 +224,17 @@ void InfoFormFreeware::Btn_Click(int index)
     default:
         break;
     }
+}
+
+void InfoFormFreeware::keyPressEvent(QKeyEvent* event)
+{
+    // The dialog has no cancel button, so Escape cancels nothing; it closes by its own button
+    // or the close box.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void InfoFormFreeware::Image1_Click()

@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QSlider>
 #include <QTimer>
@@ -40,9 +41,16 @@ Form1::~Form1() = default;
 void Form1::connectHandlers()
 {
     for (int index = 0; index < 11; ++index) {
-        if (btn_[index])
-            connect(btn_[index], &QPushButton::clicked, this, [this, index] { Btn_Click(index); });
+        if (!btn_[index])
+            continue;
+        connect(btn_[index], &QPushButton::clicked, this, [this, index] { Btn_Click(index); });
+        // Enter presses the focused button, as on every desktop; outside a dialog this makes
+        // no button the default one.
+        btn_[index]->setAutoDefault(true);
     }
+    // F1 for the help, since Alt+I is shared by "H&ilfe" and "&Info".
+    auto* helpKey = new QShortcut(QKeySequence::HelpContents, this);
+    connect(helpKey, &QShortcut::activated, this, [this] { Btn_Click(10); });
     connect(toolTipCheck_, &QCheckBox::clicked, this, &Form1::ToolTipCheck_Click);
     connect(image1_, &ClickablePicture::clicked, this, &Form1::Image1_Click);
     connect(image2_, &ClickablePicture::clicked, this, &Form1::Image2_Click);
