@@ -7,6 +7,7 @@
 #include "utility/clickable_picture.h"
 #include "utility/qt_translations.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTest>
 
@@ -68,6 +70,7 @@ private slots:
     void enterPressesTheFocusedButton();
     void f1OpensTheHelpLikeTheHelpButton();
     void qtsOwnTextsAreGerman();
+    void whatAScreenReaderReads();
 };
 
 void MainWindowTest::initTestCase()
@@ -598,6 +601,32 @@ void MainWindowTest::qtsOwnTextsAreGerman()
     QCOMPARE(QCoreApplication::translate("QScrollBar", "Scroll here"),
              QStringLiteral("Hierher scrollen"));
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
+}
+
+void MainWindowTest::whatAScreenReaderReads()
+{
+    SettingsSandbox sandbox;
+    Form1 w;
+    w.Form_Load();
+    const auto read = [](QWidget* widget, QAccessible::Text part) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        return accessible ? accessible->text(part) : QString();
+    };
+    QCOMPARE(read(w.Progress(), QAccessible::Name), QStringLiteral("Fortschritt"));
+    QCOMPARE(read(w.Status(), QAccessible::Name), QStringLiteral("Statusleiste"));
+    // The sliders are read with what they stand for, not as bare positions.
+    w.Regler(0)->setValue(1);
+    QCOMPARE(read(w.Regler(0), QAccessible::Name), QStringLiteral("Transferrate"));
+    QCOMPARE(read(w.Regler(0), QAccessible::Description), QStringLiteral("Modem 14,4 kBit"));
+    w.Regler(1)->setValue(55);
+    QCOMPARE(read(w.Regler(1), QAccessible::Description), QStringLiteral("55 %"));
+
+    // The about text itself, version and sentences, not a fixed name in its place.
+    InfoFormFreeware* dialog = InfoFormFreeware::showInstance();
+    const QString aboutText = read(dialog->Label(), QAccessible::Name);
+    dialog->close();
+    QVERIFY2(aboutText.startsWith(QStringLiteral("Ladeuhr (V")), qPrintable(aboutText));
+    QVERIFY2(aboutText.contains(QStringLiteral("Anregungen")), qPrintable(aboutText));
 }
 
 QTEST_MAIN(MainWindowTest)
