@@ -159,8 +159,7 @@ void LongestTextsTest::longPathInHintPanelKeepsBothEnds()
     QVERIFY(hint);
     QCOMPARE(hint->text(), QStringLiteral("Die Liste wird aufgefüllt: ") + path);
     const QString shown = hint->shownText();
-    QVERIFY2(shown.startsWith(QStringLiteral("Die Liste wird aufgefüllt: /")),
-             qPrintable(shown));
+    QVERIFY2(shown.startsWith(QStringLiteral("Die Liste wird aufgefüllt: /")), qPrintable(shown));
     QVERIFY2(shown.endsWith(QStringLiteral("/startseite.html")), qPrintable(shown));
     QVERIFY2(shown.contains(QChar(0x2026)), qPrintable(shown));
     QVERIFY(hint->fontMetrics().horizontalAdvance(shown) <= hint->contentsRect().width());

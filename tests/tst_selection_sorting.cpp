@@ -17,11 +17,9 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
