@@ -3,6 +3,7 @@
 #include "report/command_line.h"
 #include "report/report.h"
 #include "report/terminal.h"
+#include "utility/qt_translations.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -64,6 +65,7 @@ int main(int argc, char* argv[])
     }
 
     QApplication application(argc, argv);
+    installQtTranslations(application);
     QApplication::setApplicationName(QStringLiteral("Ladeuhr"));
     QApplication::setOrganizationName(QStringLiteral("VELMORA Software"));
     QApplication::setApplicationVersion(QStringLiteral(LADEUHR_VERSION_TEXT));

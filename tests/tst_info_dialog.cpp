@@ -4,6 +4,7 @@
 #include "info_dialog/info_texts.h"
 #include "info_dialog/template_fill.h"
 #include "info_dialog/version_text.h"
+#include "release_version.h"
 #include "utility/clickable_picture.h"
 
 #include <QApplication>
@@ -15,8 +16,12 @@
 
 namespace {
 
-const QString TitleLine =
-    QStringLiteral("Ladeuhr (V1.5a) – Praktische Ladezeitkontrolle für Webseiten");
+// " (V1.5a)" and "1.5.111" for version 1.5, revision 111.
+const QString LetterFramed = QStringLiteral(" (V" RELEASE_MAJOR_MINOR RELEASE_REVISION_LETTER ")");
+const QString Dotted = QStringLiteral(RELEASE_VERSION);
+
+const QString TitleLine = QStringLiteral("Ladeuhr") + LetterFramed +
+                          QStringLiteral(" – Praktische Ladezeitkontrolle für Webseiten");
 
 int openInfoDialogs()
 {
@@ -67,6 +72,7 @@ private slots:
     void controlsOpenTheirTargets();
     void closeButtonClosesTheDialog();
     void returnKeyOpensNothing();
+    void escapeKeepsTheDialogOpen();
     void pictureCursorIconAndTabOrder();
 };
 
@@ -82,13 +88,13 @@ void TestInfoDialog::versionOfThisRelease_data()
     QTest::addColumn<int>("style");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("letter, framed") << 256 << " (V1.5a)";
-    QTest::newRow("dotted, bare") << 1 << "1.5.111";
-    QTest::newRow("dotted, framed") << 0 << " (V1.5.111)";
-    QTest::newRow("letter, bare") << 257 << "1.5a";
+    QTest::newRow("letter, framed") << 256 << LetterFramed;
+    QTest::newRow("dotted, bare") << 1 << Dotted;
+    QTest::newRow("dotted, framed") << 0 << " (V" + Dotted + ")";
+    QTest::newRow("letter, bare") << 257 << RELEASE_MAJOR_MINOR RELEASE_REVISION_LETTER;
     QTest::newRow("other frame") << 2 << "";
     QTest::newRow("other frame with letter") << 258 << "";
-    QTest::newRow("only the low byte frames") << 0x1000 << " (V1.5.111)";
+    QTest::newRow("only the low byte frames") << 0x1000 << " (V" + Dotted + ")";
 }
 
 void TestInfoDialog::versionOfThisRelease()
@@ -213,15 +219,14 @@ void TestInfoDialog::templateStepsStayApart()
 void TestInfoDialog::updateAddressAndMailLink()
 {
     const QString address = updateAddress();
-    QCOMPARE(address,
-             "www.velmora.example/?find_update&app=ladeuhr&ver=1.5.111&win=" + WinVersionText());
+    QCOMPARE(address, "www.velmora.example/?find_update&app=ladeuhr&ver=" + Dotted +
+                          "&win=" + WinVersionText());
     QCOMPARE(address, address.toLower());
 
     if (QSysInfo::kernelType() != QLatin1String("linux"))
         QSKIP("The subject names the operating system the tests run on.");
-    QCOMPARE(supportMailLink(),
-             "mailto:support@velmora.example?subject=Ihre Software Ladeuhr (V1.5a) unter Linux " +
-                 WinVersionText());
+    QCOMPARE(supportMailLink(), "mailto:support@velmora.example?subject=Ihre Software Ladeuhr" +
+                                    LetterFramed + " unter Linux " + WinVersionText());
 }
 
 void TestInfoDialog::screenCorner_data()
@@ -302,14 +307,12 @@ void TestInfoDialog::controlsOpenTheirTargets_data()
     QTest::addColumn<QString>("url");
 
     QTest::newRow("Btn(1)") << "Btn1"
-                            << "https://www.velmora.example/?find_update&app=ladeuhr&ver=1.5.111"
-                               "&win=" +
-                                   WinVersionText();
+                            << "https://www.velmora.example/?find_update&app=ladeuhr&ver=" +
+                                   Dotted + "&win=" + WinVersionText();
     if (QSysInfo::kernelType() == QLatin1String("linux")) {
         QTest::newRow("Btn(0)") << "Btn0"
-                                << "mailto:support@velmora.example?subject=Ihre Software Ladeuhr "
-                                   "(V1.5a) unter Linux " +
-                                       WinVersionText();
+                                << "mailto:support@velmora.example?subject=Ihre Software Ladeuhr" +
+                                       LetterFramed + " unter Linux " + WinVersionText();
     }
     QTest::newRow("Image1") << "Image1"
                             << "https://www.velmora.example";
@@ -359,6 +362,15 @@ void TestInfoDialog::returnKeyOpensNothing()
     QTest::keyClick(dialog, Qt::Key_Return);
 
     QVERIFY(opened.urls.isEmpty());
+    QCOMPARE(InfoFormFreeware::instance(), dialog);
+    QVERIFY(dialog->isVisible());
+}
+
+void TestInfoDialog::escapeKeepsTheDialogOpen()
+{
+    InfoFormFreeware* dialog = InfoFormFreeware::showInstance();
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QTest::keyClick(dialog->Btn(3), Qt::Key_Escape);
     QCOMPARE(InfoFormFreeware::instance(), dialog);
     QVERIFY(dialog->isVisible());
 }

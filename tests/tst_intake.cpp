@@ -153,6 +153,7 @@ private slots:
     void folderThatVanishesDuringTheWalkIsSkipped();
     void treesDeeperThanAPathCanBeAreTakenWhole();
     void newRowsJoinTheSelection();
+    void hourglassLastsUntilTheRecalculationIsDone();
     void the64thAddedRowYields_data();
     void the64thAddedRowYields();
     void addCounterRunsOnAcrossDrops();
@@ -605,6 +606,25 @@ void IntakeTest::newRowsJoinTheSelection()
              sorted({bytes(path("b.html")), bytes(path("d.html")), bytes(path("e.html"))}));
     QCOMPARE(w.statusPanel(1)->text(), QStringLiteral("5 Dateien, davon 3 ausgewählt"));
     QCOMPARE(hint(w), Finished);
+}
+
+void IntakeTest::hourglassLastsUntilTheRecalculationIsDone()
+{
+    QTemporaryDir dir;
+    makeTree(dir.path(), {QStringLiteral("b.html"), QStringLiteral("a.html")});
+    CheckedWindow window;
+    Form1& w = window.form;
+    // The last steps of a drop: the sort, then the recalculation that gives rows their values.
+    QList<Qt::CursorShape> pointers;
+    const auto note = [&w, &pointers] { pointers.append(w.cursor().shape()); };
+    connect(w.listModel(), &QAbstractItemModel::layoutChanged, &w, note);
+    connect(w.listModel(), &QAbstractItemModel::dataChanged, &w, note);
+
+    QVERIFY(dropFiles(w, {dir.path()}));
+    QCOMPARE(hint(w), Finished);
+    QVERIFY(pointers.size() >= 2);
+    QCOMPARE(pointers, QList<Qt::CursorShape>(pointers.size(), Qt::WaitCursor));
+    QCOMPARE(w.cursor().shape(), Qt::ArrowCursor);
 }
 
 void IntakeTest::the64thAddedRowYields_data()

@@ -5,16 +5,21 @@
 #include "test_support.h"
 #include "utility/banner_choice.h"
 #include "utility/clickable_picture.h"
+#include "utility/qt_translations.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTest>
 
@@ -61,6 +66,11 @@ private slots:
     void clearListShowsEmptyListHint();
     void bannersOpenTheirAddresses();
     void infoOpensOneDialog();
+    void enterPressesTheFocusedButton_data();
+    void enterPressesTheFocusedButton();
+    void f1OpensTheHelpLikeTheHelpButton();
+    void qtsOwnTextsAreGerman();
+    void whatAScreenReaderReads();
 };
 
 void MainWindowTest::initTestCase()
@@ -529,6 +539,94 @@ void MainWindowTest::infoOpensOneDialog()
     first->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!InfoFormFreeware::instance());
+}
+
+void MainWindowTest::enterPressesTheFocusedButton_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Enter on the keypad") << int(Qt::Key_Enter);
+}
+
+void MainWindowTest::enterPressesTheFocusedButton()
+{
+    QFETCH(int, key);
+    SettingsSandbox sandbox;
+    QTemporaryDir folder;
+    CheckedWindow checked;
+    Form1& w = checked.form;
+    w.Form_Load();
+    QVERIFY(dropFiles(w, {makeFile(folder.filePath(QStringLiteral("a.html")), 10),
+                          makeFile(folder.filePath(QStringLiteral("b.html")), 20)}));
+
+    QTest::keyClick(w.Btn(2), Qt::Key(key));
+    QCOMPARE(w.statusPanel(1)->text(), QStringLiteral("2 Dateien, davon 0 ausgewählt"));
+    QTest::keyClick(w.Btn(1), Qt::Key(key));
+    QCOMPARE(w.statusPanel(1)->text(), QStringLiteral("2 Dateien, davon 2 ausgewählt"));
+    // Enter on the list does not press some default button instead.
+    QTest::keyClick(w.Liste(), Qt::Key(key));
+    QCOMPARE(w.listModel()->rowCount(), 2);
+    for (int index : {0, 1, 2, 3, 4, 5, 8, 9, 10})
+        QVERIFY(!w.Btn(index)->isDefault());
+}
+
+void MainWindowTest::f1OpensTheHelpLikeTheHelpButton()
+{
+    SettingsSandbox sandbox;
+    Form1 w;
+    w.Form_Load();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+
+    OpenRecorder opened;
+    MessageRecorder answered;
+    w.Btn(10)->click();
+    const QList<QUrl> byButton = opened.urls;
+    const int messagesByButton = int(answered.messages.size());
+    QVERIFY(byButton.size() + messagesByButton == 1);
+
+    QTest::keyClick(&w, Qt::Key_F1);
+    QCOMPARE(opened.urls.size(), 2 * byButton.size());
+    QCOMPARE(opened.urls.mid(byButton.size()), byButton);
+    QCOMPARE(int(answered.messages.size()), 2 * messagesByButton);
+}
+
+void MainWindowTest::qtsOwnTextsAreGerman()
+{
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!QFile::exists(folder + QStringLiteral("/qtbase_de.qm")))
+        QSKIP("Qt's German translations (qt6-translations-l10n) are not installed");
+    QVERIFY(installQtTranslations(*QCoreApplication::instance()));
+    // The scroll bar's context menu and a standard button.
+    QCOMPARE(QCoreApplication::translate("QScrollBar", "Scroll here"),
+             QStringLiteral("Hierher scrollen"));
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
+}
+
+void MainWindowTest::whatAScreenReaderReads()
+{
+    SettingsSandbox sandbox;
+    Form1 w;
+    w.Form_Load();
+    const auto read = [](QWidget* widget, QAccessible::Text part) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        return accessible ? accessible->text(part) : QString();
+    };
+    QCOMPARE(read(w.Progress(), QAccessible::Name), QStringLiteral("Fortschritt"));
+    QCOMPARE(read(w.Status(), QAccessible::Name), QStringLiteral("Statusleiste"));
+    // The sliders are read with what they stand for, not as bare positions.
+    w.Regler(0)->setValue(1);
+    QCOMPARE(read(w.Regler(0), QAccessible::Name), QStringLiteral("Transferrate"));
+    QCOMPARE(read(w.Regler(0), QAccessible::Description), QStringLiteral("Modem 14,4 kBit"));
+    w.Regler(1)->setValue(55);
+    QCOMPARE(read(w.Regler(1), QAccessible::Description), QStringLiteral("55 %"));
+
+    // The about text itself, version and sentences, not a fixed name in its place.
+    InfoFormFreeware* dialog = InfoFormFreeware::showInstance();
+    const QString aboutText = read(dialog->Label(), QAccessible::Name);
+    dialog->close();
+    QVERIFY2(aboutText.startsWith(QStringLiteral("Ladeuhr (V")), qPrintable(aboutText));
+    QVERIFY2(aboutText.contains(QStringLiteral("Anregungen")), qPrintable(aboutText));
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -16,9 +16,11 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -153,7 +155,8 @@ private slots:
     void lastSortColumnIsNeverReset();
     void lengthsBeyond32BitsSortBySize();
     void selectionIsKeptAcrossASort();
-    void onlyAClickIntoTheListRecalculates();
+    void clicksAndKeysIntoTheListRecalculate();
+    void heldKeyRecalculatesOnce();
 };
 
 void SelectionSortingTest::selectionCommands_data()
@@ -462,7 +465,7 @@ void SelectionSortingTest::selectionIsKeptAcrossASort()
     QCOMPARE(rowNames(w), QStringList({"b.html", "d.html", "a.html", "e.html", "c.html"}));
 }
 
-void SelectionSortingTest::onlyAClickIntoTheListRecalculates()
+void SelectionSortingTest::clicksAndKeysIntoTheListRecalculate()
 {
     QTemporaryDir dir;
     const QStringList paths = makeNumberedFiles(dir, 3);
@@ -479,13 +482,17 @@ void SelectionSortingTest::onlyAClickIntoTheListRecalculates()
     QCOMPARE(selectedNames(w), QStringList({"f001.html"}));
     QCOMPARE(statistic(w), QStringLiteral("3 Dateien, davon 1 ausgewählt"));
 
-    // Selection changes from the keyboard leave the totals alone.
+    // Selection changes from the keyboard are followed too, once the keys rest.
     QTest::keyClick(w.Liste(), Qt::Key_Down, Qt::ShiftModifier);
     QCOMPARE(selectedNames(w), QStringList({"f001.html", "f002.html"}));
-    QCOMPARE(statistic(w), QStringLiteral("3 Dateien, davon 1 ausgewählt"));
+    QTRY_COMPARE(statistic(w), QStringLiteral("3 Dateien, davon 2 ausgewählt"));
+    QVERIFY(w.Btn(4)->isEnabled());
     QTest::keyClick(w.Liste(), Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(selectedNames(w).size(), 3);
-    QCOMPARE(statistic(w), QStringLiteral("3 Dateien, davon 1 ausgewählt"));
+    QTRY_COMPARE(statistic(w), QStringLiteral("3 Dateien, davon 3 ausgewählt"));
+    // Ctrl+Space takes the current row out of the selection.
+    QTest::keyClick(w.Liste(), Qt::Key_Space, Qt::ControlModifier);
+    QTRY_COMPARE(statistic(w), QStringLiteral("3 Dateien, davon 2 ausgewählt"));
 
     // A click below the last row clears the selection, and the totals follow.
     const QPoint empty(rowCentre(0).x(),
@@ -503,6 +510,26 @@ void SelectionSortingTest::onlyAClickIntoTheListRecalculates()
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, rowCentre(2));
     QCOMPARE(selectedNames(w), QStringList({"f000.html", "f002.html"}));
     QCOMPARE(statistic(w), QStringLiteral("3 Dateien, davon 2 ausgewählt"));
+}
+
+void SelectionSortingTest::heldKeyRecalculatesOnce()
+{
+    QTemporaryDir dir;
+    CheckedWindow window;
+    Form1& w = window.form;
+    QVERIFY(dropFiles(w, makeNumberedFiles(dir, 40)));
+    QTest::mouseClick(w.Liste()->viewport(), Qt::LeftButton, {},
+                      w.Liste()->visualRect(w.listModel()->index(0, 0)).center());
+    QCOMPARE(statistic(w), QStringLiteral("40 Dateien, davon 1 ausgewählt"));
+
+    // A held Shift+Down: the repeats arrive faster than the totals settle.
+    QSignalSpy recalculations(w.listModel(), &QAbstractItemModel::dataChanged);
+    for (int repeat = 0; repeat < 30; ++repeat) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Down, Qt::ShiftModifier, QString(), repeat > 0);
+        QCoreApplication::sendEvent(w.Liste(), &press);
+    }
+    QTRY_COMPARE(statistic(w), QStringLiteral("40 Dateien, davon 31 ausgewählt"));
+    QCOMPARE(recalculations.size(), 1);
 }
 
 QTEST_MAIN(SelectionSortingTest)

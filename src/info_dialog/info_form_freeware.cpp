@@ -11,6 +11,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
@@ -141,7 +142,9 @@ InfoFormFreeware::InfoFormFreeware()
 
     label_ = new QLabel(QStringLiteral("Label1"), this);
     label_->setObjectName(QStringLiteral("Label0"));
-    label_->setAccessibleName(QStringLiteral("Programminformation"));
+    // No accessible name: a label's name is its text, and the text is what a screen reader
+    // must read here.
+    label_->setAccessibleDescription(QStringLiteral("Programminformation"));
     label_->setGeometry(twipsToPixels(1140, 120, 8115, 5415));
     label_->setTextFormat(Qt::PlainText);
     label_->setWordWrap(true);
@@ -221,6 +224,17 @@ void InfoFormFreeware::Btn_Click(int index)
     default:
         break;
     }
+}
+
+void InfoFormFreeware::keyPressEvent(QKeyEvent* event)
+{
+    // The dialog has no cancel button, so Escape cancels nothing; it closes by its own button
+    // or the close box.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void InfoFormFreeware::Image1_Click()

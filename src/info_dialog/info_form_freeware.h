@@ -21,6 +21,9 @@ public:
     QLabel* Label() const;
     ClickablePicture* Image1() const;
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     InfoFormFreeware();
     void Form_Load();

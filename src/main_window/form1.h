@@ -20,6 +20,7 @@ class QProgressBar;
 class QPushButton;
 class QSlider;
 class QStatusBar;
+class QTimer;
 
 // The main window: the file list with its commands, the two sliders, the totals and the status
 // bar. Handlers are named control, underscore, event; one source file per topic.
@@ -144,4 +145,6 @@ private:
     QLabel* statusHint_ = nullptr;
     ClickablePicture* image1_ = nullptr;
     ClickablePicture* image2_ = nullptr;
+    // Recalculates once a selection made with the keys has settled.
+    QTimer* keyboardSelectionSettle_ = nullptr;
 };

@@ -95,6 +95,8 @@ void Form1::Liste_Drop(const QMimeData* data)
         return;
     }
 
+    // The hourglass stays through the sort and the recalculation that end the drop.
+    WaitCursor untilRecalculated(this);
     model_->setSortingEnabled(false);
     progress_->setMinimum(0);
     progress_->setValue(0);

@@ -6,6 +6,7 @@
 #include "main_window/file_list_model.h"
 #include "main_window/liste_view.h"
 #include "utility/clickable_picture.h"
+#include "utility/eliding_label.h"
 #include "utility/twips.h"
 
 #include <QCheckBox>
@@ -139,6 +140,7 @@ void Form1::buildControlFrame()
         regler_[i]->setGeometry(28, 0, container->width() - 32, 26);
 
         reglerLabel_[i] = new QLabel(QString::fromUtf8(placeholderCaptions[i]), container);
+        reglerLabel_[i]->setTextFormat(Qt::PlainText);
         reglerLabel_[i]->setObjectName(QStringLiteral("ReglerLabel%1").arg(i));
         reglerLabel_[i]->setGeometry(0, 32, container->width() - 4, 20);
         reglerLabel_[i]->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
@@ -155,14 +157,19 @@ void Form1::buildControlFrame()
     gesamtzeitLabel_->setAccessibleDescription(QStringLiteral("Gesamtladezeit"));
     gesamtzeitLabel_->setTextFormat(Qt::PlainText);
     gesamtzeitLabel_->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    // A total of days of modem time for a large selection is wider than the column; it breaks
+    // after the duration onto a second line rather than losing its leading hours. The progress
+    // bar is kept thin to make room for that line.
+    gesamtzeitLabel_->setWordWrap(true);
     QFont bold = gesamtzeitLabel_->font();
     bold.setBold(true);
     gesamtzeitLabel_->setFont(bold);
-    gesamtzeitLabel_->setGeometry(0, 0, totals->width() - 4, 20);
+    gesamtzeitLabel_->setGeometry(0, 0, totals->width() - 4, 29);
     progress_ = new QProgressBar(totals);
     progress_->setObjectName(QStringLiteral("Progress"));
+    progress_->setAccessibleName(QStringLiteral("Fortschritt"));
     progress_->setTextVisible(false);
-    progress_->setGeometry(0, 24, totals->width() - 4, 14);
+    progress_->setGeometry(0, 31, totals->width() - 4, 9);
     btn_[8] = new QPushButton(QStringLiteral("&Neuberechnung"), totals);
     btn_[8]->setGeometry(0, 43, totals->width() - 4, twipsToPixels(ButtonHeight));
 
@@ -216,22 +223,24 @@ void Form1::buildStatusBar()
 {
     status_ = new QStatusBar(this);
     status_->setObjectName(QStringLiteral("Status"));
+    status_->setAccessibleName(QStringLiteral("Statusleiste"));
     status_->setSizeGripEnabled(false);
-    place(status_, 0, 5835, ClientWidth, 255);
+    // Two pixels taller than designed, taken from the gap above it: the bar's own top spacing
+    // would otherwise leave its panels a pixel lower than a line of text.
+    place(status_, 0, 5805, ClientWidth, 285);
 
     statusStatistic_ = new QLabel(QStringLiteral("0 Dateien"), status_);
     statusStatistic_->setObjectName(QStringLiteral("StatusPanel1"));
     statusStatistic_->setAccessibleDescription(QStringLiteral("Statistik"));
     statusStatistic_->setTextFormat(Qt::PlainText);
-    statusStatistic_->setFixedWidth(twipsToPixels(3000));
-    statusHint_ = new QLabel(status_);
+    // At least its designed width, and as wide as its counts need: from a thousand rows on
+    // they no longer fit the design. The hint panel gives up the room.
+    statusStatistic_->setMinimumWidth(twipsToPixels(3000));
+    // Plain text, as every label that shows a file name: a name that looks like markup must
+    // stay a name.
+    statusHint_ = new ElidingLabel(status_);
     statusHint_->setObjectName(QStringLiteral("StatusPanel2"));
     statusHint_->setAccessibleDescription(QStringLiteral("Hinweis"));
-    // The hint names dropped files: a name that looks like markup must stay a name.
-    statusHint_->setTextFormat(Qt::PlainText);
-    // Long paths must not widen the status bar of a window that does not resize.
-    statusHint_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    statusHint_->setMinimumWidth(1);
     status_->addWidget(statusStatistic_);
     status_->addWidget(statusHint_, 1);
 }

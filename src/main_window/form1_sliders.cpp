@@ -34,6 +34,9 @@ void Form1::ServeRegler(int index)
         AvailFactor = static_cast<float>(position / 100.0);
     }
     reglerLabel_[index]->setText(text);
+    // A screen reader reads a slider's position as a bare number; the profile's name or the
+    // percentage is what the user chose, so it goes with the slider.
+    regler_[index]->setAccessibleDescription(text);
     SetEinstellung(QStringLiteral("Regler") + QString::number(index), qint64(position));
     if (model_->rowCount() > 0)
         ChkSituation();

@@ -17,8 +17,17 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QSlider>
+#include <QTimer>
+
+namespace {
+
+// Longer than the pause between two repeats of a held key, short enough to feel immediate.
+constexpr int KeyboardSelectionSettleMs = 150;
+
+} // namespace
 
 Form1::Form1(QWidget* parent)
     : QWidget(parent)
@@ -32,14 +41,30 @@ Form1::~Form1() = default;
 void Form1::connectHandlers()
 {
     for (int index = 0; index < 11; ++index) {
-        if (btn_[index])
-            connect(btn_[index], &QPushButton::clicked, this, [this, index] { Btn_Click(index); });
+        if (!btn_[index])
+            continue;
+        connect(btn_[index], &QPushButton::clicked, this, [this, index] { Btn_Click(index); });
+        // Enter presses the focused button, as on every desktop; outside a dialog this makes
+        // no button the default one.
+        btn_[index]->setAutoDefault(true);
     }
+    // F1 for the help, since Alt+I is shared by "H&ilfe" and "&Info".
+    auto* helpKey = new QShortcut(QKeySequence::HelpContents, this);
+    connect(helpKey, &QShortcut::activated, this, [this] { Btn_Click(10); });
     connect(toolTipCheck_, &QCheckBox::clicked, this, &Form1::ToolTipCheck_Click);
     connect(image1_, &ClickablePicture::clicked, this, &Form1::Image1_Click);
     connect(image2_, &ClickablePicture::clicked, this, &Form1::Image2_Click);
     connect(liste_, &ListeView::dropped, this, &Form1::Liste_Drop);
     connect(liste_, &ListeView::listClicked, this, &Form1::Liste_Click);
+    // Totals that disagree with the rows highlighted on screen are wrong totals, so a selection
+    // made with the keys recalculates like a click. Once the keys rest: a held Shift+Down on a
+    // long list would otherwise recalculate every row for every row it passes.
+    keyboardSelectionSettle_ = new QTimer(this);
+    keyboardSelectionSettle_->setSingleShot(true);
+    keyboardSelectionSettle_->setInterval(KeyboardSelectionSettleMs);
+    connect(liste_, &ListeView::keyboardSelectionChanged, keyboardSelectionSettle_,
+            qOverload<>(&QTimer::start));
+    connect(keyboardSelectionSettle_, &QTimer::timeout, this, &Form1::ChkSituation);
     connect(liste_->header(), &QHeaderView::sectionClicked, this,
             [this](int logicalIndex) { Liste_HeaderClick(logicalIndex + 1); });
     // Logging off or shutting down may end the program without closing the window first.

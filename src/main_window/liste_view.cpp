@@ -4,6 +4,7 @@
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QToolTip>
 
@@ -63,6 +64,23 @@ void ListeView::mouseReleaseEvent(QMouseEvent* event)
     QTreeView::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton)
         emit listClicked();
+}
+
+void ListeView::keyPressEvent(QKeyEvent* event)
+{
+    handlingKey_ = true;
+    selectionChangedByKey_ = false;
+    QTreeView::keyPressEvent(event);
+    handlingKey_ = false;
+    if (selectionChangedByKey_)
+        emit keyboardSelectionChanged();
+}
+
+void ListeView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    QTreeView::selectionChanged(selected, deselected);
+    if (handlingKey_)
+        selectionChangedByKey_ = true;
 }
 
 bool ListeView::viewportEvent(QEvent* event)

@@ -4,7 +4,8 @@
 #include <QTreeView>
 
 // The file list's view: a report list with several selected rows at once. It takes every drag
-// (the window decides what the dropped data means) and reports a click anywhere in it.
+// (the window decides what the dropped data means) and reports a click anywhere in it and a
+// selection changed from the keyboard.
 class ListeView : public QTreeView
 {
     Q_OBJECT
@@ -18,16 +19,23 @@ public:
 signals:
     void dropped(const QMimeData* data);
     void listClicked();
+    // The keys changed the selection (Shift+arrows, Ctrl+A, Space and the like).
+    void keyboardSelectionChanged();
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void selectionChanged(const QItemSelection& selected,
+                          const QItemSelection& deselected) override;
     bool viewportEvent(QEvent* event) override;
 
 private:
     bool acceptAsCopy(QDropEvent* event);
 
     bool refusingDrops_ = false;
+    bool handlingKey_ = false;
+    bool selectionChangedByKey_ = false;
 };

@@ -3,6 +3,7 @@
 #include "utility/placement_rules.h"
 #include "utility/settings_store.h"
 #include "utility/twips.h"
+#include "utility/window_frame.h"
 
 #include <QWidget>
 
@@ -20,6 +21,8 @@ void RestoreFormPos(QWidget* window)
     const qint64 top = readStoredCoordinate(TopKey);
     const qint64 left = readStoredCoordinate(LeftKey);
     const QSize screen = screenSizeInTwips();
+    // The stored corner is the frame's; it can be set only once the frame is known.
+    awaitWindowFrame(window);
     if (storedPositionFits(top, left, screen.height(), screen.width())) {
         // Top first, then left, each on its own.
         window->move(window->x(), twipsToPixels(static_cast<double>(top)));
@@ -32,6 +35,8 @@ void RestoreFormPos(QWidget* window)
 void CenterForm(QWidget* window)
 {
     const QSize screen = screenSizeInTwips();
+    // Centred by the outer size, which includes a frame only once the window manager has drawn it.
+    awaitWindowFrame(window);
     const QSize frame = window->frameGeometry().size();
     const QPoint corner = centeredTopLeft(screen.width(), screen.height(),
                                           static_cast<double>(pixelsToTwips(frame.width())),

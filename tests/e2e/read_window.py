@@ -4,6 +4,10 @@ and prints what it finds as JSON.
 
 Usage: read_window.py            the summary: the list's cells, the status panels, the totals
        read_window.py --tree     every object of the application, for diagnostics
+       read_window.py --about    the texts of the about dialog's labels, as a screen reader
+                                 gets them (name and text interface)
+       read_window.py --press NAME  presses the button of that accessible name, as a screen
+                                 reader's user would
 
 Each call is a fresh process on purpose: the accessibility library caches names and would
 otherwise return the texts of an earlier poll.
@@ -231,9 +235,44 @@ def tree():
     return "\n".join(lines)
 
 
+def about():
+    app, _ = find_application()
+    result = {"found": False, "labels": []}
+    if app is None:
+        return result
+    for window in children(app):
+        if not safe_name(window).startswith("Info über"):
+            continue
+        result["found"] = True
+        result["title"] = safe_name(window)
+        for acc, _ in walk(window):
+            if acc.getRole() == pyatspi.ROLE_LABEL:
+                result["labels"].append({"name": safe_name(acc), "text": text_of(acc),
+                                         "description": safe_description(acc)})
+    return result
+
+
+def press(name):
+    app, _ = find_application()
+    if app is None:
+        return False
+    for acc, _ in walk(app):
+        if acc.getRole() == pyatspi.ROLE_PUSH_BUTTON and safe_name(acc) == name:
+            action = acc.queryAction()
+            for i in range(action.nActions):
+                if action.getName(i) in ("press", "click", "Press"):
+                    return bool(action.doAction(i))
+            return bool(action.doAction(0))
+    return False
+
+
 def main():
     if "--tree" in sys.argv[1:]:
         print(tree())
+    elif "--about" in sys.argv[1:]:
+        print(json.dumps(about(), ensure_ascii=False, indent=1))
+    elif "--press" in sys.argv[1:]:
+        return 0 if press(sys.argv[sys.argv.index("--press") + 1]) else 1
     else:
         print(json.dumps(summary(), ensure_ascii=False, indent=1))
     return 0

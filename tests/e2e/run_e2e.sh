@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# End-to-end test of the file intake: a real XDND drop from another program (a GTK 3 drag
-# source standing in for a file manager) onto the list of the real ladeuhr executable, on a
-# private X server, read back through the accessibility bus as a screen reader would see it.
+# End-to-end test on a desktop as users have it: a private X server with a window manager
+# (openbox). The real ladeuhr executable is started and closed several times and must come back
+# exactly where it was closed; a real XDND drop from another program (a GTK 3 drag source
+# standing in for a file manager) fills its list; everything is read back through the
+# accessibility bus as a screen reader would see it: the totals, a selection made with the keys,
+# the about dialog's text. Last, the longest-texts suite runs on the same display and fonts.
 #
-# Usage: run_e2e.sh PATH/TO/ladeuhr
+# Usage: run_e2e.sh PATH/TO/ladeuhr [PATH/TO/tst_longest_texts]
 # Exit codes: 0 passed, 1 failed, 77 skipped (a tool this test needs is not installed).
 #
 # Everything runs in a private world: its own Xvfb, its own session bus and accessibility bus,
@@ -13,7 +16,8 @@
 
 set -uo pipefail
 
-ladeuhr=$(readlink -f "${1:?usage: run_e2e.sh PATH/TO/ladeuhr}")
+ladeuhr=$(readlink -f "${1:?usage: run_e2e.sh PATH/TO/ladeuhr [PATH/TO/tst_longest_texts]}")
+longest_texts=${2:+$(readlink -f "$2")}
 here=$(cd "$(dirname "$0")" && pwd)
 # The system Python: python3-gi and python3-pyatspi belong to it, not to other Pythons on PATH.
 python=/usr/bin/python3
@@ -21,13 +25,13 @@ python=/usr/bin/python3
 artifacts=${LADEUHR_E2E_ARTIFACTS:-$PWD/e2e-artifacts}
 # Each background process is killed after this many seconds whatever happens; it stays below
 # the ctest timeout so that a killed test run leaves nothing behind.
-life=170
+life=280
 started=$SECONDS
 
 log() { printf '[e2e %3ds] %s\n' $((SECONDS - started)) "$*"; }
 skip() { log "SKIP: $*"; exit 77; }
 
-for tool in Xvfb xdotool dbus-daemon dbus-send timeout ps /usr/libexec/at-spi-bus-launcher \
+for tool in Xvfb openbox xprop xwininfo xdotool dbus-daemon dbus-send timeout ps /usr/libexec/at-spi-bus-launcher \
     /usr/libexec/at-spi2-registryd "$python"; do
     command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed"
 done
@@ -141,11 +145,19 @@ export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 NO_AT_BRIDGE=0
 
 # --- X server --------------------------------------------------------------------------------
 # -displayfd lets the server pick a free display number itself, so parallel runs cannot clash.
-spawn "$work/xvfb.log" Xvfb -displayfd 3 -screen 0 1280x800x24 -dpi 96 -nolisten tcp 3>"$work/display"
+spawn "$work/xvfb.log" Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp 3>"$work/display"
 wait_for 20 "the X server" test -s "$work/display" || fail "Xvfb did not start"
 export DISPLAY=":$(head -n 1 "$work/display")"
 wait_for 20 "the X display" xdotool getdisplaygeometry || fail "X display $DISPLAY unusable"
 log "X server on $DISPLAY"
+
+# --- Window manager --------------------------------------------------------------------------
+# One for the whole run. It frames windows only after they are mapped, which is where a
+# program that places itself too early goes wrong.
+spawn "$work/openbox.log" openbox --sm-disable
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
+wait_for 20 "the window manager" wm_running || fail "openbox did not start"
+log "openbox manages the display"
 
 # --- Session bus and accessibility bus -------------------------------------------------------
 # Qt 6.4 misses the accessibility bus when it is announced before its bridge listens: through
@@ -188,13 +200,99 @@ head -c 24500 /dev/zero >"$site/img/a.png"
 # A dot-file in a dropped folder is skipped by the walk.
 echo "Deny from all" >"$site/.htaccess"
 
+# --- Window placement: the frame's corner is stored and comes back ----------------------------
+settings="$XDG_CONFIG_HOME/VELMORA Software/Ladeuhr.conf"
+stored() { sed -n "s/^$1=//p" "$settings" 2>/dev/null; }
+screen_w=1280 screen_h=1024
+
+# The frame's corner and outer size of a client window, "x y width height", once the window
+# manager has told the frame's borders.
+frame_geometry() {
+    local extents info left right top bottom
+    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ' ')
+    [ -n "$extents" ] || return 1
+    IFS=, read -r left right top bottom <<<"$extents"
+    info=$(xwininfo -id "$1" 2>/dev/null) || return 1
+    local x y w h
+    x=$(awk '/Absolute upper-left X/ { print $4 }' <<<"$info")
+    y=$(awk '/Absolute upper-left Y/ { print $4 }' <<<"$info")
+    w=$(awk '/Width:/ { print $2 }' <<<"$info")
+    h=$(awk '/Height:/ { print $2 }' <<<"$info")
+    echo "$((x - left)) $((y - top)) $((w + left + right)) $((h + top + bottom))"
+}
+
+# The centred corner for a room of `free` pixels, worked in twips as the program does (15 twips
+# per pixel at 96 dpi): half the free twips, truncated, back to the nearest pixel.
+centred() {
+    local twips=$(($1 * 15 / 2))
+    echo $(((twips + 7) / 15))
+}
+
+ladeuhr_pid=""
+start_ladeuhr() {
+    spawn "$work/ladeuhr-start.log" "$ladeuhr"
+    ladeuhr_pid=${pids[-1]}
+    window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Ladeuhr$' | head -n 1)
+    [ -n "$window" ] || fail "the Ladeuhr window did not appear"
+}
+
+# close_ladeuhr close-box|Ende: closes the window the way a user does and waits for the end.
+close_ladeuhr() {
+    local keys=alt+F4
+    [ "$1" = Ende ] && keys=alt+e
+    xdotool windowactivate --sync "$window" key --clearmodifiers "$keys"
+    wait_for 30 "Ladeuhr to end after $1" sh -c "! kill -0 $ladeuhr_pid" ||
+        fail "Ladeuhr did not end after $1"
+}
+
+near() { # actual wanted: within one pixel
+    local difference=$(($1 - $2))
+    ((difference >= -1 && difference <= 1))
+}
+
+# First start: nothing stored, the window centred by its outer size.
+start_ladeuhr
+centred_on_screen() {
+    read -r fx fy fw fh <<<"$(frame_geometry "$window")" || return 1
+    [ -n "$fh" ] && near "$fx" "$(centred $((screen_w - fw)))" &&
+        near "$fy" "$(centred $((screen_h - fh)))"
+}
+wait_for 20 "the first window centred by its outer size" centred_on_screen ||
+    fail "first start not centred: frame $(frame_geometry "$window"), screen ${screen_w}x$screen_h"
+read -r corner_x corner_y _ <<<"$(frame_geometry "$window")"
+log "first start centred, frame corner $corner_x,$corner_y"
+close_ladeuhr close-box
+[ "$(stored _Left)" = $((corner_x * 15)) ] && [ "$(stored _Top)" = $((corner_y * 15)) ] ||
+    fail "stored _Left/_Top $(stored _Left)/$(stored _Top) for the frame corner $corner_x,$corner_y"
+
+# Three starts and closes, with "&Ende" and with the close box: the window comes back to the
+# very same corner each time, and the same corner is stored again.
+for way in Ende close-box Ende; do
+    start_ladeuhr
+    at_stored_corner() {
+        read -r fx fy _ <<<"$(frame_geometry "$window")" || return 1
+        [ "$fx" = "$corner_x" ] && [ "$fy" = "$corner_y" ]
+    }
+    wait_for 20 "the window at its stored corner" at_stored_corner ||
+        fail "restored frame $(frame_geometry "$window"), stored corner $corner_x,$corner_y"
+    close_ladeuhr "$way"
+    [ "$(stored _Left)" = $((corner_x * 15)) ] && [ "$(stored _Top)" = $((corner_y * 15)) ] ||
+        fail "after closing with $way: stored $(stored _Left)/$(stored _Top), frame corner $corner_x,$corner_y"
+    log "start and close with $way: corner $corner_x,$corner_y kept"
+done
+
 # --- The program -----------------------------------------------------------------------------
 spawn "$work/ladeuhr.log" "$ladeuhr"
 window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Ladeuhr$' | head -n 1)
 [ -n "$window" ] || fail "the Ladeuhr window did not appear"
-eval "$(xdotool getwindowgeometry --shell "$window")"
-ladeuhr_x=$X ladeuhr_y=$Y
-log "Ladeuhr window $window at $X,$Y size ${WIDTH}x$HEIGHT"
+# The window moves to its stored place once it is framed; the drop aims at it there.
+wait_for 20 "the window at its stored corner" at_stored_corner ||
+    fail "restored frame $(frame_geometry "$window"), stored corner $corner_x,$corner_y"
+ladeuhr_x=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ { print $4 }')
+ladeuhr_y=$(xwininfo -id "$window" | awk '/Absolute upper-left Y/ { print $4 }')
+WIDTH=$(xwininfo -id "$window" | awk '/Width:/ { print $2 }')
+HEIGHT=$(xwininfo -id "$window" | awk '/Height:/ { print $2 }')
+log "Ladeuhr window $window at $ladeuhr_x,$ladeuhr_y size ${WIDTH}x$HEIGHT"
 
 # The list's place on the screen, from the accessibility bus; the window's designed layout is
 # the fallback (the list spans about 8..608 x 16..233 of the client area at 96 dpi).
@@ -319,6 +417,44 @@ drop index "$site/index.html"
 check "the drop of an already listed file" "${rows[@]}"
 grep -q '"Gesamtladezeit": "0:00:30 für 141 KB"' "$work/check.log" ||
     fail "the second drop did not recalculate"
+
+# --- A selection made with the keys ----------------------------------------------------------
+statistic_reads() {
+    timeout 25 "$python" "$here/read_window.py" |
+        "$python" -c 'import json, sys; r = json.load(sys.stdin); print(((r.get("labels") or {}).get("Statistik") or {}).get("text"))' |
+        grep -qxF "$1"
+}
+keys_then_statistic() { # keys expected-statistic
+    xdotool windowactivate --sync "$window" key --clearmodifiers "$1"
+    wait_for 30 "\"$2\" after $1" statistic_reads "$2" || fail "after $1 the statistic is not \"$2\""
+    log "after $1: $2"
+}
+keys_then_statistic alt+k "4 Dateien, davon 0 ausgewählt"
+keys_then_statistic ctrl+a "4 Dateien, davon 4 ausgewählt"
+keys_then_statistic ctrl+space "4 Dateien, davon 3 ausgewählt"
+
+# --- The about dialog's text, as a screen reader reads it -------------------------------------
+timeout 30 "$python" "$here/read_window.py" --press Info || fail "the button Info could not be pressed"
+about_readable() {
+    timeout 25 "$python" "$here/read_window.py" --about >"$work/about.json" &&
+        "$python" - "$work/about.json" <<'PY'
+import json, sys
+about = json.load(open(sys.argv[1], encoding="utf-8"))
+texts = [label.get("name") or "" for label in about.get("labels", [])]
+sys.exit(0 if any("Ladeuhr (V" in t and "Praktische Ladezeitkontrolle für Webseiten" in t
+                  and "Anregungen" in t for t in texts) else 1)
+PY
+}
+wait_for 30 "the about text on the accessibility bus" about_readable ||
+    { cat "$work/about.json"; fail "the about text cannot be read over the accessibility bus"; }
+log "about text readable: $(head -c 300 "$work/about.json" | tr -s ' \n' ' ')"
+
+# --- The longest texts on this display, with its fonts, under the window manager ---------------
+if [ -n "$longest_texts" ]; then
+    QT_QPA_PLATFORM=xcb timeout 120 "$longest_texts" >"$work/longest-texts.log" 2>&1 ||
+        { cat "$work/longest-texts.log"; fail "texts are cut on the X display"; }
+    log "longest texts whole: $(grep '^Totals' "$work/longest-texts.log")"
+fi
 
 log "PASSED"
 exit 0
