@@ -2,6 +2,7 @@
 
 #include "main_window/file_system.h"
 #include "main_window/row_measuring.h"
+#include "main_window/row_texts.h"
 #include "utility/formatting.h"
 #include "utility/freed_memory.h"
 #include "utility/local_time.h"
@@ -56,11 +57,11 @@ QString FileListModel::displayText(const FileRow& row, int column) const
         return QString();
     switch (column) {
     case SizeColumn:
-        return FormatBytes(static_cast<double>(row.length), 1, false);
+        return sizeText(row);
     case DateColumn:
         return dateText(localTime(row.modified));
     case DurationColumn:
-        return FormatDauer(row.seconds);
+        return durationText(row);
     case ChangeKeyColumn:
         return changeKeyText(localTime(row.modified));
     case LengthKeyColumn:

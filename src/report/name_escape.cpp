@@ -1,5 +1,7 @@
 #include "report/name_escape.h"
 
+#include <algorithm>
+
 namespace {
 
 // The length of the valid UTF-8 sequence at `at`, or 0. Overlong forms, surrogates and code
@@ -62,10 +64,17 @@ int hexValue(QChar c)
 
 } // namespace
 
-QString escapeName(const QByteArray& name, bool controlCharacters)
+QByteArray escapedNameBytes(const QByteArray& name, bool controlCharacters)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(name.constData());
     const qsizetype size = name.size();
+    // Nearly every name is plain ASCII and goes out as it is, without a copy.
+    const auto needsWork = [controlCharacters](unsigned char byte) {
+        return byte == '\\' || byte >= 0x80 || (controlCharacters && (byte < 0x20 || byte == 0x7F));
+    };
+    if (std::none_of(bytes, bytes + size, needsWork))
+        return name;
+
     QByteArray out;
     out.reserve(size + 8);
     for (qsizetype at = 0; at < size;) {
@@ -89,7 +98,12 @@ QString escapeName(const QByteArray& name, bool controlCharacters)
         out.append(name.constData() + at, length);
         at += length;
     }
-    return QString::fromUtf8(out);
+    return out;
+}
+
+QString escapeName(const QByteArray& name, bool controlCharacters)
+{
+    return QString::fromUtf8(escapedNameBytes(name, controlCharacters));
 }
 
 QByteArray unescapeName(const QString& text)

@@ -9,6 +9,8 @@
 // characters (a newline, a tab, ...) are written as "\xHH" as well, so that a name stays on one
 // line of a text table; CSV and JSON carry them quoted instead.
 QString escapeName(const QByteArray& name, bool controlCharacters = false);
+// The same as UTF-8 bytes.
+QByteArray escapedNameBytes(const QByteArray& name, bool controlCharacters = false);
 
 // The bytes of an escaped name. Sequences that the escape never writes are kept as they are.
 QByteArray unescapeName(const QString& text);

@@ -3,7 +3,9 @@
 
 #include "report/report_document.h"
 
+#include "main_window/row_texts.h"
 #include "report/name_escape.h"
+#include "utility/local_time.h"
 
 namespace {
 
@@ -33,15 +35,16 @@ void writeCsvReport(const ReportRows& rows, ReportOutput& out)
     for (int index = 0; index < rows.count(); ++index) {
         const FileRow& row = rows.row(index);
         line.clear();
-        appendField(line, escapeName(row.path).toUtf8());
+        appendField(line, escapedNameBytes(row.path));
         // A row that could not be read has no figures, as in the window: empty fields.
         if (row.length != NotMeasured) {
+            const LocalTime modified = localTime(row.modified);
             line += ',' + QByteArray::number(row.length) + ',';
-            appendField(line, rows.text(index, FileListModel::SizeColumn).toUtf8());
-            line += ',' + isoTime(row.modified).toUtf8() + ',';
-            appendField(line, rows.text(index, FileListModel::DateColumn).toUtf8());
+            appendField(line, sizeText(row).toUtf8());
+            line += ',' + isoText(modified).toUtf8() + ',';
+            appendField(line, dateText(modified).toUtf8());
             line += ',' + numberText(row.seconds) + ',';
-            appendField(line, rows.text(index, FileListModel::DurationColumn).toUtf8());
+            appendField(line, durationText(row).toUtf8());
         } else {
             line += ",,,,,,";
         }

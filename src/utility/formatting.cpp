@@ -32,6 +32,8 @@ const SizeUnit& unitFor(double value)
     return SizeUnits.back();
 }
 
+constexpr double DecimalFactors[10] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+
 } // namespace
 
 QString FormatBytes(double value, int decimals, bool fixedDecimals)
@@ -43,14 +45,16 @@ QString FormatBytes(double value, int decimals, bool fixedDecimals)
     // Sizes round halves away from zero (1,25 -> 1,3), unlike every other conversion here.
     // Our values are multiples of 1/1024^k, so scaled * 10^places is exact and std::round sees
     // true halves.
-    const double factor = std::pow(10.0, places);
+    const double factor = places < 10 ? DecimalFactors[places] : std::pow(10.0, places);
     const double rounded = std::round(scaled * factor);
     const double wholePart = std::floor(rounded / factor);
     const qint64 fraction = static_cast<qint64>(rounded - wholePart * factor);
 
-    QString text = QString::number(wholePart, 'f', 0);
+    QString text = wholePart < 9007199254740992.0 ? QString::number(static_cast<qint64>(wholePart))
+                                                  : QString::number(wholePart, 'f', 0);
     if (places > 0) {
-        QString digits = QStringLiteral("%1").arg(fraction, places, 10, QLatin1Char('0'));
+        QString digits = QString::number(fraction);
+        digits.prepend(QString(places - digits.size(), QLatin1Char('0')));
         // Without fixed decimals trailing zeros vanish, and a comma left alone goes with them.
         if (!fixedDecimals) {
             while (digits.endsWith(QLatin1Char('0')))
@@ -59,7 +63,9 @@ QString FormatBytes(double value, int decimals, bool fixedDecimals)
         if (!digits.isEmpty())
             text += QLatin1Char(',') + digits;
     }
-    return text + QLatin1Char(' ') + QLatin1String(unit.text);
+    text += QLatin1Char(' ');
+    text += QLatin1String(unit.text);
+    return text;
 }
 
 QString FormatDauer(double seconds)
@@ -67,31 +73,35 @@ QString FormatDauer(double seconds)
     double total = roundHalfEven(seconds);
     if (!std::isfinite(total))
         total = 0.0;
-    const QString sign = total < 0.0 ? QStringLiteral("-") : QString();
+    QString text;
+    if (total < 0.0)
+        text += QLatin1Char('-');
     total = std::fabs(total);
 
-    QString hours;
     int rest = 0;
     if (total < 9223372036854775808.0) {
         const qint64 whole = static_cast<qint64>(total);
-        hours = QString::number(whole / 3600);
+        text += QString::number(whole / 3600);
         rest = static_cast<int>(whole % 3600);
     } else {
         // A sparse file of 8 EiB at 157,5 bytes a second takes longer than 64 bits of seconds
         // can count. The hours must not wrap, so the double's exact digits are divided by hand.
-        int remainder = 0;
+        bool leading = true;
         for (const QChar digit : QString::number(total, 'f', 0)) {
-            remainder = remainder * 10 + digit.digitValue();
-            if (!hours.isEmpty() || remainder >= 3600)
-                hours += QChar(u'0' + remainder / 3600);
-            remainder %= 3600;
+            rest = rest * 10 + digit.digitValue();
+            if (!leading || rest >= 3600) {
+                text += QChar(u'0' + rest / 3600);
+                leading = false;
+            }
+            rest %= 3600;
         }
-        rest = remainder;
     }
-    return QStringLiteral("%1%2:%3:%4")
-        .arg(sign, hours)
-        .arg(rest / 60, 2, 10, QLatin1Char('0'))
-        .arg(rest % 60, 2, 10, QLatin1Char('0'));
+    const int minutes = rest / 60;
+    const int secs = rest % 60;
+    const char16_t parts[] = {u':', char16_t(u'0' + minutes / 10), char16_t(u'0' + minutes % 10),
+                              u':', char16_t(u'0' + secs / 10),    char16_t(u'0' + secs % 10)};
+    text += QStringView(parts, 6);
+    return text;
 }
 
 QString ZeroPadHex(qint64 value, int width)

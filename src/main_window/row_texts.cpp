@@ -1,0 +1,13 @@
+#include "main_window/row_texts.h"
+
+#include "utility/formatting.h"
+
+QString sizeText(const FileRow& row)
+{
+    return FormatBytes(static_cast<double>(row.length), 1, false);
+}
+
+QString durationText(const FileRow& row)
+{
+    return FormatDauer(row.seconds);
+}
