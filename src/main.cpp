@@ -3,6 +3,7 @@
 #include "report/command_line.h"
 #include "report/report.h"
 #include "report/terminal.h"
+#include "utility/program_names.h"
 #include "utility/qt_translations.h"
 
 #include <QApplication>
@@ -66,8 +67,8 @@ int main(int argc, char* argv[])
 
     QApplication application(argc, argv);
     installQtTranslations(application);
-    QApplication::setApplicationName(QStringLiteral("Ladeuhr"));
-    QApplication::setOrganizationName(QStringLiteral("VELMORA Software"));
+    QApplication::setApplicationName(QLatin1String(ProgramName));
+    QApplication::setOrganizationName(QLatin1String(MakerName));
     QApplication::setApplicationVersion(QStringLiteral(LADEUHR_VERSION_TEXT));
     QApplication::setDesktopFileName(QStringLiteral("example.velmora.Ladeuhr"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/ladeuhr.svg")));

@@ -67,7 +67,7 @@ QProcessEnvironment headlessEnvironment(const QString& home)
 
 } // namespace
 
-class TestCommandLine : public QObject
+class CommandLineTest : public QObject
 {
     Q_OBJECT
 
@@ -81,7 +81,7 @@ private slots:
     void closedPipe();
 };
 
-void TestCommandLine::reportAgreesWithWindow_data()
+void CommandLineTest::reportAgreesWithWindow_data()
 {
     QTest::addColumn<int>("profile");
     QTest::addColumn<int>("availability");
@@ -95,7 +95,7 @@ void TestCommandLine::reportAgreesWithWindow_data()
     QTest::newRow("by name, reversed") << 9 << 100 << "name" << 1 << true;
 }
 
-void TestCommandLine::reportAgreesWithWindow()
+void CommandLineTest::reportAgreesWithWindow()
 {
     QFETCH(int, profile);
     QFETCH(int, availability);
@@ -143,7 +143,7 @@ void TestCommandLine::reportAgreesWithWindow()
              window.form.transferProfile(profile).Name);
 }
 
-void TestCommandLine::startPathsAreOneDrop()
+void CommandLineTest::startPathsAreOneDrop()
 {
     SettingsSandbox settings;
     QTemporaryDir dir;
@@ -196,7 +196,7 @@ void TestCommandLine::startPathsAreOneDrop()
     QCOMPARE(started.form.statusPanel(2)->text(), QStringLiteral("Eintragung beendet"));
 }
 
-void TestCommandLine::program_data()
+void CommandLineTest::program_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("code");
@@ -225,7 +225,7 @@ void TestCommandLine::program_data()
         << "ladeuhr: Die Datei oder der Ordner 'SITE/fehlt' wurde nicht gefunden.";
 }
 
-void TestCommandLine::program()
+void CommandLineTest::program()
 {
     QFETCH(QStringList, arguments);
     QFETCH(int, code);
@@ -255,14 +255,14 @@ void TestCommandLine::program()
     QVERIFY(!QFileInfo::exists(dir.path() + "/config"));
 }
 
-void TestCommandLine::closedPipe_data()
+void CommandLineTest::closedPipe_data()
 {
     QTest::addColumn<bool>("ignoreSigpipe");
     QTest::newRow("the signal ends it") << false;
     QTest::newRow("the write fails") << true;
 }
 
-void TestCommandLine::closedPipe()
+void CommandLineTest::closedPipe()
 {
     QFETCH(bool, ignoreSigpipe);
     QTemporaryDir dir;
@@ -293,5 +293,5 @@ void TestCommandLine::closedPipe()
     }
 }
 
-QTEST_MAIN(TestCommandLine)
+QTEST_MAIN(CommandLineTest)
 #include "tst_command_line.moc"

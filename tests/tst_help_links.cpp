@@ -1,7 +1,7 @@
 #include "test_support.h"
 
-#include "main_window/choose_banner.h"
 #include "utility/banner_choice.h"
+#include "utility/choose_banner.h"
 #include "utility/clickable_picture.h"
 #include "utility/help_file.h"
 #include "utility/online_help.h"
@@ -43,7 +43,7 @@ QString programFolderOf(const QTemporaryDir& folder)
 
 } // namespace
 
-class TestHelpLinks : public QObject
+class HelpLinksTest : public QObject
 {
     Q_OBJECT
 
@@ -76,14 +76,14 @@ private slots:
     void pictureReportsOnlyLeftClicksReleasedOnIt();
 };
 
-void TestHelpLinks::helpCandidateWinsOverLaterOnes_data()
+void HelpLinksTest::helpCandidateWinsOverLaterOnes_data()
 {
     QTest::addColumn<int>("position");
     for (int position = 0; position < HelpNames.size(); ++position)
         QTest::newRow(qPrintable(HelpNames.at(position))) << position;
 }
 
-void TestHelpLinks::helpCandidateWinsOverLaterOnes()
+void HelpLinksTest::helpCandidateWinsOverLaterOnes()
 {
     QFETCH(int, position);
     QTemporaryDir folder;
@@ -101,7 +101,7 @@ void TestHelpLinks::helpCandidateWinsOverLaterOnes()
     QCOMPARE(findHelpFileIn(programFolder), expected);
 }
 
-void TestHelpLinks::folderNamedLikeHelpIsSkipped()
+void HelpLinksTest::folderNamedLikeHelpIsSkipped()
 {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
@@ -112,7 +112,7 @@ void TestHelpLinks::folderNamedLikeHelpIsSkipped()
              QDir::toNativeSeparators(folder.filePath(QStringLiteral("hilfe/index.htm"))));
 }
 
-void TestHelpLinks::noHelpFileGivesEmptyText()
+void HelpLinksTest::noHelpFileGivesEmptyText()
 {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
@@ -123,7 +123,7 @@ void TestHelpLinks::noHelpFileGivesEmptyText()
     QVERIFY(findHelpFileIn(programFolderOf(folder)).isEmpty());
 }
 
-void TestHelpLinks::fileExists_data()
+void HelpLinksTest::fileExists_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("exists");
@@ -140,7 +140,7 @@ void TestHelpLinks::fileExists_data()
     QTest::newRow("empty path") << "" << false;
 }
 
-void TestHelpLinks::fileExists()
+void HelpLinksTest::fileExists()
 {
     QFETCH(QString, name);
     QFETCH(bool, exists);
@@ -163,7 +163,7 @@ void TestHelpLinks::fileExists()
     QCOMPARE(FileExists(path), exists);
 }
 
-void TestHelpLinks::addBackslash_data()
+void HelpLinksTest::addBackslash_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
@@ -178,20 +178,20 @@ void TestHelpLinks::addBackslash_data()
                                        << "/a/";
 }
 
-void TestHelpLinks::addBackslash()
+void HelpLinksTest::addBackslash()
 {
     QFETCH(QString, text);
     QFETCH(QString, expected);
     QCOMPARE(AddBackslash(QDir::toNativeSeparators(text)), QDir::toNativeSeparators(expected));
 }
 
-void TestHelpLinks::programFolderEndsWithSeparator()
+void HelpLinksTest::programFolderEndsWithSeparator()
 {
     QCOMPARE(ProgrammPfad(),
              QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) + QDir::separator());
 }
 
-void TestHelpLinks::helpButtonWithoutHelpShowsOnlyTheMessage()
+void HelpLinksTest::helpButtonWithoutHelpShowsOnlyTheMessage()
 {
     QTemporaryDir programFolder;
     OpenRecorder opened;
@@ -205,7 +205,7 @@ void TestHelpLinks::helpButtonWithoutHelpShowsOnlyTheMessage()
     QCOMPARE(answered.messages.first().icon, QMessageBox::Information);
 }
 
-void TestHelpLinks::helpButtonOpensHelpFileAsLocalFile()
+void HelpLinksTest::helpButtonOpensHelpFileAsLocalFile()
 {
     QTemporaryDir programFolder;
     const QString helpFile = programFolder.filePath(QStringLiteral("hilfe/hilfe.html"));
@@ -222,7 +222,7 @@ void TestHelpLinks::helpButtonOpensHelpFileAsLocalFile()
     QCOMPARE(opened.urls.first().toLocalFile(), helpFile);
 }
 
-void TestHelpLinks::shellTargets_data()
+void HelpLinksTest::shellTargets_data()
 {
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("scheme");
@@ -255,7 +255,7 @@ void TestHelpLinks::shellTargets_data()
                                            << "";
 }
 
-void TestHelpLinks::shellTargets()
+void HelpLinksTest::shellTargets()
 {
     QFETCH(QString, target);
     QFETCH(QString, scheme);
@@ -277,7 +277,7 @@ void TestHelpLinks::shellTargets()
     QCOMPARE(url.query(QUrl::FullyDecoded), query);
 }
 
-void TestHelpLinks::fixedWebLinks()
+void HelpLinksTest::fixedWebLinks()
 {
     OpenRecorder opened;
 
@@ -289,7 +289,7 @@ void TestHelpLinks::fixedWebLinks()
     QCOMPARE(opened.urls, expected);
 }
 
-void TestHelpLinks::bannerChoiceByAge_data()
+void HelpLinksTest::bannerChoiceByAge_data()
 {
     QTest::addColumn<QDateTime>("fileTime");
     QTest::addColumn<QDateTime>("now");
@@ -311,7 +311,7 @@ void TestHelpLinks::bannerChoiceByAge_data()
     QTest::newRow("future") << noon.addDays(30) << noon << qint64(-30) << false;
 }
 
-void TestHelpLinks::bannerChoiceByAge()
+void HelpLinksTest::bannerChoiceByAge()
 {
     QFETCH(QDateTime, fileTime);
     QFETCH(QDateTime, now);
@@ -322,14 +322,14 @@ void TestHelpLinks::bannerChoiceByAge()
     QCOMPARE(showsMakerBanner(fileTime, now), makerBanner);
 }
 
-void TestHelpLinks::unreadableProgramDateKeepsMakerBanner()
+void HelpLinksTest::unreadableProgramDateKeepsMakerBanner()
 {
     const QDateTime now = QDateTime::currentDateTime();
     QVERIFY(showsMakerBanner(std::nullopt, now));
     QVERIFY(showsMakerBanner(QDateTime(), now));
 }
 
-void TestHelpLinks::freshProgramShowsMagazineBannerInMakersPlace()
+void HelpLinksTest::freshProgramShowsMagazineBannerInMakersPlace()
 {
     const std::optional<QDateTime> built = programFileTime();
     QVERIFY(built.has_value());
@@ -339,40 +339,31 @@ void TestHelpLinks::freshProgramShowsMagazineBannerInMakersPlace()
     QWidget window;
     window.resize(400, 200);
     auto* maker = new ClickablePicture(&window);
-    maker->setObjectName(QStringLiteral("Image1"));
     maker->setGeometry(12, 34, 300, 60);
     auto* magazine = new ClickablePicture(&window);
-    magazine->setObjectName(QStringLiteral("Image2"));
     magazine->setGeometry(0, 0, 20, 10);
 
-    ChooseBanner(&window);
+    ChooseBanner(maker, magazine);
 
     QVERIFY(maker->isHidden());
     QVERIFY(!magazine->isHidden());
     QCOMPARE(magazine->geometry(), QRect(12, 34, 300, 60));
 }
 
-void TestHelpLinks::bannerChoiceToleratesMissingPictures()
+void HelpLinksTest::bannerChoiceToleratesMissingPictures()
 {
-    QWidget empty;
-    ChooseBanner(&empty);
+    ChooseBanner(nullptr, nullptr);
 
-    QWidget onlyMaker;
-    auto* maker = new ClickablePicture(&onlyMaker);
-    maker->setObjectName(QStringLiteral("Image1"));
-    ChooseBanner(&onlyMaker);
+    ClickablePicture maker;
+    ChooseBanner(&maker, nullptr);
 
-    QWidget onlyMagazine;
-    auto* magazine = new ClickablePicture(&onlyMagazine);
-    magazine->setObjectName(QStringLiteral("Image2"));
-    magazine->setGeometry(0, 0, 20, 10);
-    ChooseBanner(&onlyMagazine);
-    QCOMPARE(magazine->geometry(), QRect(0, 0, 20, 10));
-
-    ChooseBanner(nullptr);
+    ClickablePicture magazine;
+    magazine.setGeometry(0, 0, 20, 10);
+    ChooseBanner(nullptr, &magazine);
+    QCOMPARE(magazine.geometry(), QRect(0, 0, 20, 10));
 }
 
-void TestHelpLinks::pictureReportsOnlyLeftClicksReleasedOnIt()
+void HelpLinksTest::pictureReportsOnlyLeftClicksReleasedOnIt()
 {
     ClickablePicture picture;
     picture.resize(60, 40);
@@ -391,5 +382,5 @@ void TestHelpLinks::pictureReportsOnlyLeftClicksReleasedOnIt()
     QCOMPARE(clicks.size(), 1);
 }
 
-QTEST_MAIN(TestHelpLinks)
+QTEST_MAIN(HelpLinksTest)
 #include "tst_help_links.moc"

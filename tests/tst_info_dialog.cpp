@@ -41,7 +41,7 @@ void closeAndDelete(QWidget* dialog)
 
 } // namespace
 
-class TestInfoDialog : public QObject
+class InfoDialogTest : public QObject
 {
     Q_OBJECT
 
@@ -76,14 +76,14 @@ private slots:
     void pictureCursorIconAndTabOrder();
 };
 
-void TestInfoDialog::cleanup()
+void InfoDialogTest::cleanup()
 {
     if (InfoFormFreeware* dialog = InfoFormFreeware::instance())
         closeAndDelete(dialog);
     QCOMPARE(openInfoDialogs(), 0);
 }
 
-void TestInfoDialog::versionOfThisRelease_data()
+void InfoDialogTest::versionOfThisRelease_data()
 {
     QTest::addColumn<int>("style");
     QTest::addColumn<QString>("expected");
@@ -97,14 +97,14 @@ void TestInfoDialog::versionOfThisRelease_data()
     QTest::newRow("only the low byte frames") << 0x1000 << " (V" + Dotted + ")";
 }
 
-void TestInfoDialog::versionOfThisRelease()
+void InfoDialogTest::versionOfThisRelease()
 {
     QFETCH(int, style);
     QFETCH(QString, expected);
     QCOMPARE(AppVersionText(style), expected);
 }
 
-void TestInfoDialog::revisionLetters_data()
+void InfoDialogTest::revisionLetters_data()
 {
     QTest::addColumn<int>("revision");
     QTest::addColumn<QString>("expected");
@@ -121,7 +121,7 @@ void TestInfoDialog::revisionLetters_data()
     QTest::newRow("451") << 451 << " (V1.5e)";
 }
 
-void TestInfoDialog::revisionLetters()
+void InfoDialogTest::revisionLetters()
 {
     QFETCH(int, revision);
     QFETCH(QString, expected);
@@ -130,7 +130,7 @@ void TestInfoDialog::revisionLetters()
              QStringLiteral(" (V12.0.%1)").arg(revision));
 }
 
-void TestInfoDialog::kernelRelease_data()
+void InfoDialogTest::kernelRelease_data()
 {
     QTest::addColumn<QString>("release");
     QTest::addColumn<quint32>("packed");
@@ -148,7 +148,7 @@ void TestInfoDialog::kernelRelease_data()
         << "1.2.99999999999999999999999" << quint32(0x0102FFFF) << "1.2.65535";
 }
 
-void TestInfoDialog::kernelRelease()
+void InfoDialogTest::kernelRelease()
 {
     QFETCH(QString, release);
     QFETCH(quint32, packed);
@@ -157,7 +157,7 @@ void TestInfoDialog::kernelRelease()
     QCOMPARE(WinVersionText(packKernelRelease(release)), text);
 }
 
-void TestInfoDialog::windowsVersionText_data()
+void InfoDialogTest::windowsVersionText_data()
 {
     QTest::addColumn<quint32>("packed");
     QTest::addColumn<QString>("text");
@@ -168,14 +168,14 @@ void TestInfoDialog::windowsVersionText_data()
     QTest::newRow("all bits") << quint32(0xFFFFFFFF) << "255.255.65535";
 }
 
-void TestInfoDialog::windowsVersionText()
+void InfoDialogTest::windowsVersionText()
 {
     QFETCH(quint32, packed);
     QFETCH(QString, text);
     QCOMPARE(WinVersionText(packed), text);
 }
 
-void TestInfoDialog::fillTemplate_data()
+void InfoDialogTest::fillTemplate_data()
 {
     QTest::addColumn<QString>("templateText");
     QTest::addColumn<QStringList>("values");
@@ -202,7 +202,7 @@ void TestInfoDialog::fillTemplate_data()
     QTest::newRow("value ten missing") << "[%10]" << QStringList{"a"} << "[]";
 }
 
-void TestInfoDialog::fillTemplate()
+void InfoDialogTest::fillTemplate()
 {
     QFETCH(QString, templateText);
     QFETCH(QStringList, values);
@@ -210,13 +210,13 @@ void TestInfoDialog::fillTemplate()
     QCOMPARE(FillTemplate(templateText, values), expected);
 }
 
-void TestInfoDialog::templateStepsStayApart()
+void InfoDialogTest::templateStepsStayApart()
 {
     QCOMPARE(ReplacePlaceholders("\\t%1\\", {"x"}), "\\tx\\");
     QCOMPARE(DecodeEscapes("%1\\t"), "%1\t");
 }
 
-void TestInfoDialog::updateAddressAndMailLink()
+void InfoDialogTest::updateAddressAndMailLink()
 {
     const QString address = updateAddress();
     QCOMPARE(address, "www.velmora.example/?find_update&app=ladeuhr&ver=" + Dotted +
@@ -229,7 +229,7 @@ void TestInfoDialog::updateAddressAndMailLink()
                                     LetterFramed + " unter Linux " + WinVersionText());
 }
 
-void TestInfoDialog::screenCorner_data()
+void InfoDialogTest::screenCorner_data()
 {
     QTest::addColumn<QSize>("screen");
     QTest::addColumn<bool>("corner");
@@ -241,14 +241,14 @@ void TestInfoDialog::screenCorner_data()
     QTest::newRow("641 x 481") << QSize(641, 481) << false;
 }
 
-void TestInfoDialog::screenCorner()
+void InfoDialogTest::screenCorner()
 {
     QFETCH(QSize, screen);
     QFETCH(bool, corner);
     QCOMPARE(opensInScreenCorner(screen), corner);
 }
 
-void TestInfoDialog::oneDialogHoweverOftenShown()
+void InfoDialogTest::oneDialogHoweverOftenShown()
 {
     InfoFormFreeware* dialog = InfoFormFreeware::showInstance();
     QVERIFY(dialog);
@@ -270,7 +270,7 @@ void TestInfoDialog::oneDialogHoweverOftenShown()
     QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
 }
 
-void TestInfoDialog::shownAgainKeepsPlaceAndText()
+void InfoDialogTest::shownAgainKeepsPlaceAndText()
 {
     InfoFormFreeware* dialog = InfoFormFreeware::showInstance();
     const QPoint moved = dialog->pos() + QPoint(37, 23);
@@ -283,7 +283,7 @@ void TestInfoDialog::shownAgainKeepsPlaceAndText()
     QCOMPARE(dialog->Label()->text(), QStringLiteral("verändert"));
 }
 
-void TestInfoDialog::closedAndShownAgainIsBuiltAnew()
+void InfoDialogTest::closedAndShownAgainIsBuiltAnew()
 {
     QPointer<InfoFormFreeware> first = InfoFormFreeware::showInstance();
     const QPoint placed = first->pos();
@@ -301,7 +301,7 @@ void TestInfoDialog::closedAndShownAgainIsBuiltAnew()
     QCOMPARE(openInfoDialogs(), 1);
 }
 
-void TestInfoDialog::controlsOpenTheirTargets_data()
+void InfoDialogTest::controlsOpenTheirTargets_data()
 {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("url");
@@ -318,7 +318,7 @@ void TestInfoDialog::controlsOpenTheirTargets_data()
                             << "https://www.velmora.example";
 }
 
-void TestInfoDialog::controlsOpenTheirTargets()
+void InfoDialogTest::controlsOpenTheirTargets()
 {
     QFETCH(QString, control);
     QFETCH(QString, url);
@@ -336,7 +336,7 @@ void TestInfoDialog::controlsOpenTheirTargets()
     QVERIFY(dialog->isVisible());
 }
 
-void TestInfoDialog::closeButtonClosesTheDialog()
+void InfoDialogTest::closeButtonClosesTheDialog()
 {
     OpenRecorder opened;
     QPointer<InfoFormFreeware> dialog = InfoFormFreeware::showInstance();
@@ -350,7 +350,7 @@ void TestInfoDialog::closeButtonClosesTheDialog()
     QVERIFY(opened.urls.isEmpty());
 }
 
-void TestInfoDialog::returnKeyOpensNothing()
+void InfoDialogTest::returnKeyOpensNothing()
 {
     OpenRecorder opened;
     InfoFormFreeware* dialog = InfoFormFreeware::showInstance();
@@ -366,7 +366,7 @@ void TestInfoDialog::returnKeyOpensNothing()
     QVERIFY(dialog->isVisible());
 }
 
-void TestInfoDialog::escapeKeepsTheDialogOpen()
+void InfoDialogTest::escapeKeepsTheDialogOpen()
 {
     InfoFormFreeware* dialog = InfoFormFreeware::showInstance();
     QTest::keyClick(dialog, Qt::Key_Escape);
@@ -375,7 +375,7 @@ void TestInfoDialog::escapeKeepsTheDialogOpen()
     QVERIFY(dialog->isVisible());
 }
 
-void TestInfoDialog::pictureCursorIconAndTabOrder()
+void InfoDialogTest::pictureCursorIconAndTabOrder()
 {
     InfoFormFreeware* dialog = InfoFormFreeware::showInstance();
 
@@ -399,5 +399,5 @@ void TestInfoDialog::pictureCursorIconAndTabOrder()
     QCOMPARE(tabStops, expected);
 }
 
-QTEST_MAIN(TestInfoDialog)
+QTEST_MAIN(InfoDialogTest)
 #include "tst_info_dialog.moc"

@@ -167,7 +167,7 @@ QStringList lines(const QByteArray& text)
 
 } // namespace
 
-class TestReport : public QObject
+class ReportTest : public QObject
 {
     Q_OBJECT
 
@@ -185,7 +185,7 @@ private slots:
     void hostileTrees();
 };
 
-void TestReport::commandLine_data()
+void ReportTest::commandLine_data()
 {
     QTest::addColumn<QStringList>("arguments");
     // What the command line comes to: the mode and, for a report, its settings, or the
@@ -279,7 +279,7 @@ void TestReport::commandLine_data()
                                 << QStringLiteral("error Ein leerer Pfad");
 }
 
-void TestReport::commandLine()
+void ReportTest::commandLine()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, expected);
@@ -325,7 +325,7 @@ void TestReport::commandLine()
     QVERIFY2(summary.startsWith(expected), qPrintable(summary));
 }
 
-void TestReport::absolutePaths_data()
+void ReportTest::absolutePaths_data()
 {
     QTest::addColumn<QByteArray>("given");
     QTest::addColumn<QByteArray>("expected");
@@ -340,14 +340,14 @@ void TestReport::absolutePaths_data()
     QTest::newRow("bytes kept") << QByteArray("b\xff?.html") << QByteArray("/w/b\xff?.html");
 }
 
-void TestReport::absolutePaths()
+void ReportTest::absolutePaths()
 {
     QFETCH(QByteArray, given);
     QFETCH(QByteArray, expected);
     QCOMPARE(absolutePath(given, "/w"), expected);
 }
 
-void TestReport::nameEscape_data()
+void ReportTest::nameEscape_data()
 {
     QTest::addColumn<QByteArray>("name");
     QTest::addColumn<QString>("escaped");
@@ -376,7 +376,7 @@ void TestReport::nameEscape_data()
         << QByteArray("a\nb\tc") << QStringLiteral("a\nb\tc") << QStringLiteral("a\\x0Ab\\x09c");
 }
 
-void TestReport::nameEscape()
+void ReportTest::nameEscape()
 {
     QFETCH(QByteArray, name);
     QFETCH(QString, escaped);
@@ -389,7 +389,7 @@ void TestReport::nameEscape()
     QVERIFY(QString::fromUtf8(escaped.toUtf8()) == escaped);
 }
 
-void TestReport::formatsAgree()
+void ReportTest::formatsAgree()
 {
     Fixture fixture;
     QList<QByteArray> expectedPaths;
@@ -468,7 +468,7 @@ void TestReport::formatsAgree()
     QCOMPARE(totals.value("text").toString(), QStringLiteral("0:21:40 für 5,9 MB"));
 }
 
-void TestReport::budgets_data()
+void ReportTest::budgets_data()
 {
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<int>("code");
@@ -495,7 +495,7 @@ void TestReport::budgets_data()
                                          << int(WithinBudget) << QStringList{};
 }
 
-void TestReport::budgets()
+void ReportTest::budgets()
 {
     QFETCH(QStringList, options);
     QFETCH(int, code);
@@ -512,7 +512,7 @@ void TestReport::budgets()
     QCOMPARE(lines(result.err), expected);
 }
 
-void TestReport::hostileTrees_data()
+void ReportTest::hostileTrees_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("code");
@@ -534,7 +534,7 @@ void TestReport::hostileTrees_data()
            "nicht berücksichtigt.";
 }
 
-void TestReport::hostileTrees()
+void ReportTest::hostileTrees()
 {
     QFETCH(QString, kind);
     QFETCH(int, code);
@@ -588,5 +588,5 @@ void TestReport::hostileTrees()
     QCOMPARE(document.object().value("problems").toArray().size(), message.isEmpty() ? 0 : 1);
 }
 
-QTEST_GUILESS_MAIN(TestReport)
+QTEST_GUILESS_MAIN(ReportTest)
 #include "tst_report.moc"

@@ -4,6 +4,7 @@
 #include "info_dialog/wrapping_button.h"
 #include "utility/clickable_picture.h"
 #include "utility/form_placement.h"
+#include "utility/program_names.h"
 #include "utility/shell_open.h"
 #include "utility/twips.h"
 
@@ -205,7 +206,7 @@ void InfoFormFreeware::Form_Load()
         move(0, 0);
     else
         CenterForm(this);
-    setWindowTitle(QStringLiteral("Info über ") + QString::fromLatin1(ProductName));
+    setWindowTitle(QStringLiteral("Info über ") + QString::fromLatin1(ProgramName));
     label_->setText(infoDialogText());
 }
 

@@ -2,11 +2,12 @@
 
 #include "info_dialog/template_fill.h"
 #include "info_dialog/version_text.h"
+#include "utility/program_names.h"
 #include "utility/web_addresses.h"
 
 QString infoDialogText()
 {
-    const QString titleLine = QString::fromLatin1(ProductName) + AppVersionText(256) +
+    const QString titleLine = QString::fromLatin1(ProgramName) + AppVersionText(256) +
                               QStringLiteral(" – Praktische Ladezeitkontrolle für Webseiten");
     const QString closingParagraph =
         QStringLiteral("Über Ihre Anregungen und Verbesserungsvorschläge freuen wir uns jederzeit. "
@@ -22,13 +23,13 @@ QString updateAddress()
         QString::fromLatin1(MakerHost) + QStringLiteral("/?find_update&app=%1&ver=%2&win=%3");
     // Lower case as a whole, host and product name included; nothing is percent-encoded.
     return FillTemplate(addressTemplate,
-                        {QString::fromLatin1(ProductName), AppVersionText(1), WinVersionText()})
+                        {QString::fromLatin1(ProgramName), AppVersionText(1), WinVersionText()})
         .toLower();
 }
 
 QString supportMailLink()
 {
-    const QString subject = QStringLiteral("Ihre Software ") + QString::fromLatin1(ProductName) +
+    const QString subject = QStringLiteral("Ihre Software ") + QString::fromLatin1(ProgramName) +
                             AppVersionText(256) + QStringLiteral(" unter ") +
                             operatingSystemName() + QLatin1Char(' ') + WinVersionText();
     // Neither lower-cased nor encoded here: the subject reaches the mail program as written.

@@ -3,8 +3,6 @@
 #include <QSize>
 #include <QString>
 
-inline constexpr char ProductName[] = "Ladeuhr";
-
 // The about dialog's text: the title line, an empty line, the closing paragraph; line breaks "\n".
 QString infoDialogText();
 

@@ -30,6 +30,20 @@ std::vector<std::pair<int, int>> selectedRanges(const std::vector<char>& mask)
 
 } // namespace
 
+std::vector<char> Form1::selectedRowMask() const
+{
+    std::vector<char> mask(static_cast<std::size_t>(model_->rowCount()), 0);
+    // Walking the selection's ranges costs one step per selected row, where asking each row
+    // would cost a search of all ranges per row.
+    const QItemSelection selection = liste_->selectionModel()->selection();
+    for (const QItemSelectionRange& range : selection) {
+        const int last = std::min(range.bottom(), static_cast<int>(mask.size()) - 1);
+        for (int row = std::max(0, range.top()); row <= last; ++row)
+            mask[static_cast<std::size_t>(row)] = 1;
+    }
+    return mask;
+}
+
 void Form1::ListeSelect(int mode)
 {
     QItemSelectionModel* selection = liste_->selectionModel();

@@ -37,7 +37,8 @@ void Form1::ServeRegler(int index)
     // A screen reader reads a slider's position as a bare number; the profile's name or the
     // percentage is what the user chose, so it goes with the slider.
     regler_[index]->setAccessibleDescription(text);
-    SetEinstellung(QStringLiteral("Regler") + QString::number(index), qint64(position));
+    const SliderSetting& setting = index == 0 ? TransferRateSetting : AvailabilitySetting;
+    SetEinstellung(QLatin1String(setting.key), qint64(position));
     if (model_->rowCount() > 0)
         ChkSituation();
 }

@@ -3,12 +3,13 @@
 #include "main_window/form1.h"
 
 #include "info_dialog/info_form_freeware.h"
-#include "main_window/choose_banner.h"
 #include "main_window/file_list_model.h"
 #include "main_window/liste_view.h"
+#include "utility/choose_banner.h"
 #include "utility/clickable_picture.h"
 #include "utility/form_placement.h"
 #include "utility/online_help.h"
+#include "utility/program_names.h"
 #include "utility/settings_store.h"
 #include "utility/shell_open.h"
 
@@ -73,8 +74,8 @@ void Form1::connectHandlers()
 
 void Form1::Form_Load()
 {
-    setWindowTitle(QStringLiteral("Ladeuhr"));
-    ChooseBanner(this);
+    setWindowTitle(QLatin1String(ProgramName));
+    ChooseBanner(image1_, image2_);
     toolTipCheck_->setToolTip(QStringLiteral("Schaltet die automatischen Hinweise ein oder aus"));
 
     const TransferProfileTable& profiles = standardTransferProfiles();

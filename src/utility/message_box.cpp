@@ -1,5 +1,7 @@
 #include "utility/message_box.h"
 
+#include "utility/program_names.h"
+
 #include <utility>
 
 namespace {
@@ -19,7 +21,7 @@ void setMessageBoxAnswerer(MessageBoxAnswerer answerer)
 
 void showMessage(QWidget* parent, const QString& text, QMessageBox::Icon icon)
 {
-    QMessageBox box(icon, QStringLiteral("Ladeuhr"), QString(), QMessageBox::Ok, parent);
+    QMessageBox box(icon, QLatin1String(ProgramName), QString(), QMessageBox::Ok, parent);
     // Set before the text: a name such as "<img src=…>" must never be taken for markup, which
     // would make the box load whatever file the name points at.
     box.setTextFormat(Qt::PlainText);

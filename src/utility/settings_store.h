@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utility/program_names.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -20,8 +22,8 @@ inline constexpr char TopKey[] = "_Top";
 inline constexpr char LeftKey[] = "_Left";
 inline constexpr qint64 AbsentCoordinate = -1;
 
-inline constexpr char SettingsOrganisation[] = "VELMORA Software";
-inline constexpr char SettingsApplication[] = "Ladeuhr";
+inline constexpr const char* SettingsOrganisation = MakerName;
+inline constexpr const char* SettingsApplication = ProgramName;
 
 void SetEinstellung(const QString& key, const QString& value);
 void SetEinstellung(const QString& key, qint64 value);

@@ -1,17 +1,12 @@
-#include "main_window/choose_banner.h"
+#include "utility/choose_banner.h"
 
 #include "utility/banner_choice.h"
 
 #include <QDateTime>
 #include <QWidget>
 
-void ChooseBanner(QWidget* window)
+void ChooseBanner(QWidget* makerBanner, QWidget* magazineBanner)
 {
-    if (!window)
-        return;
-    QWidget* makerBanner = window->findChild<QWidget*>(QStringLiteral("Image1"));
-    QWidget* magazineBanner = window->findChild<QWidget*>(QStringLiteral("Image2"));
-
     if (showsMakerBanner(programFileTime(), QDateTime::currentDateTime())) {
         if (magazineBanner)
             magazineBanner->hide();
