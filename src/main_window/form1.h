@@ -137,7 +137,7 @@ private:
     QSlider* regler_[2] = {};
     QLabel* reglerLabel_[2] = {};
     QLabel* label1_[3] = {};
-    QLabel* reglerPicture_[2] = {};
+    QLabel* sliderPicture_[2] = {};
     QLabel* gesamtzeitLabel_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QStatusBar* status_ = nullptr;

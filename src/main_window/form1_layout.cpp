@@ -124,10 +124,10 @@ void Form1::buildControlFrame()
         container->setObjectName(QString::fromLatin1(containerNames[i]) + QString::number(i));
         place(container, columnLefts[i], 480, 1995, 1095);
 
-        reglerPicture_[i] = new QLabel(container);
-        reglerPicture_[i]->setPixmap(
+        sliderPicture_[i] = new QLabel(container);
+        sliderPicture_[i]->setPixmap(
             picture(QString::fromLatin1(pictureResources[i]), 24, 24, this));
-        reglerPicture_[i]->setGeometry(0, 0, 24, 24);
+        sliderPicture_[i]->setGeometry(0, 0, 24, 24);
 
         regler_[i] = new QSlider(Qt::Horizontal, container);
         regler_[i]->setObjectName(QStringLiteral("Regler%1").arg(i));
