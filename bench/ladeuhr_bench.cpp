@@ -33,7 +33,6 @@
 
 #include <dirent.h>
 #include <malloc.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -173,9 +172,9 @@ qint64 bareStatLoop(const std::vector<QByteArray>& paths)
 }
 
 // A /proc/self/status value in bytes ("VmRSS", "VmHWM").
-qint64 statusBytes(const char* key)
+qint64 statusBytes(const char* key, const QString& process = QStringLiteral("self"))
 {
-    QFile status(QStringLiteral("/proc/self/status"));
+    QFile status(QStringLiteral("/proc/") + process + QStringLiteral("/status"));
     if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
         return 0;
     const QByteArray prefix = QByteArray(key) + ':';
@@ -221,8 +220,16 @@ qsizetype selectionRanges(const Form1& window)
     return window.Liste()->selectionModel()->selection().size();
 }
 
-// Runs a program to its end with its output thrown away; the time from start to exit.
-std::optional<double> runProgram(const QString& program, const QStringList& arguments)
+struct ProgramRun
+{
+    double ms = 0;
+    qint64 peakBytes = 0; // the program's own peak resident size (VmHWM)
+};
+
+// Runs a program to its end with its output thrown away: the time from start to exit, and its
+// peak resident size, read from /proc while it runs. The peak is not taken from the children's
+// rusage: a child forked from this process inherits its size in that figure.
+std::optional<ProgramRun> runProgram(const QString& program, const QStringList& arguments)
 {
     QProcess process;
     process.setStandardOutputFile(QProcess::nullDevice());
@@ -230,29 +237,32 @@ std::optional<double> runProgram(const QString& program, const QStringList& argu
     QElapsedTimer timer;
     timer.start();
     process.start(program, arguments);
-    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit)
+    ProgramRun run;
+    const QString pid = QString::number(process.processId());
+    while (!process.waitForFinished(2)) {
+        if (process.state() == QProcess::NotRunning)
+            return std::nullopt;
+        run.peakBytes = std::max(run.peakBytes, statusBytes("VmHWM", pid));
+    }
+    run.ms = elapsedMs(timer);
+    if (process.exitStatus() != QProcess::NormalExit)
         return std::nullopt;
-    return elapsedMs(timer);
+    return run;
 }
 
-std::optional<double> bestRun(const QString& program, const QStringList& arguments)
+std::optional<ProgramRun> bestRun(const QString& program, const QStringList& arguments)
 {
-    std::optional<double> best;
+    std::optional<ProgramRun> best;
     for (int round = 0; round < Repeats; ++round) {
-        const std::optional<double> ms = runProgram(program, arguments);
-        if (!ms)
+        const std::optional<ProgramRun> run = runProgram(program, arguments);
+        if (!run)
             return std::nullopt;
-        best = best ? std::min(*best, *ms) : *ms;
+        if (!best || run->ms < best->ms)
+            best = ProgramRun{run->ms, std::max(best ? best->peakBytes : 0, run->peakBytes)};
+        else
+            best->peakBytes = std::max(best->peakBytes, run->peakBytes);
     }
     return best;
-}
-
-// The largest resident size of any child waited for so far, in bytes.
-qint64 childrenPeakBytes()
-{
-    struct rusage usage;
-    ::getrusage(RUSAGE_CHILDREN, &usage);
-    return static_cast<qint64>(usage.ru_maxrss) * 1024;
 }
 
 class Report
@@ -373,17 +383,20 @@ int main(int argc, char* argv[])
         const QString program = QStringLiteral(LADEUHR_PROGRAM);
         // The program's own size with an empty list first: the rest of its peak is the rows.
         QTemporaryDir empty;
-        runProgram(program, {"--report", "--format", "csv", empty.path()});
-        const qint64 emptyPeak = childrenPeakBytes();
+        const std::optional<ProgramRun> emptyRun =
+            runProgram(program, {"--report", "--format", "csv", empty.path()});
+        const qint64 emptyPeak = emptyRun ? emptyRun->peakBytes : 0;
         const QString root = QFile::decodeName(tree.root);
-        const std::optional<double> reportMs =
+        const std::optional<ProgramRun> reportRun =
             bestRun(program, {"--report", "--format", "csv", root});
-        const qint64 reportPeak = childrenPeakBytes();
-        if (!reportMs) {
+        const double reportMs =
+            reportRun ? reportRun->ms : std::numeric_limits<double>::quiet_NaN();
+        const qint64 reportPeak = reportRun ? reportRun->peakBytes : 0;
+        if (!reportRun) {
             report.note("ladeuhr --report failed");
         } else {
-            reportRatio = *reportMs / walk.ms;
-            report.line("ladeuhr --report --format csv (process start to exit)", {*reportMs, 0},
+            reportRatio = reportMs / walk.ms;
+            report.line("ladeuhr --report --format csv (process start to exit)", {reportMs, 0},
                         limitText("<= ", ReportPerWalk, 1, " x walk"),
                         "x " + report.verdict(reportRatio, ReportPerWalk, 2));
             reportPerRow = static_cast<double>(reportPeak - emptyPeak) / walked;
@@ -397,12 +410,12 @@ int main(int argc, char* argv[])
         const QString ncdu = QStandardPaths::findExecutable(QStringLiteral("ncdu"));
         if (ncdu.isEmpty()) {
             report.note("ncdu is not installed (apt-get install ncdu), no comparison");
-        } else if (const std::optional<double> ms =
+        } else if (const std::optional<ProgramRun> ncduRun =
                        bestRun(ncdu, {"-0", "-o", "/dev/null", root})) {
-            ncduMs = *ms;
-            report.line("ncdu -0 -o /dev/null (the same tree)", {*ms, 0}, "report <= ncdu",
-                        reportMs ? "report " + report.verdict(*reportMs, *ms, 1) + " ms"
-                                 : QByteArray());
+            ncduMs = ncduRun->ms;
+            report.line("ncdu -0 -o /dev/null (the same tree)", {ncduMs, 0}, "report <= ncdu",
+                        reportRun ? "report " + report.verdict(reportMs, ncduMs, 1) + " ms"
+                                  : QByteArray());
         }
     }
     paths = {};
