@@ -496,8 +496,9 @@ int main(int argc, char* argv[])
         }
     }
 
-    report.heading("sorting alone: FileListModel::setSortKey / setSortOrder (best of 3, all "
-                   "rows selected)");
+    report.heading(
+        "sorting alone: FileListModel::sortRows after setSortKey / setSortOrder (best of 3, all "
+        "rows selected)");
     window.ListeSelect(1);
     settle();
     double sortMax = 0;
@@ -512,14 +513,22 @@ int main(int argc, char* argv[])
         const auto prepare = [&, otherKey = otherKey] {
             model->setSortOrder(Qt::AscendingOrder);
             model->setSortKey(otherKey);
+            model->sortRows();
         };
-        const Timing ascending = bestOf(prepare, [&, key = key] { model->setSortKey(key); });
+        const Timing ascending = bestOf(prepare, [&, key = key] {
+            model->setSortKey(key);
+            model->sortRows();
+        });
         const Timing descending = bestOf(
             [&, key = key] {
                 prepare();
                 model->setSortKey(key);
+                model->sortRows();
             },
-            [&] { model->setSortOrder(Qt::DescendingOrder); });
+            [&] {
+                model->setSortOrder(Qt::DescendingOrder);
+                model->sortRows();
+            });
         for (const auto& [timing, direction] :
              {std::pair{ascending, "ascending"}, std::pair{descending, "reverse"}}) {
             sortMax = std::max(sortMax, timing.ms);
@@ -534,8 +543,12 @@ int main(int argc, char* argv[])
         [&] {
             model->setSortOrder(Qt::AscendingOrder);
             model->setSortKey(FileListModel::PathColumn);
+            model->sortRows();
         },
-        [&] { model->setSortKey(FileListModel::LengthKeyColumn); });
+        [&] {
+            model->setSortKey(FileListModel::LengthKeyColumn);
+            model->sortRows();
+        });
     report.line("for comparison: sort by length, no row selected", unselectedSort);
 
     report.heading("Ausw. umkehren");

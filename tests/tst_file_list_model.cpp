@@ -118,9 +118,11 @@ void FileListModelTest::pathSortIgnoresLetterCase()
     addRows(model, {QStringLiteral("/w/C.html"), QStringLiteral("/w/b.html"),
                     QStringLiteral("/w/A.html"), QStringLiteral("/w/a.html")});
     model.setSortingEnabled(true);
+    model.sortRows();
     QCOMPARE(paths(model), QStringList({QStringLiteral("/w/A.html"), QStringLiteral("/w/a.html"),
                                         QStringLiteral("/w/b.html"), QStringLiteral("/w/C.html")}));
     model.setSortOrder(Qt::DescendingOrder);
+    model.sortRows();
     QCOMPARE(paths(model), QStringList({QStringLiteral("/w/C.html"), QStringLiteral("/w/b.html"),
                                         QStringLiteral("/w/a.html"), QStringLiteral("/w/A.html")}));
 }
@@ -140,8 +142,10 @@ void FileListModelTest::unmeasuredRowsSortFirst()
         model.setSortOrder(Qt::AscendingOrder);
         model.setSortKey(key);
         model.setSortingEnabled(true);
+        model.sortRows();
         QCOMPARE(model.rowText(0), QStringLiteral("/nirgends/weg.htm"));
         model.setSortOrder(Qt::DescendingOrder);
+        model.sortRows();
         QCOMPARE(model.rowText(1), QStringLiteral("/nirgends/weg.htm"));
     }
 }

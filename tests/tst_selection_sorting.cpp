@@ -154,6 +154,8 @@ private slots:
     void anotherHeaderKeepsTheDirection();
     void lastSortColumnIsNeverReset();
     void lengthsBeyond32BitsSortBySize();
+    void dropSortsOnceWithValues_data();
+    void dropSortsOnceWithValues();
     void selectionIsKeptAcrossASort();
     void clicksAndKeysIntoTheListRecalculate();
     void heldKeyRecalculatesOnce();
@@ -406,6 +408,36 @@ void SelectionSortingTest::lastSortColumnIsNeverReset()
     clickHeader(w, 2);
     QCOMPARE(rowNames(w), QStringList({"a.html", "c.html", "b.html"}));
     QCOMPARE(w.lastSortColumn(), 2);
+}
+
+void SelectionSortingTest::dropSortsOnceWithValues_data()
+{
+    QTest::addColumn<int>("header");
+    QTest::addColumn<QStringList>("order");
+
+    QTest::newRow("by name") << 1 << QStringList({"a.html", "b.html", "c.html"});
+    QTest::newRow("by size") << 2 << QStringList({"b.html", "c.html", "a.html"});
+}
+
+void SelectionSortingTest::dropSortsOnceWithValues()
+{
+    QFETCH(int, header);
+    QFETCH(QStringList, order);
+    QTemporaryDir dir;
+    const QStringList first = makeFiles(dir, {{QStringLiteral("c.html"), 500}});
+    const QStringList more =
+        makeFiles(dir, {{QStringLiteral("a.html"), 900}, {QStringLiteral("b.html"), 100}});
+    CheckedWindow window;
+    Form1& w = window.form;
+    QVERIFY(dropFiles(w, first));
+    clickHeader(w, header);
+
+    // New rows come in without values; a sort by size waits for them, so it runs once.
+    QSignalSpy sorts(w.listModel(), &QAbstractItemModel::layoutChanged);
+    QVERIFY(dropFiles(w, more));
+    QCOMPARE(sorts.size(), 1);
+    QCOMPARE(rowNames(w), order);
+    QCOMPARE(w.statusPanel(1)->text(), QStringLiteral("3 Dateien, davon 3 ausgewählt"));
 }
 
 void SelectionSortingTest::lengthsBeyond32BitsSortBySize()

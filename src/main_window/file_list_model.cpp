@@ -135,7 +135,6 @@ void FileListModel::clear()
     rows_ = {};
     pending_ = {};
     paths_ = {};
-    lastSortMoves_ = {};
     endResetModel();
     if (removed >= RowsWorthGivingBack)
         giveBackFreedMemory();
@@ -145,7 +144,6 @@ void FileListModel::removeRowRanges(const std::vector<std::pair<int, int>>& rang
 {
     if (ranges.empty())
         return;
-    lastSortMoves_.clear();
     // Few ranges are removed as such, so that the view keeps its place and current row; many
     // scattered ranges would cost a full relayout each, and nothing that is left is selected
     // then anyway, so the view starts afresh once.

@@ -53,18 +53,18 @@ public:
     // Removes the rows of the given ranges (first and last row, ascending, not overlapping).
     void removeRowRanges(const std::vector<std::pair<int, int>>& ranges);
 
-    // The list's sort state: switching sorting on, or changing key or order while it is on,
-    // sorts all rows. Key k is sub-item k, 0 the row text.
+    // The list's sort state. Setting it sorts nothing; sortRows() does, once the state is set.
+    // Key k is sub-item k, 0 the row text.
     bool sortingEnabled() const { return sortingEnabled_; }
     void setSortingEnabled(bool enabled);
     int sortKey() const { return sortKey_; }
     void setSortKey(int key);
     Qt::SortOrder sortOrder() const { return sortOrder_; }
     void setSortOrder(Qt::SortOrder order);
-    void sortRows();
-    // Where each row went in the last sort (old row -> new row), or nothing when no sort has
-    // run since the last call.
-    std::vector<int> takeLastSortMoves();
+    // Sorts all rows by the current key and direction, when sorting is on and they are not in
+    // that order yet, and returns where each row went (old row -> new row); nothing when no
+    // row moved.
+    std::vector<int> sortRows();
     // Makes room in the duplicate index for that many more paths.
     void reserveDuplicateIndex(qsizetype additionalRows)
     {
@@ -82,7 +82,6 @@ private:
 
     std::deque<FileRow> rows_;
     std::vector<QByteArray> pending_;
-    std::vector<int> lastSortMoves_;
     // Whether the rows are in the order of the current key and direction already: a sort would
     // change nothing, so it is left out (a repeated drop of a large tree adds nothing to sort).
     bool inSortOrder_ = false;

@@ -35,8 +35,6 @@ struct PathKey
 void FileListModel::setSortingEnabled(bool enabled)
 {
     sortingEnabled_ = enabled;
-    if (enabled)
-        sortRows();
 }
 
 void FileListModel::setSortKey(int key)
@@ -44,8 +42,6 @@ void FileListModel::setSortKey(int key)
     if (key != sortKey_)
         inSortOrder_ = false;
     sortKey_ = key;
-    if (sortingEnabled_)
-        sortRows();
 }
 
 void FileListModel::setSortOrder(Qt::SortOrder order)
@@ -53,8 +49,6 @@ void FileListModel::setSortOrder(Qt::SortOrder order)
     if (order != sortOrder_)
         inSortOrder_ = false;
     sortOrder_ = order;
-    if (sortingEnabled_)
-        sortRows();
 }
 
 std::vector<int> FileListModel::sortedOrder() const
@@ -120,11 +114,10 @@ std::vector<int> FileListModel::sortedOrder() const
     return order;
 }
 
-void FileListModel::sortRows()
+std::vector<int> FileListModel::sortRows()
 {
-    lastSortMoves_.clear();
-    if (rows_.size() < 2 || inSortOrder_)
-        return;
+    if (!sortingEnabled_ || rows_.size() < 2 || inSortOrder_)
+        return {};
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
 
     const std::vector<int> order = sortedOrder();
@@ -161,12 +154,7 @@ void FileListModel::sortRows()
         after.append(this->index(newRowOf[std::size_t(index.row())], index.column()));
     changePersistentIndexList(before, after);
 
-    lastSortMoves_ = std::move(newRowOf);
     inSortOrder_ = true;
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
-}
-
-std::vector<int> FileListModel::takeLastSortMoves()
-{
-    return std::exchange(lastSortMoves_, {});
+    return newRowOf;
 }

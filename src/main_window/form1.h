@@ -110,7 +110,8 @@ private:
     // shown only a moment ago.
     void showIntakeHint(bool always);
     // Changes the list's sort state and carries the selection over to the rows' new places.
-    void changeSortState(const std::function<void()>& change);
+    // Sorts the list by its sort state and selects the same rows at their new places.
+    void sortKeepingSelection();
     // Selects the rows of the mask as runs; the selection must be empty.
     void selectRows(const std::vector<char>& mask);
 

@@ -146,13 +146,16 @@ void Form1::Liste_Drop(const QMimeData* data)
         AAI.setYield({});
     }
     progress_->setValue(0);
-    changeSortState([this] { model_->setSortingEnabled(true); });
+    model_->setSortingEnabled(true);
+    // A sort by name can run now; a sort by size, date or time waits until the new rows have
+    // their values, or they would all collect at one end.
+    const bool sortsByValue = model_->sortKey() != FileListModel::PathColumn;
+    if (!sortsByValue)
+        sortKeepingSelection();
     UserInfo(QStringLiteral("Eintragung beendet"));
     ChkSituation();
-    // The sort above ran before the new rows had values; a sort by size, date or time is
-    // repeated now that they have them, so new rows do not collect at one end.
-    if (model_->sortKey() != FileListModel::PathColumn)
-        changeSortState([this] { model_->sortRows(); });
+    if (sortsByValue)
+        sortKeepingSelection();
 }
 
 void Form1::AddToList(const QByteArray& path)

@@ -86,14 +86,13 @@ void Form1::selectRows(const std::vector<char>& mask)
                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
-void Form1::changeSortState(const std::function<void()>& change)
+void Form1::sortKeepingSelection()
 {
     // Left alone, Qt would follow every selected row through the sort one by one and leave the
     // selection in thousands of pieces. It is taken off and put back at the rows' new places.
     std::vector<char> mask = selectedRowMask();
     liste_->selectionModel()->clearSelection();
-    change();
-    const std::vector<int> moves = model_->takeLastSortMoves();
+    const std::vector<int> moves = model_->sortRows();
     if (!moves.empty() && moves.size() == mask.size()) {
         std::vector<char> moved(mask.size(), 0);
         for (std::size_t row = 0; row < mask.size(); ++row)
@@ -125,9 +124,9 @@ void Form1::Liste_HeaderClick(int column)
         else if (column == 4)
             key = FileListModel::LoadTimeKeyColumn;
         model_->setSortKey(key);
-        if (!model_->sortingEnabled())
-            model_->setSortingEnabled(true);
+        model_->setSortingEnabled(true);
     }
+    sortKeepingSelection();
     QHeaderView* header = liste_->header();
     header->setSortIndicatorShown(true);
     header->setSortIndicator(column - 1, model_->sortOrder());

@@ -83,10 +83,14 @@ void ReportRows::take(const QList<QByteArray>& paths, const ReportSettings& sett
 
     // As after a drop: sorting on (by name, ascending), recalculated, then the header clicks.
     model_.setSortingEnabled(true);
+    model_.sortRows();
     model_.measureAll(settings.speed());
     model_.setSortKey(sortKeyColumn(settings.sort));
-    if (settings.reverse)
+    model_.sortRows();
+    if (settings.reverse) {
         model_.setSortOrder(Qt::DescendingOrder);
+        model_.sortRows();
+    }
 
     for (int index = 0; index < model_.rowCount(); ++index) {
         if (model_.fileRow(index).length == NotMeasured) {
