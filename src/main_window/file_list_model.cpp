@@ -144,47 +144,54 @@ void FileListModel::removeRowRanges(const std::vector<std::pair<int, int>>& rang
 {
     if (ranges.empty())
         return;
+    std::size_t removed = 0;
+    for (const auto& [first, last] : ranges) {
+        removed += static_cast<std::size_t>(last - first + 1);
+        for (int row = first; row <= last; ++row)
+            paths_.remove(rows_[static_cast<std::size_t>(row)].path);
+    }
     // Few ranges are removed as such, so that the view keeps its place and current row; many
     // scattered ranges would cost a full relayout each, and nothing that is left is selected
     // then anyway, so the view starts afresh once.
     constexpr std::size_t RangesRemovedOneByOne = 16;
-    const bool oneByOne = ranges.size() <= RangesRemovedOneByOne;
-    if (!oneByOne)
-        beginResetModel();
-    for (auto it = ranges.rbegin(); it != ranges.rend(); ++it) {
-        const auto [first, last] = *it;
-        if (oneByOne)
-            beginRemoveRows({}, first, last);
-        for (int row = first; row <= last; ++row)
-            paths_.remove(rows_[static_cast<std::size_t>(row)].path);
-        if (oneByOne) {
-            rows_.erase(rows_.begin() + first, rows_.begin() + last + 1);
-            endRemoveRows();
-        }
-    }
-    if (!oneByOne) {
-        std::vector<bool> doomed(rows_.size(), false);
-        for (const auto& [first, last] : ranges)
-            std::fill(doomed.begin() + first, doomed.begin() + last + 1, true);
-        std::size_t kept = 0;
-        for (std::size_t row = 0; row < rows_.size(); ++row) {
-            if (!doomed[row]) {
-                if (kept != row)
-                    rows_[kept] = std::move(rows_[row]);
-                ++kept;
-            }
-        }
-        rows_.resize(kept);
-        rows_.shrink_to_fit();
-        endResetModel();
-    }
-    std::size_t removed = 0;
-    for (const auto& [first, last] : ranges)
-        removed += static_cast<std::size_t>(last - first + 1);
+    if (ranges.size() <= RangesRemovedOneByOne)
+        removeRangesOneByOne(ranges);
+    else
+        removeScatteredRanges(ranges);
     if (removed >= RowsWorthGivingBack) {
         paths_.squeeze();
         giveBackFreedMemory();
     }
+}
+
+void FileListModel::removeRangesOneByOne(const std::vector<std::pair<int, int>>& ranges)
+{
+    // From the bottom up, so the rows of the ranges still to come keep their numbers.
+    for (auto it = ranges.rbegin(); it != ranges.rend(); ++it) {
+        const auto [first, last] = *it;
+        beginRemoveRows({}, first, last);
+        rows_.erase(rows_.begin() + first, rows_.begin() + last + 1);
+        endRemoveRows();
+    }
+}
+
+void FileListModel::removeScatteredRanges(const std::vector<std::pair<int, int>>& ranges)
+{
+    beginResetModel();
+    std::vector<bool> doomed(rows_.size(), false);
+    for (const auto& [first, last] : ranges)
+        std::fill(doomed.begin() + first, doomed.begin() + last + 1, true);
+    std::size_t kept = 0;
+    for (std::size_t row = 0; row < rows_.size(); ++row) {
+        if (!doomed[row]) {
+            if (kept != row)
+                rows_[kept] = std::move(rows_[row]);
+            ++kept;
+        }
+    }
+    rows_.resize(kept);
+    rows_.shrink_to_fit();
+    endResetModel();
 }
 
 void FileListModel::measureAll(float bytesPerSecond)

@@ -78,7 +78,12 @@ public:
 
 private:
     QString displayText(const FileRow& row, int column) const;
+    void removeRangesOneByOne(const std::vector<std::pair<int, int>>& ranges);
+    void removeScatteredRanges(const std::vector<std::pair<int, int>>& ranges);
+    // The rows' order under the current key and direction: new row -> old row.
     std::vector<int> sortedOrder() const;
+    std::vector<int> pathOrder(bool descending) const;
+    std::vector<int> valueOrder(bool descending) const;
 
     std::deque<FileRow> rows_;
     std::vector<QByteArray> pending_;

@@ -54,31 +54,37 @@ void FileListModel::setSortOrder(Qt::SortOrder order)
 std::vector<int> FileListModel::sortedOrder() const
 {
     const bool descending = sortOrder_ == Qt::DescendingOrder;
-    std::vector<int> order(rows_.size());
+    return sortKey_ == PathColumn ? pathOrder(descending) : valueOrder(descending);
+}
 
-    if (sortKey_ == PathColumn) {
-        // Paths compare without regard to the case of ASCII letters, the way file managers list
-        // them, so "Bilder" and "bilder" stand together; the exact bytes break ties, then the
-        // current order, so equal keys keep their places.
-        std::vector<PathKey> keys;
-        keys.reserve(rows_.size());
-        for (std::size_t i = 0; i < rows_.size(); ++i) {
-            const QByteArray& path = rows_[i].path;
-            keys.push_back({hasUpperCaseAscii(path) ? path.toLower() : path, int(i)});
-        }
-        std::sort(keys.begin(), keys.end(), [&](const PathKey& a, const PathKey& b) {
-            int c = compareBytes(a.folded, b.folded);
-            if (c == 0)
-                c = compareBytes(rows_[std::size_t(a.row)].path, rows_[std::size_t(b.row)].path);
-            if (c != 0)
-                return descending ? c > 0 : c < 0;
-            return a.row < b.row;
-        });
-        std::transform(keys.begin(), keys.end(), order.begin(),
-                       [](const PathKey& key) { return key.row; });
-        return order;
+std::vector<int> FileListModel::pathOrder(bool descending) const
+{
+    // Paths compare without regard to the case of ASCII letters, the way file managers list
+    // them, so "Bilder" and "bilder" stand together; the exact bytes break ties, then the
+    // current order, so equal keys keep their places.
+    std::vector<PathKey> keys;
+    keys.reserve(rows_.size());
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        const QByteArray& path = rows_[i].path;
+        keys.push_back({hasUpperCaseAscii(path) ? path.toLower() : path, int(i)});
     }
+    std::sort(keys.begin(), keys.end(), [&](const PathKey& a, const PathKey& b) {
+        int c = compareBytes(a.folded, b.folded);
+        if (c == 0)
+            c = compareBytes(rows_[std::size_t(a.row)].path, rows_[std::size_t(b.row)].path);
+        if (c != 0)
+            return descending ? c > 0 : c < 0;
+        return a.row < b.row;
+    });
+    std::vector<int> order(rows_.size());
+    std::transform(keys.begin(), keys.end(), order.begin(),
+                   [](const PathKey& key) { return key.row; });
+    return order;
+}
 
+std::vector<int> FileListModel::valueOrder(bool descending) const
+{
+    std::vector<int> order(rows_.size());
     std::iota(order.begin(), order.end(), 0);
     // The key columns hold fixed-width texts whose order is the order of these numbers; a row
     // without values has an empty key, which comes before every other. Comparing the numbers

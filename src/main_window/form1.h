@@ -105,6 +105,8 @@ private:
     // Gives the event loop a turn during an intake; false once the window is closing.
     bool yieldToEventLoop();
     // Shows the rows that the intake has taken so far, selected, at the top of the list.
+    // One dropped path: a file, or a folder with everything below it.
+    void takeDroppedPath(const QByteArray& path);
     void flushNewRows();
     // Shows the last row the intake has taken in the hint panel; `always` even if it was
     // shown only a moment ago.

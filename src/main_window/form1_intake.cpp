@@ -108,38 +108,11 @@ void Form1::Liste_Drop(const QMimeData* data)
         lastHintTime_ = 0;
         AAI.forgetWalkedFolders();
         AAI.setYield([this] { return yieldToEventLoop(); });
-
         for (qsizetype i = 0; i < paths.size() && !closing_; ++i) {
             // A recalculation during a yield resets the range to percent; set it again.
             progress_->setRange(0, static_cast<int>(paths.size()));
             progress_->setValue(static_cast<int>(i + 1));
-            const QByteArray& path = paths[i];
-            if (hasInvalidCharacters(path)) {
-                // The rows taken so far are shown behind the message.
-                flushNewRows();
-                showIntakeHint(true);
-                showMessage(this, invalidCharactersMessage(pathText(path)), QMessageBox::NoIcon);
-                continue;
-            }
-            if (isFolder(path)) {
-                if (!isLocalAbsolutePath(path))
-                    AddToList(path);
-                AAI.ScanVerzeichnis(path, true);
-                model_->reserveDuplicateIndex(AAI.GefundeneDateien.size() +
-                                              AAI.GefundeneVerzeichnisse.size());
-                for (const QByteArray& file : std::as_const(AAI.GefundeneDateien)) {
-                    if (closing_)
-                        break;
-                    AddToList(file);
-                }
-                for (const QByteArray& folder : std::as_const(AAI.GefundeneVerzeichnisse)) {
-                    if (closing_)
-                        break;
-                    AddToList(folder);
-                }
-            } else {
-                AddToList(path);
-            }
+            takeDroppedPath(paths[i]);
         }
         flushNewRows();
         showIntakeHint(true);
@@ -156,6 +129,33 @@ void Form1::Liste_Drop(const QMimeData* data)
     ChkSituation();
     if (sortsByValue)
         sortKeepingSelection();
+}
+
+void Form1::takeDroppedPath(const QByteArray& path)
+{
+    if (hasInvalidCharacters(path)) {
+        // The rows taken so far are shown behind the message.
+        flushNewRows();
+        showIntakeHint(true);
+        showMessage(this, invalidCharactersMessage(pathText(path)), QMessageBox::NoIcon);
+        return;
+    }
+    if (!isFolder(path)) {
+        AddToList(path);
+        return;
+    }
+    if (!isLocalAbsolutePath(path))
+        AddToList(path);
+    AAI.ScanVerzeichnis(path, true);
+    model_->reserveDuplicateIndex(AAI.GefundeneDateien.size() + AAI.GefundeneVerzeichnisse.size());
+    // All files found come before all folders found.
+    for (const QList<QByteArray>* found : {&AAI.GefundeneDateien, &AAI.GefundeneVerzeichnisse}) {
+        for (const QByteArray& entry : *found) {
+            if (closing_)
+                return;
+            AddToList(entry);
+        }
+    }
 }
 
 void Form1::AddToList(const QByteArray& path)
