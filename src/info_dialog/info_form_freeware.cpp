@@ -6,6 +6,7 @@
 #include "utility/form_placement.h"
 #include "utility/program_names.h"
 #include "utility/shell_open.h"
+#include "utility/svg_picture.h"
 #include "utility/twips.h"
 
 #include <QCursor>
@@ -14,14 +15,12 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <QSvgRenderer>
 
 #include <algorithm>
 #include <iterator>
@@ -29,32 +28,6 @@
 namespace {
 
 QPointer<InfoFormFreeware> openDialog;
-
-// The pictures are SVG; drawn at the screen's pixel density they stay sharp on any display.
-QPixmap svgPixmap(const QString& path, const QSize& logicalSize, qreal devicePixelRatio)
-{
-    QPixmap pixmap(logicalSize * devicePixelRatio);
-    pixmap.setDevicePixelRatio(devicePixelRatio);
-    pixmap.fill(Qt::transparent);
-    QSvgRenderer renderer(path);
-    if (!renderer.isValid())
-        return pixmap;
-    // Keep the picture's proportions inside the place it is given.
-    const QSizeF drawn = renderer.defaultSize().toSizeF().scaled(logicalSize, Qt::KeepAspectRatio);
-    const QPointF corner((logicalSize.width() - drawn.width()) / 2,
-                         (logicalSize.height() - drawn.height()) / 2);
-    QPainter painter(&pixmap);
-    renderer.render(&painter, QRectF(corner, drawn));
-    return pixmap;
-}
-
-QIcon svgIcon(const QString& path, qreal devicePixelRatio)
-{
-    QIcon icon;
-    for (const int side : {16, 24, 32, 48, 64})
-        icon.addPixmap(svgPixmap(path, QSize(side, side), devicePixelRatio));
-    return icon;
-}
 
 // One font for all buttons, the largest in which every caption fits; buttons with captions in
 // different sizes would look unfinished.
@@ -133,12 +106,12 @@ InfoFormFreeware::InfoFormFreeware()
     image1_->setAccessibleName(QStringLiteral("VELMORA-Banner"));
     image1_->setGeometry(twipsToPixels(90, 120, 915, 6135));
     image1_->setPixmap(
-        svgPixmap(QStringLiteral(":/banners/velmora_tall.svg"), image1_->size(), pixelRatio));
+        svgPicture(QStringLiteral(":/banners/velmora_tall.svg"), image1_->size(), pixelRatio));
     image1_->setToolTip(QStringLiteral(
         "Klicken Sie hier, um noch mehr interessante VELMORA-Programme kennenzulernen ..."));
     // The cable of the little mouse ends in the picture's top-left corner, where it points.
     image1_->setCursor(QCursor(
-        svgPixmap(QStringLiteral(":/icons/mouse_cursor.svg"), QSize(32, 32), pixelRatio), 1, 1));
+        svgPicture(QStringLiteral(":/icons/mouse_cursor.svg"), QSize(32, 32), pixelRatio), 1, 1));
     connect(image1_, &ClickablePicture::clicked, this, &InfoFormFreeware::Image1_Click);
 
     label_ = new QLabel(QStringLiteral("Label1"), this);

@@ -7,6 +7,7 @@
 #include "main_window/liste_view.h"
 #include "utility/clickable_picture.h"
 #include "utility/eliding_label.h"
+#include "utility/svg_picture.h"
 #include "utility/twips.h"
 
 #include <QCheckBox>
@@ -30,13 +31,6 @@ const int ColumnWidths[FileListModel::ColumnCount] = {7937, 1175, 2547, 1764, 39
 void place(QWidget* widget, int left, int top, int width, int height)
 {
     widget->setGeometry(twipsToPixels(left, top, width, height));
-}
-
-QPixmap picture(const QString& resource, int width, int height, const QWidget* owner)
-{
-    const qreal ratio = owner->devicePixelRatioF();
-    QPixmap pixmap = QIcon(resource).pixmap(QSize(width, height), ratio);
-    return pixmap;
 }
 
 } // namespace
@@ -125,8 +119,8 @@ void Form1::buildControlFrame()
         place(container, columnLefts[i], 480, 1995, 1095);
 
         sliderPicture_[i] = new QLabel(container);
-        sliderPicture_[i]->setPixmap(
-            picture(QString::fromLatin1(pictureResources[i]), 24, 24, this));
+        sliderPicture_[i]->setPixmap(svgPicture(QString::fromLatin1(pictureResources[i]),
+                                                QSize(24, 24), devicePixelRatioF()));
         sliderPicture_[i]->setGeometry(0, 0, 24, 24);
 
         regler_[i] = new QSlider(Qt::Horizontal, container);
@@ -181,8 +175,8 @@ void Form1::buildControlFrame()
     image1_ = new ClickablePicture(programBox);
     image1_->setObjectName(QStringLiteral("Image1"));
     image1_->setAccessibleName(QStringLiteral("VELMORA"));
-    image1_->setPixmap(picture(QStringLiteral(":/banners/velmora.svg"), bannerSize.width(),
-                               bannerSize.height(), this));
+    image1_->setPixmap(
+        svgPicture(QStringLiteral(":/banners/velmora.svg"), bannerSize, devicePixelRatioF()));
     image1_->setGeometry(QRect(QPoint(0, 0), bannerSize));
     image1_->setToolTip(QStringLiteral(
         "Klicken Sie hier, um noch mehr interessante VELMORA-Programme kennenzulernen ..."));
@@ -191,8 +185,8 @@ void Form1::buildControlFrame()
     image2_ = new ClickablePicture(programBox);
     image2_->setObjectName(QStringLiteral("Image2"));
     image2_->setAccessibleName(QStringLiteral("Klickfalter-Magazin"));
-    image2_->setPixmap(picture(QStringLiteral(":/banners/klickfalter.svg"), bannerSize.width(),
-                               bannerSize.height(), this));
+    image2_->setPixmap(
+        svgPicture(QStringLiteral(":/banners/klickfalter.svg"), bannerSize, devicePixelRatioF()));
     image2_->setScaledContents(true);
     image2_->setGeometry(0, 0, 24, 6);
     image2_->setToolTip(
