@@ -187,8 +187,8 @@ void HelpLinksTest::addBackslash()
 
 void HelpLinksTest::programFolderEndsWithSeparator()
 {
-    QCOMPARE(ProgrammPfad(),
-             QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) + QDir::separator());
+    // The suites are built into the build tree's tests folder.
+    QCOMPARE(ProgrammPfad(), QStringLiteral(LADEUHR_TEST_FOLDER "/"));
 }
 
 void HelpLinksTest::helpButtonWithoutHelpShowsOnlyTheMessage()

@@ -23,22 +23,15 @@
 #include <QStyle>
 #include <QTest>
 
-#include <cmath>
-
 namespace {
 
 // Twips of the stored position for a pixel position, at the offscreen screen's 96 dpi.
 constexpr int TwipsPerPixel = 15;
 
-QPoint centredCorner(const QWidget& window)
-{
-    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
-    const QSize frame = window.frameGeometry().size();
-    const auto corner = [](int room) {
-        return int(std::nearbyint((room * TwipsPerPixel / 2) / double(TwipsPerPixel)));
-    };
-    return QPoint(corner(screen.width() - frame.width()), corner(screen.height() - frame.height()));
-}
+// Where a centred window's frame lands on the offscreen platform's 800 x 800 screen: the frame
+// of 629 x 410 pixels leaves 2565 x 5850 twips; half of each, 1282 and 2925 twips, is 85 and
+// 195 pixels.
+constexpr QPoint CentredCorner(85, 195);
 
 } // namespace
 
@@ -90,7 +83,7 @@ void MainWindowTest::firstStartWithNothingStored()
     QCOMPARE(w.ReglerLabel(0)->text(), QStringLiteral("Modem 56 kBit"));
     QCOMPARE(w.Regler(1)->value(), 90);
     QCOMPARE(w.ReglerLabel(1)->text(), QStringLiteral("90 %"));
-    QCOMPARE(w.pos(), centredCorner(w));
+    QCOMPARE(w.pos(), CentredCorner);
     QVERIFY(!w.Btn(4)->isEnabled());
     QVERIFY(!w.Btn(8)->isEnabled());
     QCOMPARE(w.GesamtzeitLabel()->text(), QStringLiteral("( keine Auswahl )"));
@@ -375,7 +368,7 @@ void MainWindowTest::startPlacesWindow()
     sandbox.store(QStringLiteral("_Left"), left);
     Form1 w;
     w.Form_Load();
-    QCOMPARE(w.pos(), centred ? centredCorner(w) : expected);
+    QCOMPARE(w.pos(), centred ? CentredCorner : expected);
     // Placement reads but never rewrites the stored keys.
     QCOMPARE(sandbox.stored(QStringLiteral("_Top")), top);
 }
