@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QTimer>
 
 #include <chrono>
 
@@ -112,6 +113,23 @@ bool dropFiles(Form1& window, const QStringList& paths)
     for (const QString& path : paths)
         urls.append(QUrl::fromLocalFile(path));
     return dropUrls(window, urls);
+}
+
+bool dropFilesActingAtFirstYield(Form1& window, const QStringList& paths,
+                                 const std::function<void()>& action)
+{
+    // A timer of our own, not a single shot: if the intake never yields, it goes with this
+    // function instead of firing later into a finished test.
+    bool ranDuringIntake = false;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &window, [&] {
+        ranDuringIntake = window.intakeRunning();
+        action();
+    });
+    timer.start(0);
+    const bool taken = dropFiles(window, paths);
+    return taken && ranDuringIntake;
 }
 
 QStringList rowTexts(const Form1& window, int row)

@@ -15,6 +15,7 @@
 #include <QUrl>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 // Points the user's settings store at a fresh temporary folder for the fixture's lifetime.
@@ -73,6 +74,11 @@ struct CheckedWindow
 bool dropMimeData(Form1& window, const QMimeData& data);
 bool dropUrls(Form1& window, const QList<QUrl>& urls);
 bool dropFiles(Form1& window, const QStringList& paths);
+// The same, acting at the intake's first yield to the event loop, the way a user's click or a
+// second drop would come in during a long intake. True when the list took the drop and the
+// action ran while the intake was still going.
+bool dropFilesActingAtFirstYield(Form1& window, const QStringList& paths,
+                                 const std::function<void()>& action);
 
 // The texts of one row of the file list, columns 1 to 8.
 QStringList rowTexts(const Form1& window, int row);

@@ -565,15 +565,11 @@ void IntakeTest::folderThatVanishesDuringTheWalkIsSkipped()
     Form1& w = window.form;
     // The first turn of the event loop comes after W's listing: S1 goes, S2 turns into a file,
     // before either is walked.
-    bool ran = false;
-    QTimer::singleShot(0, &w, [&] {
-        ran = true;
+    QVERIFY(dropFilesActingAtFirstYield(w, {root}, [&] {
         QVERIFY(QDir(root + QStringLiteral("/S1")).removeRecursively());
         QVERIFY(QDir(root + QStringLiteral("/S2")).removeRecursively());
         makeTree(root, {QStringLiteral("S2")});
-    });
-    QVERIFY(dropFiles(w, {root}));
-    QVERIFY(ran);
+    }));
 
     QCOMPARE(sorted(rowPaths(w)),
              sorted({wb + "/a.html", wb + "/S1", wb + "/S2", wb + "/S3", wb + "/S3/z.html"}));
@@ -683,8 +679,8 @@ void IntakeTest::addCounterRunsOnAcrossDrops()
 
     // A duplicate does not count; the 24th new row of this drop is the 64th since the start.
     QString hintThen;
-    QTimer::singleShot(0, &w, [&] { hintThen = hint(w); });
-    QVERIFY(dropFiles(w, QStringList{first[0]} + second));
+    QVERIFY(dropFilesActingAtFirstYield(w, QStringList{first[0]} + second,
+                                        [&] { hintThen = hint(w); }));
     QCOMPARE(hintThen, Filling + second[23]);
     QCOMPARE(w.addCounter(), 6);
 
@@ -856,11 +852,9 @@ void IntakeTest::secondDropDuringAYieldIsRefusedQuietly()
 
     CheckedWindow window;
     Form1& w = window.form;
-    bool ran = false;
     bool enterAccepted = true;
     bool dropAccepted = true;
-    QTimer::singleShot(0, &w, [&] {
-        ran = true;
+    QVERIFY(dropFilesActingAtFirstYield(w, paths, [&] {
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(others[0]), QUrl::fromLocalFile(others[1])});
         QWidget* viewport = w.Liste()->viewport();
@@ -873,10 +867,8 @@ void IntakeTest::secondDropDuringAYieldIsRefusedQuietly()
         dropAccepted = dropEvent.isAccepted();
         // Even when the handler is reached directly, it leaves the running intake alone.
         w.Liste_Drop(&data);
-    });
-    QVERIFY(dropFiles(w, paths));
+    }));
 
-    QVERIFY(ran);
     QVERIFY(!enterAccepted);
     QVERIFY(!dropAccepted);
     QVERIFY(messages_.messages.isEmpty());
@@ -899,9 +891,8 @@ void IntakeTest::clearingTheListDuringAYieldKeepsItConsistent()
     CheckedWindow window;
     Form1& w = window.form;
     QVERIFY(dropFiles(w, {paths[0]}));
-    QTimer::singleShot(0, &w, [&] { w.Btn_Click(0); });
     // paths[0] is listed already, so paths[63] is the 64th row added since the start.
-    QVERIFY(dropFiles(w, paths));
+    QVERIFY(dropFilesActingAtFirstYield(w, paths, [&] { w.Btn_Click(0); }));
 
     Paths expected;
     for (qsizetype i = 64; i < paths.size(); ++i)
@@ -941,17 +932,13 @@ void IntakeTest::inputDuringAYieldKeepsTheListConsistent()
     CheckedWindow window;
     Form1& w = window.form;
     QVERIFY(dropFiles(w, before));
-    bool ran = false;
-    QTimer::singleShot(0, &w, [&] {
-        ran = true;
+    QVERIFY(dropFilesActingAtFirstYield(w, paths, [&] {
         if (button != 0)
             w.Btn_Click(button);
         else
             w.Liste_HeaderClick(header);
         w.Regler(0)->setValue(w.Regler(0)->value() == 1 ? 2 : 1);
-    });
-    QVERIFY(dropFiles(w, paths));
-    QVERIFY(ran);
+    }));
 
     // Whatever the input did to the rows there were, the rows after the yield all came in,
     // selected, and the totals describe the list as it is.
@@ -982,8 +969,7 @@ void IntakeTest::closingDuringAYieldStopsTheIntake()
 
     CheckedWindow window;
     Form1& w = window.form;
-    QTimer::singleShot(0, &w, [&] { w.close(); });
-    QVERIFY(dropFiles(w, QStringList(paths) << root));
+    QVERIFY(dropFilesActingAtFirstYield(w, QStringList(paths) << root, [&] { w.close(); }));
 
     QVERIFY(!w.isVisible());
     QVERIFY(!w.intakeRunning());
