@@ -99,6 +99,9 @@ private:
     void buildControls();
     void buildFileListFrame();
     void buildControlFrame();
+    void buildSliderColumn(int index, int left);
+    void buildTotalsColumn(int left);
+    void buildProgramBox();
     void buildStatusBar();
     void connectHandlers();
 

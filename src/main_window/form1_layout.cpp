@@ -1,5 +1,7 @@
-// The window's controls and their places. Places are given in twips, as the window was
-// designed, and converted with the screen's twips per pixel; nothing moves with the window.
+// The window's controls and their places. The frames and columns are placed in twips, as the
+// window was designed, and converted with the screen's twips per pixel; inside a column the
+// small parts (pictures, sliders, value labels, the progress bar) are placed in pixels, since
+// they follow the pictures' and fonts' own pixel sizes. Nothing moves with the window.
 
 #include "main_window/form1.h"
 
@@ -25,6 +27,9 @@ namespace {
 constexpr int ClientWidth = 9375;
 constexpr int ClientHeight = 6090;
 constexpr int ButtonHeight = 375;
+
+// The captions of the control frame's three columns; the sliders are named after theirs.
+const char* const ColumnCaptions[3] = {"Transferrate", "Serververfügbarkeit", "Gesamtladezeit"};
 
 const int ColumnWidths[FileListModel::ColumnCount] = {7937, 1175, 2547, 1764, 39197, 0, 0, 0};
 
@@ -99,53 +104,66 @@ void Form1::buildControlFrame()
     frame2_->setObjectName(QStringLiteral("Frame2"));
     place(frame2_, 60, 4080, 9255, 1695);
 
-    const char* captions[3] = {"Transferrate", "Serververfügbarkeit", "Gesamtladezeit"};
     const int columnLefts[3] = {120, 2220, 4320};
     for (int i = 0; i < 3; ++i) {
-        label1_[i] = new QLabel(QString::fromUtf8(captions[i]), frame2_);
+        label1_[i] = new QLabel(QString::fromUtf8(ColumnCaptions[i]), frame2_);
         label1_[i]->setObjectName(QStringLiteral("Label1_%1").arg(i));
         place(label1_[i], columnLefts[i], 240, 1995, 240);
     }
 
-    // The two slider containers: picture and slider side by side, the value label below.
+    for (int i = 0; i < 2; ++i)
+        buildSliderColumn(i, columnLefts[i]);
+    buildTotalsColumn(columnLefts[2]);
+    buildProgramBox();
+
+    for (int index = 0; index < 11; ++index) {
+        if (btn_[index])
+            btn_[index]->setObjectName(QStringLiteral("Btn%1").arg(index));
+    }
+}
+
+void Form1::buildSliderColumn(int index, int left)
+{
+    // Picture and slider side by side, the value label below.
     const char* containerNames[2] = {"Picture1sss", "Picture1eee"};
     const char* pictureResources[2] = {":/pictures/transfer_rate.svg",
                                        ":/pictures/availability.svg"};
     const char* placeholderCaptions[2] = {"56 kBit (Modem)", "100 %"};
     const int ranges[2][4] = {{1, 12, 1, 2}, {10, 100, 1, 10}};
-    for (int i = 0; i < 2; ++i) {
-        auto* container = new QWidget(frame2_);
-        container->setObjectName(QString::fromLatin1(containerNames[i]) + QString::number(i));
-        place(container, columnLefts[i], 480, 1995, 1095);
+    auto* container = new QWidget(frame2_);
+    container->setObjectName(QString::fromLatin1(containerNames[index]) + QString::number(index));
+    place(container, left, 480, 1995, 1095);
 
-        sliderPicture_[i] = new QLabel(container);
-        sliderPicture_[i]->setPixmap(svgPicture(QString::fromLatin1(pictureResources[i]),
+    sliderPicture_[index] = new QLabel(container);
+    sliderPicture_[index]->setPixmap(svgPicture(QString::fromLatin1(pictureResources[index]),
                                                 QSize(24, 24), devicePixelRatioF()));
-        sliderPicture_[i]->setGeometry(0, 0, 24, 24);
+    sliderPicture_[index]->setGeometry(0, 0, 24, 24);
 
-        regler_[i] = new QSlider(Qt::Horizontal, container);
-        regler_[i]->setObjectName(QStringLiteral("Regler%1").arg(i));
-        regler_[i]->setAccessibleName(QString::fromUtf8(captions[i]));
-        regler_[i]->setRange(ranges[i][0], ranges[i][1]);
-        regler_[i]->setSingleStep(ranges[i][2]);
-        regler_[i]->setPageStep(ranges[i][3]);
-        regler_[i]->setTickPosition(QSlider::TicksBelow);
-        regler_[i]->setTickInterval(i == 0 ? 1 : 10);
-        regler_[i]->setGeometry(28, 0, container->width() - 32, 26);
+    regler_[index] = new QSlider(Qt::Horizontal, container);
+    regler_[index]->setObjectName(QStringLiteral("Regler%1").arg(index));
+    regler_[index]->setAccessibleName(QString::fromUtf8(ColumnCaptions[index]));
+    regler_[index]->setRange(ranges[index][0], ranges[index][1]);
+    regler_[index]->setSingleStep(ranges[index][2]);
+    regler_[index]->setPageStep(ranges[index][3]);
+    regler_[index]->setTickPosition(QSlider::TicksBelow);
+    regler_[index]->setTickInterval(index == 0 ? 1 : 10);
+    regler_[index]->setGeometry(28, 0, container->width() - 32, 26);
 
-        reglerLabel_[i] = new QLabel(QString::fromUtf8(placeholderCaptions[i]), container);
-        reglerLabel_[i]->setTextFormat(Qt::PlainText);
-        reglerLabel_[i]->setObjectName(QStringLiteral("ReglerLabel%1").arg(i));
-        reglerLabel_[i]->setGeometry(0, 32, container->width() - 4, 20);
-        reglerLabel_[i]->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-        QFont bold = reglerLabel_[i]->font();
-        bold.setBold(true);
-        reglerLabel_[i]->setFont(bold);
-    }
+    reglerLabel_[index] = new QLabel(QString::fromUtf8(placeholderCaptions[index]), container);
+    reglerLabel_[index]->setTextFormat(Qt::PlainText);
+    reglerLabel_[index]->setObjectName(QStringLiteral("ReglerLabel%1").arg(index));
+    reglerLabel_[index]->setGeometry(0, 32, container->width() - 4, 20);
+    reglerLabel_[index]->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    QFont bold = reglerLabel_[index]->font();
+    bold.setBold(true);
+    reglerLabel_[index]->setFont(bold);
+}
 
+void Form1::buildTotalsColumn(int left)
+{
     auto* totals = new QWidget(frame2_);
     totals->setObjectName(QStringLiteral("Picture1eeeeeee2"));
-    place(totals, 4320, 480, 1995, 1095);
+    place(totals, left, 480, 1995, 1095);
     gesamtzeitLabel_ = new QLabel(QStringLiteral("100 %"), totals);
     gesamtzeitLabel_->setObjectName(QStringLiteral("GesamtzeitLabel"));
     gesamtzeitLabel_->setAccessibleDescription(QStringLiteral("Gesamtladezeit"));
@@ -166,7 +184,10 @@ void Form1::buildControlFrame()
     progress_->setGeometry(0, 31, totals->width() - 4, 9);
     btn_[8] = new QPushButton(QStringLiteral("&Neuberechnung"), totals);
     btn_[8]->setGeometry(0, 43, totals->width() - 4, twipsToPixels(ButtonHeight));
+}
 
+void Form1::buildProgramBox()
+{
     // The banner container: the visible banner on top, the program commands below it.
     auto* programBox = new QWidget(frame2_);
     programBox->setObjectName(QStringLiteral("Picture28387763"));
@@ -205,11 +226,6 @@ void Form1::buildControlFrame()
             new QPushButton(QString::fromUtf8(commands[i].caption), programBox);
         btn_[commands[i].index]->setGeometry(i * (commandWidth + 4), commandTop, commandWidth,
                                              twipsToPixels(ButtonHeight));
-    }
-
-    for (int index = 0; index < 11; ++index) {
-        if (btn_[index])
-            btn_[index]->setObjectName(QStringLiteral("Btn%1").arg(index));
     }
 }
 
