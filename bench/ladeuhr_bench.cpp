@@ -301,6 +301,211 @@ QByteArray limitText(const char* prefix, double limit, int decimals, const char*
     return QByteArray(prefix) + QByteArray::number(limit, 'f', decimals) + suffix;
 }
 
+struct CommandLineFigures
+{
+    double reportRatio = std::numeric_limits<double>::quiet_NaN();
+    double reportPerRow = std::numeric_limits<double>::quiet_NaN();
+    double ncduMs = std::numeric_limits<double>::quiet_NaN();
+};
+
+// The real program's report over the tree, against the bare walk and ncdu.
+CommandLineFigures measureCommandLine(Report& report, const SyntheticTree& tree, double walkMs,
+                                      qint64 walked)
+{
+    report.heading("command line: ladeuhr --report --format csv > /dev/null (best of 3)");
+    CommandLineFigures figures;
+    {
+        const QString program = QStringLiteral(LADEUHR_PROGRAM);
+        // The program's own size with an empty list first: the rest of its peak is the rows.
+        QTemporaryDir empty;
+        const std::optional<ProgramRun> emptyRun =
+            runProgram(program, {"--report", "--format", "csv", empty.path()});
+        const qint64 emptyPeak = emptyRun ? emptyRun->peakBytes : 0;
+        const QString root = QFile::decodeName(tree.root);
+        const std::optional<ProgramRun> reportRun =
+            bestRun(program, {"--report", "--format", "csv", root});
+        const double reportMs =
+            reportRun ? reportRun->ms : std::numeric_limits<double>::quiet_NaN();
+        const qint64 reportPeak = reportRun ? reportRun->peakBytes : 0;
+        if (!reportRun) {
+            report.note("ladeuhr --report failed");
+        } else {
+            figures.reportRatio = reportMs / walkMs;
+            report.line("ladeuhr --report --format csv (process start to exit)", {reportMs, 0},
+                        limitText("<= ", ReportPerWalk, 1, " x walk"),
+                        "x " + report.verdict(figures.reportRatio, ReportPerWalk, 2));
+            figures.reportPerRow = static_cast<double>(reportPeak - emptyPeak) / walked;
+            std::printf("  peak resident %.1f MB, empty list %.1f MB: %.0f bytes per row "
+                        "(target <= %.0f at 1M rows; %s)\n",
+                        reportPeak / 1048576.0, emptyPeak / 1048576.0, figures.reportPerRow,
+                        ReportBytesPerRow,
+                        walked >= 1'000'000
+                            ? report.verdict(figures.reportPerRow, ReportBytesPerRow, 0).constData()
+                            : "checked only at 1M");
+        }
+        const QString ncdu = QStandardPaths::findExecutable(QStringLiteral("ncdu"));
+        if (ncdu.isEmpty()) {
+            report.note("ncdu is not installed (apt-get install ncdu), no comparison");
+        } else if (const std::optional<ProgramRun> ncduRun =
+                       bestRun(ncdu, {"-0", "-o", "/dev/null", root})) {
+            figures.ncduMs = ncduRun->ms;
+            report.line("ncdu -0 -o /dev/null (the same tree)", {figures.ncduMs, 0},
+                        "report <= ncdu",
+                        reportRun ? "report " + report.verdict(reportMs, figures.ncduMs, 1) + " ms"
+                                  : QByteArray());
+        }
+    }
+    return figures;
+}
+
+double measureHeaderClicks(Report& report, Form1& window, bool headerClicks)
+{
+    report.heading("sorting: header clicks, each once, incl. ChkSituation");
+    static const char* const columnNames[] = {"", "Dateiname", "Größe", "Datum", "Dauer"};
+    double clickMax = headerClicks ? 0 : std::numeric_limits<double>::quiet_NaN();
+    if (!headerClicks)
+        report.note("skipped (--skip-header-clicks)");
+    for (int column = 1; column <= (headerClicks ? 4 : 0); ++column) {
+        for (const char* direction : {"first click", "second click (reverse)"}) {
+            const Timing click = timed([&] { window.Liste_HeaderClick(column); });
+            clickMax = std::max(clickMax, click.ms);
+            const QByteArray label = "Liste_HeaderClick(" + QByteArray::number(column) + ") " +
+                                     columnNames[column] + ", " + direction;
+            report.line(label.constData(), click, {},
+                        "selection ranges " + QByteArray::number(selectionRanges(window)));
+        }
+    }
+
+    return clickMax;
+}
+
+double measureSortingAlone(Report& report, Form1& window)
+{
+    FileListModel* model = window.listModel();
+    report.heading(
+        "sorting alone: FileListModel::sortRows after setSortKey / setSortOrder (best of 3, all "
+        "rows selected)");
+    window.ListeSelect(1);
+    settle();
+    double sortMax = 0;
+    const std::pair<int, const char*> keys[] = {{FileListModel::PathColumn, "path"},
+                                                {FileListModel::LengthKeyColumn, "length"},
+                                                {FileListModel::ChangeKeyColumn, "date"},
+                                                {FileListModel::LoadTimeKeyColumn, "load time"}};
+    for (const auto& [key, name] : keys) {
+        // Each sort starts from the order of another key, so it has real work to do.
+        const int otherKey = key == FileListModel::PathColumn ? FileListModel::LengthKeyColumn
+                                                              : FileListModel::PathColumn;
+        const auto prepare = [&, otherKey = otherKey] {
+            model->setSortOrder(Qt::AscendingOrder);
+            model->setSortKey(otherKey);
+            model->sortRows();
+        };
+        const Timing ascending = bestOf(prepare, [&, key = key] {
+            model->setSortKey(key);
+            model->sortRows();
+        });
+        const Timing descending = bestOf(
+            [&, key = key] {
+                prepare();
+                model->setSortKey(key);
+                model->sortRows();
+            },
+            [&] {
+                model->setSortOrder(Qt::DescendingOrder);
+                model->sortRows();
+            });
+        for (const auto& [timing, direction] :
+             {std::pair{ascending, "ascending"}, std::pair{descending, "reverse"}}) {
+            sortMax = std::max(sortMax, timing.ms);
+            const QByteArray label = QByteArray("sort by ") + name + ", " + direction;
+            report.line(label.constData(), timing, limitText("<= ", SortMs, 0, " ms"),
+                        report.verdict(timing.ms, SortMs, 1));
+        }
+    }
+    window.ListeSelect(0);
+    settle();
+    const Timing unselectedSort = bestOf(
+        [&] {
+            model->setSortOrder(Qt::AscendingOrder);
+            model->setSortKey(FileListModel::PathColumn);
+            model->sortRows();
+        },
+        [&] {
+            model->setSortKey(FileListModel::LengthKeyColumn);
+            model->sortRows();
+        });
+    report.line("for comparison: sort by length, no row selected", unselectedSort);
+
+    return sortMax;
+}
+
+double measureInvert(Report& report, Form1& window)
+{
+    const int rows = window.listModel()->rowCount();
+    report.heading("Ausw. umkehren");
+    window.ListeSelect(1);
+    settle();
+    const Timing invertAll = timed([&] { window.ListeSelect(2); });
+    report.line("ListeSelect(2), all rows selected -> none", invertAll,
+                limitText("<= ", InvertMs, 0, " ms"), report.verdict(invertAll.ms, InvertMs, 1));
+    const Timing invertNone = timed([&] { window.ListeSelect(2); });
+    report.line("ListeSelect(2), no row selected -> all", invertNone,
+                limitText("<= ", InvertMs, 0, " ms"), report.verdict(invertNone.ms, InvertMs, 1));
+    const int scatteredStep = std::max(1, rows / 1000);
+    selectEvery(window, 0, scatteredStep);
+    settle();
+    const Timing invertScattered = timed([&] { window.ListeSelect(2); });
+    const QByteArray scatteredLabel =
+        "ListeSelect(2), 1 row in " + QByteArray::number(scatteredStep) + " selected";
+    report.line(scatteredLabel.constData(), invertScattered, limitText("<= ", InvertMs, 0, " ms"),
+                report.verdict(invertScattered.ms, InvertMs, 1));
+    const Timing invertButton = timed([&] { window.Btn_Click(3); });
+    report.line("Btn_Click(3): the same incl. ChkSituation", invertButton);
+    const double invertMax = std::max({invertAll.ms, invertNone.ms, invertScattered.ms});
+
+    return invertMax;
+}
+
+double measureDeleteHalf(Report& report, Form1& window)
+{
+    FileListModel* model = window.listModel();
+    report.heading("deleting every second row");
+    // Qt's selection model takes a selection of single-row ranges in time that grows with
+    // their square; half a million of them would keep the set-up busy for hours.
+    constexpr int DeleteHalfRowLimit = 200'000;
+    double deleteHalfMs = std::numeric_limits<double>::quiet_NaN();
+    if (model->rowCount() > DeleteHalfRowLimit) {
+        report.note("skipped above " + QByteArray::number(DeleteHalfRowLimit) + " rows");
+    } else {
+        selectEvery(window, 0, 2);
+        settle();
+        const int rowsBeforeDelete = model->rowCount();
+        const Timing deleteHalf = timed([&] { window.ClearAllSelectedItems(); });
+        deleteHalfMs = deleteHalf.ms;
+        report.line("ClearAllSelectedItems alone", deleteHalf,
+                    limitText("<= ", DeleteHalfMs, 0, " ms"),
+                    report.verdict(deleteHalf.ms, DeleteHalfMs, 1));
+        const Timing chkAfterDelete = timed([&] { window.ChkSituation(); });
+        report.line("ChkSituation after it", chkAfterDelete);
+        report.note("rows left: " + QByteArray::number(model->rowCount()) + " (expected " +
+                    QByteArray::number(rowsBeforeDelete / 2) + ")");
+    }
+
+    return deleteHalfMs;
+}
+
+void measureClearing(Report& report, Form1& window, qint64 residentWindow)
+{
+    report.heading("Liste löschen");
+    const qint64 residentBeforeClear = statusBytes("VmRSS");
+    const Timing clearList = timed([&] { window.Btn_Click(0); });
+    report.line("Btn_Click(0) on the rows left", clearList);
+    std::printf("  resident before %.1f MB, after %.1f MB (the window alone was %.1f MB)\n",
+                residentBeforeClear / 1048576.0, statusBytes("VmRSS") / 1048576.0,
+                residentWindow / 1048576.0);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -375,49 +580,7 @@ int main(int argc, char* argv[])
     report.line("bare stat loop over every row's path", statLoop);
     report.note("entries walked: " + QByteArray::number(walked));
 
-    report.heading("command line: ladeuhr --report --format csv > /dev/null (best of 3)");
-    double reportRatio = std::numeric_limits<double>::quiet_NaN();
-    double reportPerRow = std::numeric_limits<double>::quiet_NaN();
-    double ncduMs = std::numeric_limits<double>::quiet_NaN();
-    {
-        const QString program = QStringLiteral(LADEUHR_PROGRAM);
-        // The program's own size with an empty list first: the rest of its peak is the rows.
-        QTemporaryDir empty;
-        const std::optional<ProgramRun> emptyRun =
-            runProgram(program, {"--report", "--format", "csv", empty.path()});
-        const qint64 emptyPeak = emptyRun ? emptyRun->peakBytes : 0;
-        const QString root = QFile::decodeName(tree.root);
-        const std::optional<ProgramRun> reportRun =
-            bestRun(program, {"--report", "--format", "csv", root});
-        const double reportMs =
-            reportRun ? reportRun->ms : std::numeric_limits<double>::quiet_NaN();
-        const qint64 reportPeak = reportRun ? reportRun->peakBytes : 0;
-        if (!reportRun) {
-            report.note("ladeuhr --report failed");
-        } else {
-            reportRatio = reportMs / walk.ms;
-            report.line("ladeuhr --report --format csv (process start to exit)", {reportMs, 0},
-                        limitText("<= ", ReportPerWalk, 1, " x walk"),
-                        "x " + report.verdict(reportRatio, ReportPerWalk, 2));
-            reportPerRow = static_cast<double>(reportPeak - emptyPeak) / walked;
-            std::printf(
-                "  peak resident %.1f MB, empty list %.1f MB: %.0f bytes per row "
-                "(target <= %.0f at 1M rows; %s)\n",
-                reportPeak / 1048576.0, emptyPeak / 1048576.0, reportPerRow, ReportBytesPerRow,
-                walked >= 1'000'000 ? report.verdict(reportPerRow, ReportBytesPerRow, 0).constData()
-                                    : "checked only at 1M");
-        }
-        const QString ncdu = QStandardPaths::findExecutable(QStringLiteral("ncdu"));
-        if (ncdu.isEmpty()) {
-            report.note("ncdu is not installed (apt-get install ncdu), no comparison");
-        } else if (const std::optional<ProgramRun> ncduRun =
-                       bestRun(ncdu, {"-0", "-o", "/dev/null", root})) {
-            ncduMs = ncduRun->ms;
-            report.line("ncdu -0 -o /dev/null (the same tree)", {ncduMs, 0}, "report <= ncdu",
-                        reportRun ? "report " + report.verdict(reportMs, ncduMs, 1) + " ms"
-                                  : QByteArray());
-        }
-    }
+    const CommandLineFigures commandLine = measureCommandLine(report, tree, walk.ms, walked);
     paths = {};
     paths.shrink_to_fit();
     // Hand the benchmark's own freed memory back, so the rows cannot hide in it.
@@ -480,127 +643,15 @@ int main(int argc, char* argv[])
     });
     report.line("slider step Regler(0) +-1 (profile, settings, ChkSituation)", slider);
 
-    report.heading("sorting: header clicks, each once, incl. ChkSituation");
-    static const char* const columnNames[] = {"", "Dateiname", "Größe", "Datum", "Dauer"};
-    double clickMax = options->headerClicks ? 0 : std::numeric_limits<double>::quiet_NaN();
-    if (!options->headerClicks)
-        report.note("skipped (--skip-header-clicks)");
-    for (int column = 1; column <= (options->headerClicks ? 4 : 0); ++column) {
-        for (const char* direction : {"first click", "second click (reverse)"}) {
-            const Timing click = timed([&] { window.Liste_HeaderClick(column); });
-            clickMax = std::max(clickMax, click.ms);
-            const QByteArray label = "Liste_HeaderClick(" + QByteArray::number(column) + ") " +
-                                     columnNames[column] + ", " + direction;
-            report.line(label.constData(), click, {},
-                        "selection ranges " + QByteArray::number(selectionRanges(window)));
-        }
-    }
+    const double clickMax = measureHeaderClicks(report, window, options->headerClicks);
 
-    report.heading(
-        "sorting alone: FileListModel::sortRows after setSortKey / setSortOrder (best of 3, all "
-        "rows selected)");
-    window.ListeSelect(1);
-    settle();
-    double sortMax = 0;
-    const std::pair<int, const char*> keys[] = {{FileListModel::PathColumn, "path"},
-                                                {FileListModel::LengthKeyColumn, "length"},
-                                                {FileListModel::ChangeKeyColumn, "date"},
-                                                {FileListModel::LoadTimeKeyColumn, "load time"}};
-    for (const auto& [key, name] : keys) {
-        // Each sort starts from the order of another key, so it has real work to do.
-        const int otherKey = key == FileListModel::PathColumn ? FileListModel::LengthKeyColumn
-                                                              : FileListModel::PathColumn;
-        const auto prepare = [&, otherKey = otherKey] {
-            model->setSortOrder(Qt::AscendingOrder);
-            model->setSortKey(otherKey);
-            model->sortRows();
-        };
-        const Timing ascending = bestOf(prepare, [&, key = key] {
-            model->setSortKey(key);
-            model->sortRows();
-        });
-        const Timing descending = bestOf(
-            [&, key = key] {
-                prepare();
-                model->setSortKey(key);
-                model->sortRows();
-            },
-            [&] {
-                model->setSortOrder(Qt::DescendingOrder);
-                model->sortRows();
-            });
-        for (const auto& [timing, direction] :
-             {std::pair{ascending, "ascending"}, std::pair{descending, "reverse"}}) {
-            sortMax = std::max(sortMax, timing.ms);
-            const QByteArray label = QByteArray("sort by ") + name + ", " + direction;
-            report.line(label.constData(), timing, limitText("<= ", SortMs, 0, " ms"),
-                        report.verdict(timing.ms, SortMs, 1));
-        }
-    }
-    window.ListeSelect(0);
-    settle();
-    const Timing unselectedSort = bestOf(
-        [&] {
-            model->setSortOrder(Qt::AscendingOrder);
-            model->setSortKey(FileListModel::PathColumn);
-            model->sortRows();
-        },
-        [&] {
-            model->setSortKey(FileListModel::LengthKeyColumn);
-            model->sortRows();
-        });
-    report.line("for comparison: sort by length, no row selected", unselectedSort);
+    const double sortMax = measureSortingAlone(report, window);
 
-    report.heading("Ausw. umkehren");
-    window.ListeSelect(1);
-    settle();
-    const Timing invertAll = timed([&] { window.ListeSelect(2); });
-    report.line("ListeSelect(2), all rows selected -> none", invertAll,
-                limitText("<= ", InvertMs, 0, " ms"), report.verdict(invertAll.ms, InvertMs, 1));
-    const Timing invertNone = timed([&] { window.ListeSelect(2); });
-    report.line("ListeSelect(2), no row selected -> all", invertNone,
-                limitText("<= ", InvertMs, 0, " ms"), report.verdict(invertNone.ms, InvertMs, 1));
-    const int scatteredStep = std::max(1, rows / 1000);
-    selectEvery(window, 0, scatteredStep);
-    settle();
-    const Timing invertScattered = timed([&] { window.ListeSelect(2); });
-    const QByteArray scatteredLabel =
-        "ListeSelect(2), 1 row in " + QByteArray::number(scatteredStep) + " selected";
-    report.line(scatteredLabel.constData(), invertScattered, limitText("<= ", InvertMs, 0, " ms"),
-                report.verdict(invertScattered.ms, InvertMs, 1));
-    const Timing invertButton = timed([&] { window.Btn_Click(3); });
-    report.line("Btn_Click(3): the same incl. ChkSituation", invertButton);
-    const double invertMax = std::max({invertAll.ms, invertNone.ms, invertScattered.ms});
+    const double invertMax = measureInvert(report, window);
 
-    report.heading("deleting every second row");
-    // Qt's selection model takes a selection of single-row ranges in time that grows with
-    // their square; half a million of them would keep the set-up busy for hours.
-    constexpr int DeleteHalfRowLimit = 200'000;
-    double deleteHalfMs = std::numeric_limits<double>::quiet_NaN();
-    if (model->rowCount() > DeleteHalfRowLimit) {
-        report.note("skipped above " + QByteArray::number(DeleteHalfRowLimit) + " rows");
-    } else {
-        selectEvery(window, 0, 2);
-        settle();
-        const int rowsBeforeDelete = model->rowCount();
-        const Timing deleteHalf = timed([&] { window.ClearAllSelectedItems(); });
-        deleteHalfMs = deleteHalf.ms;
-        report.line("ClearAllSelectedItems alone", deleteHalf,
-                    limitText("<= ", DeleteHalfMs, 0, " ms"),
-                    report.verdict(deleteHalf.ms, DeleteHalfMs, 1));
-        const Timing chkAfterDelete = timed([&] { window.ChkSituation(); });
-        report.line("ChkSituation after it", chkAfterDelete);
-        report.note("rows left: " + QByteArray::number(model->rowCount()) + " (expected " +
-                    QByteArray::number(rowsBeforeDelete / 2) + ")");
-    }
+    const double deleteHalfMs = measureDeleteHalf(report, window);
 
-    report.heading("Liste löschen");
-    const qint64 residentBeforeClear = statusBytes("VmRSS");
-    const Timing clearList = timed([&] { window.Btn_Click(0); });
-    report.line("Btn_Click(0) on the rows left", clearList);
-    std::printf("  resident before %.1f MB, after %.1f MB (the window alone was %.1f MB)\n",
-                residentBeforeClear / 1048576.0, statusBytes("VmRSS") / 1048576.0,
-                residentWindow / 1048576.0);
+    measureClearing(report, window, residentWindow);
 
     if (report.missed() > 0)
         std::printf("\ntargets missed: %d\n", report.missed());
@@ -616,6 +667,7 @@ int main(int argc, char* argv[])
                 "1M)\n",
                 dropRatio, DropPerWalk, repeatRatio, RepeatDropPerWalk, chkRatio, ChkPerStat,
                 sortMax, SortMs, clickMax, invertMax, InvertMs, deleteHalfMs, DeleteHalfMs, perRow,
-                BytesPerRow, reportRatio, ReportPerWalk, ncduMs, reportPerRow, ReportBytesPerRow);
+                BytesPerRow, commandLine.reportRatio, ReportPerWalk, commandLine.ncduMs,
+                commandLine.reportPerRow, ReportBytesPerRow);
     return 0;
 }
