@@ -1,6 +1,7 @@
 #include "utility/local_time.h"
 
 #include <cstdlib>
+#include <initializer_list>
 
 namespace {
 
@@ -23,23 +24,39 @@ void appendNumber(QString& text, int value, int width)
         text += QLatin1Char(digits[--count]);
 }
 
+struct Part
+{
+    int value;
+    int width;
+};
+
+// The parts with at least their widths in digits, `separator` between them.
+void appendJoined(QString& text, std::initializer_list<Part> parts, QLatin1Char separator)
+{
+    bool first = true;
+    for (const Part& part : parts) {
+        if (!first)
+            text += separator;
+        appendNumber(text, part.value, part.width);
+        first = false;
+    }
+}
+
+// "hh:mm:ss", the time of day as every text writes it.
+void appendClock(QString& text, const LocalTime& time)
+{
+    appendJoined(text, {{time.hour, 2}, {time.minute, 2}, {time.second, 2}}, QLatin1Char(':'));
+}
+
 } // namespace
 
 QString dateText(const LocalTime& time)
 {
     QString text;
     text.reserve(19);
-    appendNumber(text, time.day, 2);
-    text += QLatin1Char('.');
-    appendNumber(text, time.month, 2);
-    text += QLatin1Char('.');
-    appendNumber(text, time.year, 4);
+    appendJoined(text, {{time.day, 2}, {time.month, 2}, {time.year, 4}}, QLatin1Char('.'));
     text += QLatin1Char(' ');
-    appendNumber(text, time.hour, 2);
-    text += QLatin1Char(':');
-    appendNumber(text, time.minute, 2);
-    text += QLatin1Char(':');
-    appendNumber(text, time.second, 2);
+    appendClock(text, time);
     return text;
 }
 
@@ -57,17 +74,9 @@ QString isoText(const LocalTime& time)
 {
     QString text;
     text.reserve(25);
-    appendNumber(text, time.year, 4);
-    text += QLatin1Char('-');
-    appendNumber(text, time.month, 2);
-    text += QLatin1Char('-');
-    appendNumber(text, time.day, 2);
+    appendJoined(text, {{time.year, 4}, {time.month, 2}, {time.day, 2}}, QLatin1Char('-'));
     text += QLatin1Char('T');
-    appendNumber(text, time.hour, 2);
-    text += QLatin1Char(':');
-    appendNumber(text, time.minute, 2);
-    text += QLatin1Char(':');
-    appendNumber(text, time.second, 2);
+    appendClock(text, time);
     if (time.offsetFromUtc == 0)
         return text + QLatin1Char('Z');
     const int offset = std::abs(time.offsetFromUtc);
