@@ -38,6 +38,21 @@ int report(const CommandLine& commandLine)
     return runReport(commandLine.report, commandLine.paths, streams);
 }
 
+// Whether the window has anywhere to appear. Without a display Qt would end the program with an
+// English message and an abort; on a desktop system other than X11 and Wayland Qt decides.
+bool hasDisplay()
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        if (!qEnvironmentVariableIsEmpty(name))
+            return true;
+    }
+    return false;
+#else
+    return true;
+#endif
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -63,6 +78,13 @@ int main(int argc, char* argv[])
         return report(commandLine);
     case CommandLine::Mode::Window:
         break;
+    }
+    if (!hasDisplay()) {
+        writeTo(stderr, QStringLiteral("ladeuhr: Kein Bildschirm gefunden (DISPLAY und "
+                                       "WAYLAND_DISPLAY sind leer). Das Fenster braucht eine "
+                                       "grafische Sitzung; ohne sie misst \"ladeuhr --report "
+                                       "PFAD...\".\n"));
+        return 1;
     }
 
     QApplication application(argc, argv);

@@ -209,6 +209,8 @@ void CommandLineTest::program_data()
     QTest::newRow("unknown option, no window")
         << QStringList{"--fenster", "SITE"} << 2 << ""
         << "ladeuhr: Unbekannte Option: --fenster\nAufruf: ladeuhr [PFAD...]";
+    QTest::newRow("window without a display") << QStringList{"SITE"} << 1 << ""
+                                              << "ladeuhr: Kein Bildschirm gefunden";
     QTest::newRow("bad profile") << QStringList{"--report", "--profile", "13", "SITE"} << 2 << ""
                                  << "ladeuhr: Das Profil 13 gibt es nicht";
     QTest::newRow("report") << QStringList{"--report", "SITE"} << 0
