@@ -1,6 +1,7 @@
 // The report without a window: the command line, the escape of names, the three formats read
 // back with real readers, budgets, exit codes and hostile trees. Links only the core.
 
+#include "file_tree_support.h"
 #include "report/command_line.h"
 #include "report/name_escape.h"
 #include "report/report.h"
@@ -100,11 +101,6 @@ std::optional<QList<QList<QByteArray>>> readCsv(const QByteArray& text)
     if (!record.isEmpty() || !field.isEmpty())
         return std::nullopt;
     return records;
-}
-
-QByteArray bytes(const QString& path)
-{
-    return QFile::encodeName(path);
 }
 
 void writeFile(const QByteArray& path, qint64 size, const QDateTime& modified = {})
