@@ -145,7 +145,10 @@ export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 NO_AT_BRIDGE=0
 
 # --- X server --------------------------------------------------------------------------------
 # -displayfd lets the server pick a free display number itself, so parallel runs cannot clash.
-spawn "$work/xvfb.log" Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp 3>"$work/display"
+# -noreset: by default the server resets whenever its last client goes, and a client that
+# connects in that moment (the window manager, right after the readiness probe) is refused.
+spawn "$work/xvfb.log" Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp -noreset \
+    3>"$work/display"
 wait_for 20 "the X server" test -s "$work/display" || fail "Xvfb did not start"
 export DISPLAY=":$(head -n 1 "$work/display")"
 wait_for 20 "the X display" xdotool getdisplaygeometry || fail "X display $DISPLAY unusable"
