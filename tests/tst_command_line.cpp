@@ -23,12 +23,13 @@
 
 namespace {
 
-QJsonObject reportDocument(const QStringList& options, const QString& root)
+QJsonObject reportDocument(const QStringList& options, const QStringList& roots)
 {
     QList<QByteArray> arguments{"ladeuhr", "--report", "--format", "json"};
     for (const QString& option : options)
         arguments.append(option.toUtf8());
-    arguments.append(QFile::encodeName(root));
+    for (const QString& root : roots)
+        arguments.append(QFile::encodeName(root));
     const CommandLine commandLine = parseCommandLine(arguments);
     QByteArray out;
     ReportStreams streams;
@@ -52,6 +53,49 @@ void makeSite(const QString& root)
     makeFile(root + "/bilder/Foto.jpg", 1048576, base.addSecs(61));
     makeFile(root + "/bilder/gross/panorama.png", 5000000, base.addDays(400));
     makeFile(root + "/skript.js", 17500, base.addDays(1));
+}
+
+// Trees whose order by name is easy to get wrong when a folder's rows are sorted on their own:
+// names with characters that sort before the separator, names that differ only in case, links
+// that lead into a folder a second time, and paths given inside one another. Returns the paths
+// to drop.
+QStringList makeTrickyTree(const QString& kind, const QString& root)
+{
+    const QDateTime base(QDate(2011, 7, 1), QTime(9, 0, 0));
+    qint64 size = 1000;
+    const auto file = [&](const QString& name) {
+        makeFile(root + '/' + name, size, base.addSecs(size));
+        size = size * 3 / 2;
+    };
+    if (kind == QLatin1String("punctuation")) {
+        for (const QString folder : {"a", "a-b", "a.b", "a b", "a!", "A0", "ab"}) {
+            file(folder + "/x.html");
+            file(folder + "/Y.gif");
+        }
+        for (const QString name : {"a.html", "A.HTML", "a-", "a-b/a", "b/c/d/e.png", "B.txt"})
+            file(name);
+        return {root};
+    }
+    if (kind == QLatin1String("case twins")) {
+        for (const QString name : {"Bilder/a.gif", "bilder/b.gif", "Bilder/C.gif", "bilder/a.gif",
+                                   "bilder/z/a.gif", "Bilder/z/b.gif", "BILDER"})
+            file(name);
+        return {root};
+    }
+    if (kind == QLatin1String("links")) {
+        for (const QString name : {"a/x.html", "a/b/y.html", "c/z.html"})
+            file(name);
+        makeLink(root + "/a", root + "/zweit");
+        makeLink(root + "/a", root + "/c/a-auch");
+        makeLink("..", root + "/a/b/hoch");
+        makeLink(root + "/fehlt", root + "/tot");
+        return {root};
+    }
+    // Several paths at once: a folder inside another one, a file inside it, a file twice.
+    for (const QString name : {"a/x.html", "a/b/y.html", "c.html", "d/e.html"})
+        file(name);
+    return {root + "/a",        root + "/c.html", root,
+            root + "/d/e.html", root + "/c.html", root + "/a/b"};
 }
 
 QProcessEnvironment headlessEnvironment(const QString& home)
@@ -88,11 +132,17 @@ void CommandLineTest::reportAgreesWithWindow_data()
     QTest::addColumn<QString>("sort");
     QTest::addColumn<int>("header");
     QTest::addColumn<bool>("reverse");
-    QTest::newRow("defaults") << 4 << 90 << "name" << 1 << false;
-    QTest::newRow("slowest, by size") << 1 << 10 << "size" << 2 << false;
-    QTest::newRow("fastest, by time, reversed") << 12 << 100 << "time" << 4 << true;
-    QTest::newRow("ISDN, by date, reversed") << 5 << 55 << "date" << 3 << true;
-    QTest::newRow("by name, reversed") << 9 << 100 << "name" << 1 << true;
+    QTest::addColumn<QString>("tree");
+    QTest::newRow("defaults") << 4 << 90 << "name" << 1 << false << "site";
+    QTest::newRow("slowest, by size") << 1 << 10 << "size" << 2 << false << "site";
+    QTest::newRow("fastest, by time, reversed") << 12 << 100 << "time" << 4 << true << "site";
+    QTest::newRow("ISDN, by date, reversed") << 5 << 55 << "date" << 3 << true << "site";
+    QTest::newRow("by name, reversed") << 9 << 100 << "name" << 1 << true << "site";
+    for (const char* tree : {"punctuation", "case twins", "links", "several paths"}) {
+        QTest::addRow("%s, by name", tree) << 4 << 90 << "name" << 1 << false << tree;
+        QTest::addRow("%s, by name, reversed", tree) << 4 << 90 << "name" << 1 << true << tree;
+        QTest::addRow("%s, by size, reversed", tree) << 4 << 90 << "size" << 2 << true << tree;
+    }
 }
 
 void CommandLineTest::reportAgreesWithWindow()
@@ -102,15 +152,20 @@ void CommandLineTest::reportAgreesWithWindow()
     QFETCH(QString, sort);
     QFETCH(int, header);
     QFETCH(bool, reverse);
+    QFETCH(QString, tree);
     SettingsSandbox settings;
     QTemporaryDir dir;
     const QString root = dir.path() + "/site";
-    makeSite(root);
+    QStringList paths{root};
+    if (tree == QLatin1String("site"))
+        makeSite(root);
+    else
+        paths = makeTrickyTree(tree, root);
 
     CheckedWindow window;
     window.form.Regler(0)->setValue(profile);
     window.form.Regler(1)->setValue(availability);
-    QVERIFY(dropFiles(window.form, {root}));
+    QVERIFY(dropFiles(window.form, paths));
     window.form.Liste_HeaderClick(header);
     if (reverse)
         window.form.Liste_HeaderClick(header);
@@ -122,7 +177,7 @@ void CommandLineTest::reportAgreesWithWindow()
                         "--sort",         sort};
     if (reverse)
         options.append("--reverse");
-    const QJsonObject document = reportDocument(options, root);
+    const QJsonObject document = reportDocument(options, paths);
     const QJsonArray rows = document.value("rows").toArray();
     QCOMPARE(rows.size(), window.form.listModel()->rowCount());
     for (int row = 0; row < rows.size(); ++row) {

@@ -5,10 +5,13 @@
 #include "main_window/file_system.h"
 #include "main_window/folder_scan.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -47,6 +50,7 @@ private slots:
     void walkMatchesTheRecursiveWalkOnADeepTree();
     void linkLoopsEndAndNoFolderIsWalkedTwice();
     void manySiblingFoldersAreAllWalked();
+    void measuredListingAgreesWithTheSingleCalls();
 };
 
 void FolderScanTest::walkListsFilesInListingOrderAndSubfoldersLastListedFirst()
@@ -148,6 +152,44 @@ void FolderScanTest::manySiblingFoldersAreAllWalked()
     scan.ScanVerzeichnis(bytes(dir.path()), true);
     QCOMPARE(scan.GefundeneVerzeichnisse.size(), qsizetype(500));
     QCOMPARE(scan.GefundeneDateien.size(), qsizetype(500));
+}
+
+void FolderScanTest::measuredListingAgreesWithTheSingleCalls()
+{
+    // The report reads a folder's entries and their facts in one go; it must see what the
+    // window's calls for each whole path see, links, loops and all.
+    QTemporaryDir dir;
+    const QString root = makeSiteWithLinkLoops(dir.path());
+    makeTree(root, {".versteckt", "S/.git/config"});
+    makeLink(root + "/nirgends", root + "/tot");
+    QCOMPARE(::mkfifo(QFile::encodeName(root + "/rohr").constData(), 0644), 0);
+    const QByteArray w = bytes(root);
+
+    std::vector<FolderEntry> listing;
+    QVERIFY(listFolder(w, listing));
+    Paths expectedNames;
+    for (const FolderEntry& entry : listing) {
+        if (!entry.name.startsWith('.'))
+            expectedNames.append(entry.name);
+    }
+
+    Paths names;
+    const bool listed = measureFolder(w, [&](QByteArrayView name, const EntryFacts& entry) {
+        const QByteArray path = w + '/' + name.toByteArray();
+        names.append(name.toByteArray());
+        QCOMPARE(entry.isFolder, isFolder(path));
+        const std::optional<FileFacts> facts = readFileFacts(path);
+        QCOMPARE(entry.facts.has_value(), facts.has_value());
+        if (facts) {
+            QCOMPARE(entry.facts->length, facts->length);
+            QCOMPARE(entry.facts->modified, facts->modified);
+        }
+        QCOMPARE(entry.identity, entry.isFolder ? folderIdentity(path) : std::nullopt);
+    });
+    QVERIFY(listed);
+    QCOMPARE(names, expectedNames);
+    QVERIFY(names.contains("tot") && names.contains("rohr") && names.contains("L"));
+    QVERIFY(!measureFolder(w + "/fehlt", [](QByteArrayView, const EntryFacts&) {}));
 }
 
 QTEST_APPLESS_MAIN(FolderScanTest)

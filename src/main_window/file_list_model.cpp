@@ -92,12 +92,17 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const
     }
 }
 
+QString FileListModel::columnTitle(Column column)
+{
+    return QString::fromUtf8(HeaderTexts[column]);
+}
+
 QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
         return QAbstractTableModel::headerData(section, orientation, role);
     if (role == Qt::DisplayRole)
-        return QString::fromUtf8(HeaderTexts[section]);
+        return columnTitle(Column(section));
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(ColumnAlignment[section] | Qt::AlignVCenter);
     return {};

@@ -39,6 +39,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
 
+    // The column's title in the list's header.
+    static QString columnTitle(Column column);
+
     const FileRow& fileRow(int row) const { return rows_[static_cast<std::size_t>(row)]; }
     QString rowText(int row) const;
 

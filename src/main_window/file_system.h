@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHashFunctions>
 #include <QtGlobal>
 
@@ -43,6 +44,21 @@ struct FolderIdentity
     friend bool operator==(const FolderIdentity&, const FolderIdentity&) = default;
 };
 std::optional<FolderIdentity> folderIdentity(const QByteArray& folder);
+
+// What a folder entry names, links followed.
+struct EntryFacts
+{
+    bool isFolder = false;
+    std::optional<FileFacts> facts;         // nullopt when it cannot be read
+    std::optional<FolderIdentity> identity; // folders only, when they can be read
+};
+
+// Lists the folder and reads the facts of every entry in one go, each entry relative to the
+// open folder, which spares the kernel the lookup of the whole path for every file. Entries
+// whose names begin with a dot are left out: they are not part of a page. False when the folder
+// cannot be listed.
+using EntryVisitor = std::function<void(QByteArrayView name, const EntryFacts& entry)>;
+bool measureFolder(const QByteArray& folder, const EntryVisitor& visit);
 
 struct FolderIdentityHash
 {

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <climits>
+#include <cstring>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -73,6 +74,39 @@ bool statPath(const QByteArray& path, struct stat& facts)
            }) == 0;
 }
 
+FileFacts fileFacts(const struct stat& facts)
+{
+    // A folder's own entry has no download size; ext4 would report 4096 here.
+    const qint64 length = S_ISDIR(facts.st_mode) ? 0 : static_cast<qint64>(facts.st_size);
+    return FileFacts{length, static_cast<qint64>(facts.st_mtim.tv_sec)};
+}
+
+FolderIdentity identityOf(const struct stat& facts)
+{
+    return FolderIdentity{
+        static_cast<quint64>(facts.st_dev), static_cast<quint64>(facts.st_ino), {}};
+}
+
+bool isDotOrDotDot(const char* name)
+{
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+// Opens a folder for listing. O_DIRECTORY refuses anything but a folder before it is opened, so
+// a FIFO or a device in the tree is never opened.
+DIR* openFolder(const QByteArray& folder)
+{
+    const int fd = atPath(folder, [](int parent, const char* relative) {
+        return ::openat(parent, relative, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    });
+    if (fd < 0)
+        return nullptr;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir)
+        ::close(fd);
+    return dir;
+}
+
 } // namespace
 
 std::optional<FileFacts> readFileFacts(const QByteArray& path)
@@ -80,9 +114,7 @@ std::optional<FileFacts> readFileFacts(const QByteArray& path)
     struct stat facts;
     if (!statPath(path, facts))
         return std::nullopt;
-    // A folder's own entry has no download size; ext4 would report 4096 here.
-    const qint64 length = S_ISDIR(facts.st_mode) ? 0 : static_cast<qint64>(facts.st_size);
-    return FileFacts{length, static_cast<qint64>(facts.st_mtim.tv_sec)};
+    return fileFacts(facts);
 }
 
 bool isFolder(const QByteArray& path)
@@ -94,21 +126,13 @@ bool isFolder(const QByteArray& path)
 bool listFolder(const QByteArray& folder, std::vector<FolderEntry>& entries)
 {
     entries.clear();
-    // O_DIRECTORY refuses anything but a folder before it is opened, so a FIFO or a device
-    // in the tree is never opened.
-    const int fd = atPath(folder, [](int parent, const char* relative) {
-        return ::openat(parent, relative, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
-    });
-    if (fd < 0)
+    DIR* dir = openFolder(folder);
+    if (!dir)
         return false;
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
-        ::close(fd);
-        return false;
-    }
+    const int fd = ::dirfd(dir);
     while (const dirent* entry = ::readdir(dir)) {
         const char* name = entry->d_name;
-        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+        if (isDotOrDotDot(name))
             continue;
         bool folderEntry = entry->d_type == DT_DIR;
         // Links are followed (a web server would serve what they point to); file systems
@@ -123,13 +147,40 @@ bool listFolder(const QByteArray& folder, std::vector<FolderEntry>& entries)
     return true;
 }
 
+bool measureFolder(const QByteArray& folder, const EntryVisitor& visit)
+{
+    DIR* dir = openFolder(folder);
+    if (!dir)
+        return false;
+    const int fd = ::dirfd(dir);
+    while (const dirent* listed = ::readdir(dir)) {
+        const char* name = listed->d_name;
+        if (name[0] == '.')
+            continue;
+        EntryFacts entry;
+        struct stat facts;
+        if (::fstatat(fd, name, &facts, 0) == 0) {
+            entry.isFolder = S_ISDIR(facts.st_mode);
+            entry.facts = fileFacts(facts);
+            if (entry.isFolder)
+                entry.identity.emplace(identityOf(facts));
+        } else {
+            // Unreadable, or a dangling link: a row without figures, or a folder that will
+            // not open.
+            entry.isFolder = listed->d_type == DT_DIR;
+        }
+        visit(QByteArrayView(name, qsizetype(std::strlen(name))), entry);
+    }
+    ::closedir(dir);
+    return true;
+}
+
 std::optional<FolderIdentity> folderIdentity(const QByteArray& folder)
 {
     struct stat facts;
     if (!statPath(folder, facts))
         return std::nullopt;
-    return FolderIdentity{
-        static_cast<quint64>(facts.st_dev), static_cast<quint64>(facts.st_ino), {}};
+    return identityOf(facts);
 }
 
 QByteArray nativePathBytes(const QString& path)

@@ -40,6 +40,26 @@ std::optional<FolderIdentity> folderIdentity(const QByteArray& folder)
     return FolderIdentity{0, 0, canonical.toUtf8()};
 }
 
+bool measureFolder(const QByteArray& folder, const EntryVisitor& visit)
+{
+    std::vector<FolderEntry> entries;
+    if (!listFolder(folder, entries))
+        return false;
+    const QByteArray prefix = folder.endsWith('/') ? folder : folder + '/';
+    for (const FolderEntry& listed : entries) {
+        if (listed.name.startsWith('.'))
+            continue;
+        const QByteArray path = prefix + listed.name;
+        EntryFacts entry;
+        entry.isFolder = listed.isFolder;
+        entry.facts = readFileFacts(path);
+        if (entry.isFolder)
+            entry.identity = folderIdentity(path);
+        visit(listed.name, entry);
+    }
+    return true;
+}
+
 QByteArray nativePathBytes(const QString& path)
 {
     return path.toUtf8();

@@ -21,15 +21,17 @@ void measureRow(FileRow& row, float bytesPerSecond)
     if (const std::optional<FileFacts> facts = readFileFacts(row.path)) {
         row.length = facts->length;
         row.modified = facts->modified;
-        // Each row's time is kept in single precision, which decides the halves of its seconds
-        // and tenths.
-        row.seconds = static_cast<float>(static_cast<double>(facts->length) /
-                                         static_cast<double>(bytesPerSecond));
+        row.seconds = downloadSeconds(facts->length, bytesPerSecond);
     } else {
         row.length = NotMeasured;
         row.modified = 0;
         row.seconds = 0.0f;
     }
+}
+
+float downloadSeconds(qint64 length, float bytesPerSecond)
+{
+    return static_cast<float>(static_cast<double>(length) / static_cast<double>(bytesPerSecond));
 }
 
 void measureRows(std::deque<FileRow>& rows, float bytesPerSecond)

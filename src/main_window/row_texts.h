@@ -8,3 +8,6 @@
 // so that both always read alike.
 QString sizeText(const FileRow& row);
 QString durationText(const FileRow& row);
+// The same, appended as bytes.
+void appendSizeText(QByteArray& text, const FileRow& row);
+void appendDurationText(QByteArray& text, const FileRow& row);

@@ -62,42 +62,55 @@ int hexValue(QChar c)
     return -1;
 }
 
+bool needsEscape(unsigned char byte, bool controlCharacters)
+{
+    return byte == '\\' || byte >= 0x80 || (controlCharacters && (byte < 0x20 || byte == 0x7F));
+}
+
 } // namespace
 
-QByteArray escapedNameBytes(const QByteArray& name, bool controlCharacters)
+void appendEscapedName(QByteArray& out, QByteArrayView name, bool controlCharacters)
 {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(name.constData());
+    const auto* bytes = reinterpret_cast<const unsigned char*>(name.data());
     const qsizetype size = name.size();
-    // Nearly every name is plain ASCII and goes out as it is, without a copy.
-    const auto needsWork = [controlCharacters](unsigned char byte) {
-        return byte == '\\' || byte >= 0x80 || (controlCharacters && (byte < 0x20 || byte == 0x7F));
-    };
-    if (std::none_of(bytes, bytes + size, needsWork))
-        return name;
-
-    QByteArray out;
-    out.reserve(size + 8);
     for (qsizetype at = 0; at < size;) {
+        // Nearly every name is plain ASCII: runs of it go out in one piece.
+        qsizetype plain = at;
+        while (plain < size && !needsEscape(bytes[plain], controlCharacters))
+            ++plain;
+        out.append(name.data() + at, plain - at);
+        at = plain;
+        if (at == size)
+            break;
         const unsigned char byte = bytes[at];
         if (byte == '\\') {
             out += "\\\\";
             ++at;
             continue;
         }
-        if (controlCharacters && (byte < 0x20 || byte == 0x7F)) {
-            appendHexEscape(out, byte);
-            ++at;
-            continue;
-        }
-        const int length = validSequenceLength(bytes, at, size);
+        const int length = byte < 0x80 ? 0 : validSequenceLength(bytes, at, size);
         if (length == 0) {
             appendHexEscape(out, byte);
             ++at;
             continue;
         }
-        out.append(name.constData() + at, length);
+        out.append(name.data() + at, length);
         at += length;
     }
+}
+
+QByteArray escapedNameBytes(const QByteArray& name, bool controlCharacters)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(name.constData());
+    const auto needsWork = [controlCharacters](unsigned char byte) {
+        return needsEscape(byte, controlCharacters);
+    };
+    // A name that needs no escape goes out as it is, without a copy.
+    if (std::none_of(bytes, bytes + name.size(), needsWork))
+        return name;
+    QByteArray out;
+    out.reserve(name.size() + 8);
+    appendEscapedName(out, name, controlCharacters);
     return out;
 }
 

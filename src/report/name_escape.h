@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 // File names on Linux are bytes, not text. The report writes every name as UTF-8 text with one
@@ -11,6 +12,7 @@
 QString escapeName(const QByteArray& name, bool controlCharacters = false);
 // The same as UTF-8 bytes.
 QByteArray escapedNameBytes(const QByteArray& name, bool controlCharacters = false);
+void appendEscapedName(QByteArray& out, QByteArrayView name, bool controlCharacters = false);
 
 // The bytes of an escaped name. Sequences that the escape never writes are kept as they are.
 QByteArray unescapeName(const QString& text);

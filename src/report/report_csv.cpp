@@ -7,12 +7,16 @@
 #include "report/name_escape.h"
 #include "utility/local_time.h"
 
+#include <algorithm>
+
 namespace {
 
-void appendField(QByteArray& line, const QByteArray& field)
+// Appends `field`, quoted when it holds a comma, a quote or a line break.
+void appendField(QByteArray& line, QByteArrayView field)
 {
-    const bool quoted =
-        field.contains(',') || field.contains('"') || field.contains('\n') || field.contains('\r');
+    const bool quoted = std::any_of(field.begin(), field.end(), [](char c) {
+        return c == ',' || c == '"' || c == '\n' || c == '\r';
+    });
     if (!quoted) {
         line += field;
         return;
@@ -31,20 +35,33 @@ void appendField(QByteArray& line, const QByteArray& field)
 void writeCsvReport(const ReportRows& rows, ReportOutput& out)
 {
     out << QByteArrayView("path,bytes,size_text,modified,date_text,seconds,duration_text\r\n");
+    // Every text is made in place in these buffers, so a row costs no allocation.
     QByteArray line;
+    QByteArray field;
+    const auto appendMade = [&line, &field](auto make) {
+        field.resize(0); // keeps its memory, unlike clear()
+        make(field);
+        appendField(line, field);
+    };
     for (int index = 0; index < rows.count(); ++index) {
         const FileRow& row = rows.row(index);
-        line.clear();
-        appendField(line, escapedNameBytes(row.path));
+        line.resize(0);
+        appendMade([&row](QByteArray& text) { appendEscapedName(text, row.path); });
         // A row that could not be read has no figures, as in the window: empty fields.
         if (row.length != NotMeasured) {
             const LocalTime modified = localTime(row.modified);
-            line += ',' + QByteArray::number(row.length) + ',';
-            appendField(line, sizeText(row).toUtf8());
-            line += ',' + isoText(modified).toUtf8() + ',';
-            appendField(line, dateText(modified).toUtf8());
-            line += ',' + numberText(row.seconds) + ',';
-            appendField(line, durationText(row).toUtf8());
+            line += ',';
+            appendNumber(line, row.length);
+            line += ',';
+            appendMade([&row](QByteArray& text) { appendSizeText(text, row); });
+            line += ',';
+            appendIsoText(line, modified);
+            line += ',';
+            appendMade([&modified](QByteArray& text) { appendDateText(text, modified); });
+            line += ',';
+            appendNumber(line, row.seconds);
+            line += ',';
+            appendMade([&row](QByteArray& text) { appendDurationText(text, row); });
         } else {
             line += ",,,,,,";
         }

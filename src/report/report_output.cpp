@@ -8,11 +8,11 @@ namespace {
 
 constexpr qsizetype FlushSize = 1 << 16;
 
-template <typename Number> QByteArray shortestText(Number value)
+template <typename Number> void appendShortest(QByteArray& text, Number value)
 {
     char digits[64];
     const std::to_chars_result result = std::to_chars(digits, digits + sizeof digits, value);
-    return QByteArray(digits, result.ptr - digits);
+    text.append(digits, result.ptr - digits);
 }
 
 } // namespace
@@ -52,10 +52,29 @@ void ReportOutput::flush()
 
 QByteArray numberText(float value)
 {
-    return shortestText(value);
+    QByteArray text;
+    appendShortest(text, value);
+    return text;
 }
 
 QByteArray numberText(double value)
 {
-    return shortestText(value);
+    QByteArray text;
+    appendShortest(text, value);
+    return text;
+}
+
+void appendNumber(QByteArray& text, float value)
+{
+    appendShortest(text, value);
+}
+
+void appendNumber(QByteArray& text, double value)
+{
+    appendShortest(text, value);
+}
+
+void appendNumber(QByteArray& text, qint64 value)
+{
+    appendShortest(text, value);
 }

@@ -33,3 +33,7 @@ private:
 // The shortest decimal text that reads back as the same number, with a decimal point.
 QByteArray numberText(float value);
 QByteArray numberText(double value);
+// The same, and a whole number's digits, appended.
+void appendNumber(QByteArray& text, float value);
+void appendNumber(QByteArray& text, double value);
+void appendNumber(QByteArray& text, qint64 value);

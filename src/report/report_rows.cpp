@@ -1,26 +1,16 @@
 #include "report/report_rows.h"
 
-#include "main_window/file_system.h"
-#include "main_window/folder_scan.h"
 #include "main_window/intake_rules.h"
+#include "main_window/row_measuring.h"
+#include "main_window/row_texts.h"
 #include "report/name_escape.h"
+#include "utility/local_time.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
 
 namespace {
-
-int sortKeyColumn(ReportSort sort)
-{
-    // The same keys as a click on the column headers "Größe", "Datum" and "Dauer h:mm:ss".
-    switch (sort) {
-    case ReportSort::Size:
-        return FileListModel::LengthKeyColumn;
-    case ReportSort::Date:
-        return FileListModel::ChangeKeyColumn;
-    case ReportSort::Time:
-        return FileListModel::LoadTimeKeyColumn;
-    default:
-        return FileListModel::PathColumn;
-    }
-}
 
 // Names in messages stay on one line, whatever they contain.
 QString shownName(const QByteArray& path)
@@ -28,74 +18,288 @@ QString shownName(const QByteArray& path)
     return escapeName(path, true);
 }
 
-} // namespace
-
-ReportRows::ReportRows() = default;
-
-QString ReportRows::text(int index, FileListModel::Column column) const
+unsigned foldedByte(unsigned byte)
 {
-    return model_.data(model_.index(index, column)).toString();
+    return byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte;
 }
+
+// Compares two names of one folder the way the window's list compares the whole paths they end
+// (ASCII letters without regard to case, or exactly). A folder's `block` stands for everything
+// below it: its name followed by a separator.
+int compareNames(QByteArrayView a, bool aBlock, QByteArrayView b, bool bBlock, bool foldCase)
+{
+    const qsizetype aLength = a.size() + (aBlock ? 1 : 0);
+    const qsizetype bLength = b.size() + (bBlock ? 1 : 0);
+    qsizetype i = 0;
+    if (!foldCase) {
+        const qsizetype common = std::min(a.size(), b.size());
+        if (const int c = std::memcmp(a.data(), b.data(), std::size_t(common)))
+            return c < 0 ? -1 : 1;
+        i = common;
+    }
+    for (;; ++i) {
+        if (i == aLength || i == bLength)
+            return int(aLength > i) - int(bLength > i); // the shorter comes first
+        unsigned ca = i < a.size() ? static_cast<unsigned char>(a[i]) : unsigned('/');
+        unsigned cb = i < b.size() ? static_cast<unsigned char>(b[i]) : unsigned('/');
+        if (foldCase) {
+            ca = foldedByte(ca);
+            cb = foldedByte(cb);
+        }
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+}
+
+bool hasUpperCaseAscii(QByteArrayView text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
+int comparePaths(QByteArrayView a, QByteArrayView b)
+{
+    const int folded = compareNames(a, false, b, false, true);
+    return folded != 0 ? folded : compareNames(a, false, b, false, false);
+}
+
+} // namespace
 
 void ReportRows::take(const QList<QByteArray>& paths, const ReportSettings& settings,
                       const Progress& progress)
 {
-    FolderScan scan;
-    if (progress) {
-        scan.setYield([&scan, &progress] {
-            progress(scan.GefundeneDateien.size() + scan.GefundeneVerzeichnisse.size(),
-                     scan.currentFolder());
-            return true;
-        });
+    speed_ = settings.speed();
+    std::vector<quint32> topEntries(std::size_t(paths.size()), MeasuredTree::None);
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        if (!hasInvalidCharacters(paths[i]))
+            topEntries[std::size_t(i)] = tree_.addPath(paths[i]);
     }
+    tree_.walk(progress);
+    expandPaths(paths, topEntries);
 
-    // The order of the window's intake: each path in turn, a folder's files before its folders.
-    for (const QByteArray& path : paths) {
-        if (hasInvalidCharacters(path)) {
-            problems_.append(invalidCharactersMessage(shownName(path)));
+    // As after a drop: sorted by name, then the header clicks.
+    if (!putInTreeOrder())
+        putInPathOrder();
+    if (settings.sort != ReportSort::Name)
+        sortByValue(settings.sort, settings.reverse);
+    else if (settings.reverse)
+        std::reverse(order_.begin(), order_.end());
+
+    for (int index = 0; index < count(); ++index) {
+        if (row(index).length == NotMeasured) {
+            problems_.append(QStringLiteral("Die Datei '%1' konnte nicht gelesen werden.")
+                                 .arg(shownName(row(index).path)));
+        }
+    }
+}
+
+void ReportRows::expandPaths(const QList<QByteArray>& paths, const std::vector<quint32>& topEntries)
+{
+    // The messages come in the order of the paths, as the window's intake meets them.
+    const auto unreadable = [this](const QByteArray& folder) {
+        problems_.append(
+            QStringLiteral("Der Ordner '%1' konnte nicht gelesen werden.").arg(shownName(folder)));
+    };
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const quint32 top = topEntries[std::size_t(i)];
+        if (hasInvalidCharacters(paths[i]))
+            problems_.append(invalidCharactersMessage(shownName(paths[i])));
+        else if (top == MeasuredTree::None)
+            problems_.append(missingPathMessage(shownName(paths[i])));
+        else if (tree_.entry(MeasuredTree::Top, top).isFolder)
+            tree_.expand(top, unreadable);
+    }
+}
+
+bool ReportRows::putInTreeOrder()
+{
+    // With one path given, its rows share the beginning of their paths, and each folder's
+    // entries can be sorted on their own: a folder's rows follow one another in the order of
+    // the whole paths, as though the folder's name ended in a separator. That holds unless two
+    // folders side by side differ only in case; then the whole paths are compared instead.
+    const MeasuredTree::Folder& top = tree_.folder(MeasuredTree::Top);
+    if (top.entries.size() != 1)
+        return false;
+    const MeasuredTree::Entry& root = top.entries.front();
+    if (!root.isFolder || !isLocalAbsolutePath(top.name(root).toByteArray()))
+        order_.push_back({MeasuredTree::Top, 0});
+    if (!root.expanded)
+        return true;
+
+    struct Item
+    {
+        quint32 entry;
+        bool block;
+        bool upperCase; // without upper case letters, the exact order is the folded one
+    };
+    struct Frame
+    {
+        quint32 folder;
+        std::vector<Item> items;
+        std::size_t next = 0;
+    };
+    std::vector<Frame> stack;
+    const auto open = [this, &stack](quint32 index) {
+        const MeasuredTree::Folder& folder = tree_.folder(index);
+        Frame frame{index, {}, 0};
+        frame.items.reserve(folder.entries.size() + 8);
+        for (quint32 i = 0; i < quint32(folder.entries.size()); ++i) {
+            const bool upperCase = hasUpperCaseAscii(folder.name(folder.entries[i]));
+            frame.items.push_back({i, false, upperCase});
+            if (folder.entries[i].expanded)
+                frame.items.push_back({i, true, upperCase});
+        }
+        const auto key = [&folder](const Item& item) {
+            return folder.name(folder.entries[item.entry]);
+        };
+        std::sort(frame.items.begin(), frame.items.end(), [&](const Item& a, const Item& b) {
+            const bool foldCase = a.upperCase || b.upperCase;
+            int c = compareNames(key(a), a.block, key(b), b.block, foldCase);
+            if (c == 0 && foldCase)
+                c = compareNames(key(a), a.block, key(b), b.block, false);
+            return c < 0;
+        });
+        for (std::size_t i = 1; i < frame.items.size(); ++i) {
+            const Item& a = frame.items[i - 1];
+            const Item& b = frame.items[i];
+            if (a.block && b.block && compareNames(key(a), true, key(b), true, true) == 0)
+                return false;
+        }
+        stack.push_back(std::move(frame));
+        return true;
+    };
+
+    if (!open(root.folder)) {
+        order_.clear();
+        return false;
+    }
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        if (frame.next == frame.items.size()) {
+            stack.pop_back();
             continue;
         }
-        if (isFolder(path)) {
-            if (!isLocalAbsolutePath(path))
-                model_.addPending(path);
-            scan.ScanVerzeichnis(path, true);
-            for (const QByteArray& folder : std::as_const(scan.unreadableFolders)) {
-                problems_.append(QStringLiteral("Der Ordner '%1' konnte nicht gelesen werden.")
-                                     .arg(shownName(folder)));
+        const Item item = frame.items[frame.next++];
+        const quint32 folder = frame.folder;
+        if (!item.block) {
+            order_.push_back({folder, item.entry});
+        } else if (!open(tree_.entry(folder, item.entry).folder)) {
+            order_.clear();
+            return false;
+        }
+    }
+    return true;
+}
+
+void ReportRows::putInPathOrder()
+{
+    struct PathRow
+    {
+        QByteArray path;
+        RowPlace place;
+    };
+    std::vector<PathRow> rows;
+    const MeasuredTree::Folder& top = tree_.folder(MeasuredTree::Top);
+    for (quint32 i = 0; i < quint32(top.entries.size()); ++i) {
+        const MeasuredTree::Entry& entry = top.entries[i];
+        const QByteArray path = top.name(entry).toByteArray();
+        // A folder given has a row of its own only as a network path, as in the window.
+        if (!entry.isFolder || !isLocalAbsolutePath(path))
+            rows.push_back({path, {MeasuredTree::Top, i}});
+    }
+    for (quint32 f = 1; f < tree_.folderCount(); ++f) {
+        const MeasuredTree::Folder& folder = tree_.folder(f);
+        if (folder.parent == MeasuredTree::None)
+            continue; // listed, but its rows are named through another path
+        const QByteArray prefix = tree_.entryPrefix(f);
+        for (quint32 i = 0; i < quint32(folder.entries.size()); ++i)
+            rows.push_back({QByteArray(prefix).append(folder.name(folder.entries[i])), {f, i}});
+    }
+    std::sort(rows.begin(), rows.end(),
+              [](const PathRow& a, const PathRow& b) { return comparePaths(a.path, b.path) < 0; });
+    // A path given twice, or inside a folder given as well, is one row, as in the window.
+    order_.clear();
+    order_.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i == 0 || rows[i].path != rows[i - 1].path)
+            order_.push_back(rows[i].place);
+    }
+}
+
+void ReportRows::sortByValue(ReportSort sort, bool descending)
+{
+    // The same keys as the header clicks: a row without figures comes first, and rows with
+    // equal keys keep their order by name.
+    struct Keyed
+    {
+        qint64 key;
+        quint32 position;
+    };
+    std::vector<Keyed> keyed(order_.size());
+    for (std::size_t i = 0; i < order_.size(); ++i) {
+        const MeasuredTree::Entry& entry = tree_.entry(order_[i].folder, order_[i].entry);
+        qint64 key = std::numeric_limits<qint64>::min();
+        if (entry.length != NotMeasured) {
+            switch (sort) {
+            case ReportSort::Size:
+                key = entry.length;
+                break;
+            case ReportSort::Date:
+                key = entry.modified;
+                break;
+            default:
+                key = loadTimeTenths(downloadSeconds(entry.length, speed_));
+                break;
             }
-            model_.reserveDuplicateIndex(scan.GefundeneDateien.size() +
-                                         scan.GefundeneVerzeichnisse.size());
-            for (const QByteArray& file : std::as_const(scan.GefundeneDateien))
-                model_.addPending(file);
-            for (const QByteArray& folder : std::as_const(scan.GefundeneVerzeichnisse))
-                model_.addPending(folder);
-            // The walk's lists are given back before the next path, so the peak holds each
-            // path once in the model and once in the walk's lists at most.
-            scan.GefundeneDateien = {};
-            scan.GefundeneVerzeichnisse = {};
-        } else if (readFileFacts(path)) {
-            model_.addPending(path);
-        } else {
-            problems_.append(missingPathMessage(shownName(path)));
         }
+        keyed[i] = {key, quint32(i)};
     }
-    model_.flushPending();
+    std::sort(keyed.begin(), keyed.end(), [descending](const Keyed& a, const Keyed& b) {
+        if (a.key != b.key)
+            return descending ? a.key > b.key : a.key < b.key;
+        return a.position < b.position;
+    });
+    std::vector<RowPlace> sorted(order_.size());
+    for (std::size_t i = 0; i < keyed.size(); ++i)
+        sorted[i] = order_[keyed[i].position];
+    order_ = std::move(sorted);
+}
 
-    // As after a drop: sorting on (by name, ascending), recalculated, then the header clicks.
-    model_.setSortingEnabled(true);
-    model_.sortRows();
-    model_.measureAll(settings.speed());
-    model_.setSortKey(sortKeyColumn(settings.sort));
-    model_.sortRows();
-    if (settings.reverse) {
-        model_.setSortOrder(Qt::DescendingOrder);
-        model_.sortRows();
+const FileRow& ReportRows::row(int index) const
+{
+    if (index == shownIndex_)
+        return shown_;
+    const RowPlace place = order_[std::size_t(index)];
+    // Rows of one folder mostly follow one another; their common beginning is kept.
+    if (place.folder != prefixFolder_) {
+        shown_.path = tree_.entryPrefix(place.folder);
+        prefixLength_ = shown_.path.size();
+        prefixFolder_ = place.folder;
     }
+    const MeasuredTree::Folder& folder = tree_.folder(place.folder);
+    const MeasuredTree::Entry& entry = folder.entries[place.entry];
+    shown_.path.truncate(prefixLength_);
+    shown_.path.append(folder.name(entry));
+    shown_.length = entry.length;
+    shown_.modified = entry.modified;
+    shown_.seconds = entry.length == NotMeasured ? 0.0f : downloadSeconds(entry.length, speed_);
+    shownIndex_ = index;
+    return shown_;
+}
 
-    for (int index = 0; index < model_.rowCount(); ++index) {
-        if (model_.fileRow(index).length == NotMeasured) {
-            problems_.append(QStringLiteral("Die Datei '%1' konnte nicht gelesen werden.")
-                                 .arg(shownName(model_.fileRow(index).path)));
-        }
+QString ReportRows::text(int index, FileListModel::Column column) const
+{
+    const FileRow& shown = row(index);
+    // A row whose file could not be read shows no values, as in the window.
+    if (shown.length == NotMeasured)
+        return QString();
+    switch (column) {
+    case FileListModel::SizeColumn:
+        return sizeText(shown);
+    case FileListModel::DateColumn:
+        return dateText(localTime(shown.modified));
+    case FileListModel::DurationColumn:
+        return durationText(shown);
+    default:
+        return pathText(shown.path);
     }
 }

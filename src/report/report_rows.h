@@ -1,6 +1,7 @@
 #pragma once
 
 #include "main_window/file_list_model.h"
+#include "report/measured_tree.h"
 #include "report/report_settings.h"
 
 #include <QByteArray>
@@ -8,25 +9,24 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 // The rows of a report: the paths taken as one drop onto the window would take them (the same
-// walk, duplicate rule and "?" rule), measured and sorted by the window's own list model, with
-// every row counted as selected.
+// walk, duplicate rule and "?" rule), in the order of the window's list after the same header
+// clicks, with every row counted as selected. The figures are read during the walk; the rows
+// are entries of the tree, and a row's path is put together only when it is asked for.
 class ReportRows
 {
 public:
-    // Called once per walked folder with the number of entries found so far and the folder.
-    using Progress = std::function<void(qsizetype entries, const QByteArray& folder)>;
-
-    ReportRows();
+    using Progress = MeasuredTree::Progress;
 
     // German messages for what could not be taken or read go to `problems`.
     void take(const QList<QByteArray>& paths, const ReportSettings& settings,
               const Progress& progress);
 
-    const FileListModel& model() const { return model_; }
-    int count() const { return model_.rowCount(); }
-    const FileRow& row(int index) const { return model_.fileRow(index); }
+    int count() const { return int(order_.size()); }
+    // The row as the window's list would hold it; valid until the next call.
+    const FileRow& row(int index) const;
     // The texts the window shows in the size, date and duration columns.
     QString text(int index, FileListModel::Column column) const;
 
@@ -34,6 +34,24 @@ public:
     const QStringList& problems() const { return problems_; }
 
 private:
-    FileListModel model_;
+    struct RowPlace
+    {
+        quint32 folder;
+        quint32 entry;
+    };
+
+    void expandPaths(const QList<QByteArray>& paths, const std::vector<quint32>& topEntries);
+    bool putInTreeOrder();
+    void putInPathOrder();
+    void sortByValue(ReportSort sort, bool descending);
+
+    MeasuredTree tree_;
+    std::vector<RowPlace> order_;
+    float speed_ = 1.0f;
     QStringList problems_;
+
+    mutable int shownIndex_ = -1;
+    mutable FileRow shown_;
+    mutable quint32 prefixFolder_ = MeasuredTree::None;
+    mutable qsizetype prefixLength_ = 0;
 };

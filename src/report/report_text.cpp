@@ -14,9 +14,9 @@ namespace {
 constexpr FileListModel::Column FigureColumns[] = {
     FileListModel::SizeColumn, FileListModel::DateColumn, FileListModel::DurationColumn};
 
-QString header(const FileListModel& model, int column)
+QString header(FileListModel::Column column)
 {
-    return model.headerData(column, Qt::Horizontal).toString();
+    return FileListModel::columnTitle(column);
 }
 
 } // namespace
@@ -24,10 +24,9 @@ QString header(const FileListModel& model, int column)
 void writeTextReport(const ReportRows& rows, const ReportSettings& settings,
                      const LoadTotals& totals, ReportOutput& out)
 {
-    const FileListModel& model = rows.model();
     qsizetype widths[3];
     for (int c = 0; c < 3; ++c)
-        widths[c] = header(model, FigureColumns[c]).size();
+        widths[c] = header(FigureColumns[c]).size();
     for (int index = 0; index < rows.count(); ++index) {
         // The date text has a fixed width; only size and duration vary.
         widths[0] = std::max(widths[0], rows.text(index, FileListModel::SizeColumn).size());
@@ -40,8 +39,8 @@ void writeTextReport(const ReportRows& rows, const ReportSettings& settings,
                .arg(settings.availability);
     QString line;
     for (int c = 0; c < 3; ++c)
-        line += header(model, FigureColumns[c]).rightJustified(widths[c]) + QStringLiteral("  ");
-    out << line + header(model, FileListModel::PathColumn) + QLatin1Char('\n');
+        line += header(FigureColumns[c]).rightJustified(widths[c]) + QStringLiteral("  ");
+    out << line + header(FileListModel::PathColumn) + QLatin1Char('\n');
     for (int index = 0; index < rows.count(); ++index) {
         line.clear();
         for (int c = 0; c < 3; ++c)

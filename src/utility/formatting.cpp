@@ -2,7 +2,9 @@
 
 #include "utility/rounding.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -34,9 +36,16 @@ const SizeUnit& unitFor(double value)
 
 constexpr double DecimalFactors[10] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
 
+void appendInteger(QByteArray& text, qint64 value)
+{
+    char digits[24];
+    const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, value);
+    text.append(digits, written.ptr - digits);
+}
+
 } // namespace
 
-QString FormatBytes(double value, int decimals, bool fixedDecimals)
+void appendFormatBytes(QByteArray& text, double value, int decimals, bool fixedDecimals)
 {
     const SizeUnit& unit = unitFor(value);
     const double scaled = value / unit.divisor;
@@ -50,47 +59,62 @@ QString FormatBytes(double value, int decimals, bool fixedDecimals)
     const double wholePart = std::floor(rounded / factor);
     const qint64 fraction = static_cast<qint64>(rounded - wholePart * factor);
 
-    QString text = wholePart < 9007199254740992.0 ? QString::number(static_cast<qint64>(wholePart))
-                                                  : QString::number(wholePart, 'f', 0);
+    if (wholePart < 9007199254740992.0)
+        appendInteger(text, static_cast<qint64>(wholePart));
+    else
+        text += QByteArray::number(wholePart, 'f', 0);
     if (places > 0) {
-        QString digits = QString::number(fraction);
-        digits.prepend(QString(places - digits.size(), QLatin1Char('0')));
+        char digits[32];
+        const std::to_chars_result written =
+            std::to_chars(digits, digits + sizeof digits, fraction);
+        qsizetype count = written.ptr - digits;
+        qsizetype zeros = places - count;
         // Without fixed decimals trailing zeros vanish, and a comma left alone goes with them.
         if (!fixedDecimals) {
-            while (digits.endsWith(QLatin1Char('0')))
-                digits.chop(1);
+            while (count > 0 && digits[count - 1] == '0')
+                --count;
+            if (count == 0)
+                zeros = 0;
         }
-        if (!digits.isEmpty())
-            text += QLatin1Char(',') + digits;
+        if (zeros + count > 0) {
+            text += ',';
+            text.append(std::max<qsizetype>(zeros, 0), '0');
+            text.append(digits, count);
+        }
     }
-    text += QLatin1Char(' ');
-    text += QLatin1String(unit.text);
-    return text;
+    text += ' ';
+    text += unit.text;
 }
 
-QString FormatDauer(double seconds)
+QString FormatBytes(double value, int decimals, bool fixedDecimals)
+{
+    QByteArray text;
+    appendFormatBytes(text, value, decimals, fixedDecimals);
+    return QString::fromLatin1(text);
+}
+
+void appendFormatDauer(QByteArray& text, double seconds)
 {
     double total = roundHalfEven(seconds);
     if (!std::isfinite(total))
         total = 0.0;
-    QString text;
     if (total < 0.0)
-        text += QLatin1Char('-');
+        text += '-';
     total = std::fabs(total);
 
     int rest = 0;
     if (total < 9223372036854775808.0) {
         const qint64 whole = static_cast<qint64>(total);
-        text += QString::number(whole / 3600);
+        appendInteger(text, whole / 3600);
         rest = static_cast<int>(whole % 3600);
     } else {
         // A sparse file of 8 EiB at 157,5 bytes a second takes longer than 64 bits of seconds
         // can count. The hours must not wrap, so the double's exact digits are divided by hand.
         bool leading = true;
-        for (const QChar digit : QString::number(total, 'f', 0)) {
-            rest = rest * 10 + digit.digitValue();
+        for (const char digit : QByteArray::number(total, 'f', 0)) {
+            rest = rest * 10 + (digit - '0');
             if (!leading || rest >= 3600) {
-                text += QChar(u'0' + rest / 3600);
+                text += static_cast<char>('0' + rest / 3600);
                 leading = false;
             }
             rest %= 3600;
@@ -98,10 +122,16 @@ QString FormatDauer(double seconds)
     }
     const int minutes = rest / 60;
     const int secs = rest % 60;
-    const char16_t parts[] = {u':', char16_t(u'0' + minutes / 10), char16_t(u'0' + minutes % 10),
-                              u':', char16_t(u'0' + secs / 10),    char16_t(u'0' + secs % 10)};
-    text += QStringView(parts, 6);
-    return text;
+    const char parts[] = {':', char('0' + minutes / 10), char('0' + minutes % 10),
+                          ':', char('0' + secs / 10),    char('0' + secs % 10)};
+    text.append(parts, 6);
+}
+
+QString FormatDauer(double seconds)
+{
+    QByteArray text;
+    appendFormatDauer(text, seconds);
+    return QString::fromLatin1(text);
 }
 
 QString ZeroPadHex(qint64 value, int width)

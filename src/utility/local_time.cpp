@@ -5,84 +5,105 @@
 
 namespace {
 
-// Writes `value` with at least `width` digits.
-void appendNumber(QString& text, int value, int width)
+// A text of a few digits, put together on the stack and appended in one piece.
+class Digits
 {
-    if (value < 0) {
-        text += QLatin1Char('-');
-        value = -value;
+public:
+    // Writes `value` with at least `width` digits.
+    Digits& number(int value, int width)
+    {
+        if (value < 0) {
+            put('-');
+            value = -value;
+        }
+        char reversed[12];
+        int count = 0;
+        do {
+            reversed[count++] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        } while (value > 0);
+        for (int pad = count; pad < width; ++pad)
+            put('0');
+        while (count > 0)
+            put(reversed[--count]);
+        return *this;
     }
-    char digits[12];
-    int count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value > 0);
-    for (int pad = count; pad < width; ++pad)
-        text += QLatin1Char('0');
-    while (count > 0)
-        text += QLatin1Char(digits[--count]);
-}
+    Digits& put(char c)
+    {
+        if (size_ < qsizetype(sizeof text_))
+            text_[size_++] = c;
+        return *this;
+    }
+    // "hh:mm:ss", the time of day as every text writes it.
+    Digits& clock(const LocalTime& time)
+    {
+        return number(time.hour, 2).put(':').number(time.minute, 2).put(':').number(time.second, 2);
+    }
+    void appendTo(QByteArray& text) const { text.append(text_, size_); }
 
-struct Part
-{
-    int value;
-    int width;
+private:
+    char text_[48];
+    qsizetype size_ = 0;
 };
-
-// The parts with at least their widths in digits, `separator` between them.
-void appendJoined(QString& text, std::initializer_list<Part> parts, QLatin1Char separator)
-{
-    bool first = true;
-    for (const Part& part : parts) {
-        if (!first)
-            text += separator;
-        appendNumber(text, part.value, part.width);
-        first = false;
-    }
-}
-
-// "hh:mm:ss", the time of day as every text writes it.
-void appendClock(QString& text, const LocalTime& time)
-{
-    appendJoined(text, {{time.hour, 2}, {time.minute, 2}, {time.second, 2}}, QLatin1Char(':'));
-}
 
 } // namespace
 
+void appendDateText(QByteArray& text, const LocalTime& time)
+{
+    Digits()
+        .number(time.day, 2)
+        .put('.')
+        .number(time.month, 2)
+        .put('.')
+        .number(time.year, 4)
+        .put(' ')
+        .clock(time)
+        .appendTo(text);
+}
+
 QString dateText(const LocalTime& time)
 {
-    QString text;
-    text.reserve(19);
-    appendJoined(text, {{time.day, 2}, {time.month, 2}, {time.year, 4}}, QLatin1Char('.'));
-    text += QLatin1Char(' ');
-    appendClock(text, time);
-    return text;
+    QByteArray text;
+    appendDateText(text, time);
+    return QString::fromLatin1(text);
 }
 
 QString changeKeyText(const LocalTime& time)
 {
-    QString text;
-    text.reserve(14);
-    appendNumber(text, time.year, 4);
+    Digits digits;
+    digits.number(time.year, 4);
     for (const int part : {time.month, time.day, time.hour, time.minute, time.second})
-        appendNumber(text, part, 2);
-    return text;
+        digits.number(part, 2);
+    QByteArray text;
+    digits.appendTo(text);
+    return QString::fromLatin1(text);
+}
+
+void appendIsoText(QByteArray& text, const LocalTime& time)
+{
+    Digits digits;
+    digits.number(time.year, 4)
+        .put('-')
+        .number(time.month, 2)
+        .put('-')
+        .number(time.day, 2)
+        .put('T')
+        .clock(time);
+    if (time.offsetFromUtc == 0) {
+        digits.put('Z');
+    } else {
+        const int offset = std::abs(time.offsetFromUtc);
+        digits.put(time.offsetFromUtc < 0 ? '-' : '+')
+            .number(offset / 3600, 2)
+            .put(':')
+            .number(offset % 3600 / 60, 2);
+    }
+    digits.appendTo(text);
 }
 
 QString isoText(const LocalTime& time)
 {
-    QString text;
-    text.reserve(25);
-    appendJoined(text, {{time.year, 4}, {time.month, 2}, {time.day, 2}}, QLatin1Char('-'));
-    text += QLatin1Char('T');
-    appendClock(text, time);
-    if (time.offsetFromUtc == 0)
-        return text + QLatin1Char('Z');
-    const int offset = std::abs(time.offsetFromUtc);
-    text += time.offsetFromUtc < 0 ? QLatin1Char('-') : QLatin1Char('+');
-    appendNumber(text, offset / 3600, 2);
-    text += QLatin1Char(':');
-    appendNumber(text, offset % 3600 / 60, 2);
-    return text;
+    QByteArray text;
+    appendIsoText(text, time);
+    return QString::fromLatin1(text);
 }
