@@ -12,12 +12,12 @@ QString durationText(const FileRow& row)
     return FormatDauer(row.seconds);
 }
 
-void appendSizeText(QByteArray& text, const FileRow& row)
+void appendSizeText(std::string& text, const FileRow& row)
 {
     appendFormatBytes(text, static_cast<double>(row.length), 1, false);
 }
 
-void appendDurationText(QByteArray& text, const FileRow& row)
+void appendDurationText(std::string& text, const FileRow& row)
 {
     appendFormatDauer(text, row.seconds);
 }

@@ -42,7 +42,7 @@ int validSequenceLength(const unsigned char* bytes, qsizetype at, qsizetype size
     return length;
 }
 
-void appendHexEscape(QByteArray& out, unsigned char byte)
+void appendHexEscape(std::string& out, unsigned char byte)
 {
     static const char digits[] = "0123456789ABCDEF";
     out += "\\x";
@@ -69,7 +69,7 @@ bool needsEscape(unsigned char byte, bool controlCharacters)
 
 } // namespace
 
-void appendEscapedName(QByteArray& out, QByteArrayView name, bool controlCharacters)
+void appendEscapedName(std::string& out, QByteArrayView name, bool controlCharacters)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(name.data());
     const qsizetype size = name.size();
@@ -78,7 +78,7 @@ void appendEscapedName(QByteArray& out, QByteArrayView name, bool controlCharact
         qsizetype plain = at;
         while (plain < size && !needsEscape(bytes[plain], controlCharacters))
             ++plain;
-        out.append(name.data() + at, plain - at);
+        out.append(name.data() + at, std::size_t(plain - at));
         at = plain;
         if (at == size)
             break;
@@ -94,7 +94,7 @@ void appendEscapedName(QByteArray& out, QByteArrayView name, bool controlCharact
             ++at;
             continue;
         }
-        out.append(name.data() + at, length);
+        out.append(name.data() + at, std::size_t(length));
         at += length;
     }
 }
@@ -108,10 +108,10 @@ QByteArray escapedNameBytes(const QByteArray& name, bool controlCharacters)
     // A name that needs no escape goes out as it is, without a copy.
     if (std::none_of(bytes, bytes + name.size(), needsWork))
         return name;
-    QByteArray out;
-    out.reserve(name.size() + 8);
+    std::string out;
+    out.reserve(std::size_t(name.size()) + 8);
     appendEscapedName(out, name, controlCharacters);
-    return out;
+    return QByteArray(out.data(), qsizetype(out.size()));
 }
 
 QString escapeName(const QByteArray& name, bool controlCharacters)

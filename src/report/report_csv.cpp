@@ -12,13 +12,13 @@
 namespace {
 
 // Appends `field`, quoted when it holds a comma, a quote or a line break.
-void appendField(QByteArray& line, QByteArrayView field)
+void appendField(std::string& line, QByteArrayView field)
 {
     const bool quoted = std::any_of(field.begin(), field.end(), [](char c) {
         return c == ',' || c == '"' || c == '\n' || c == '\r';
     });
     if (!quoted) {
-        line += field;
+        line.append(field.data(), std::size_t(field.size()));
         return;
     }
     line += '"';
@@ -36,36 +36,36 @@ void writeCsvReport(const ReportRows& rows, ReportOutput& out)
 {
     out << QByteArrayView("path,bytes,size_text,modified,date_text,seconds,duration_text\r\n");
     // Every text is made in place in these buffers, so a row costs no allocation.
-    QByteArray line;
-    QByteArray field;
+    std::string line;
+    std::string field;
     const auto appendMade = [&line, &field](auto make) {
-        field.resize(0); // keeps its memory, unlike clear()
+        field.clear();
         make(field);
-        appendField(line, field);
+        appendField(line, QByteArrayView(field.data(), qsizetype(field.size())));
     };
     for (int index = 0; index < rows.count(); ++index) {
         const FileRow& row = rows.row(index);
-        line.resize(0);
-        appendMade([&row](QByteArray& text) { appendEscapedName(text, row.path); });
+        line.clear();
+        appendMade([&row](std::string& text) { appendEscapedName(text, row.path); });
         // A row that could not be read has no figures, as in the window: empty fields.
         if (row.length != NotMeasured) {
             const LocalTime modified = localTime(row.modified);
             line += ',';
             appendNumber(line, row.length);
             line += ',';
-            appendMade([&row](QByteArray& text) { appendSizeText(text, row); });
+            appendMade([&row](std::string& text) { appendSizeText(text, row); });
             line += ',';
             appendIsoText(line, modified);
             line += ',';
-            appendMade([&modified](QByteArray& text) { appendDateText(text, modified); });
+            appendMade([&modified](std::string& text) { appendDateText(text, modified); });
             line += ',';
             appendNumber(line, row.seconds);
             line += ',';
-            appendMade([&row](QByteArray& text) { appendDurationText(text, row); });
+            appendMade([&row](std::string& text) { appendDurationText(text, row); });
         } else {
             line += ",,,,,,";
         }
         line += "\r\n";
-        out << line;
+        out << QByteArrayView(line.data(), qsizetype(line.size()));
     }
 }

@@ -8,11 +8,11 @@ namespace {
 
 constexpr qsizetype FlushSize = 1 << 16;
 
-template <typename Number> void appendShortest(QByteArray& text, Number value)
+template <typename Number> void appendShortest(std::string& text, Number value)
 {
     char digits[64];
     const std::to_chars_result result = std::to_chars(digits, digits + sizeof digits, value);
-    text.append(digits, result.ptr - digits);
+    text.append(digits, std::size_t(result.ptr - digits));
 }
 
 } // namespace
@@ -52,29 +52,29 @@ void ReportOutput::flush()
 
 QByteArray numberText(float value)
 {
-    QByteArray text;
+    std::string text;
     appendShortest(text, value);
-    return text;
+    return QByteArray(text.data(), qsizetype(text.size()));
 }
 
 QByteArray numberText(double value)
 {
-    QByteArray text;
+    std::string text;
     appendShortest(text, value);
-    return text;
+    return QByteArray(text.data(), qsizetype(text.size()));
 }
 
-void appendNumber(QByteArray& text, float value)
+void appendNumber(std::string& text, float value)
 {
     appendShortest(text, value);
 }
 
-void appendNumber(QByteArray& text, double value)
+void appendNumber(std::string& text, double value)
 {
     appendShortest(text, value);
 }
 
-void appendNumber(QByteArray& text, qint64 value)
+void appendNumber(std::string& text, qint64 value)
 {
     appendShortest(text, value);
 }

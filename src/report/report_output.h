@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 
 #include <functional>
+#include <string>
 
 // Where a report's document goes, in large pieces. Once the reader has gone (a closed pipe),
 // everything further is dropped, so the run ends quietly instead of failing on each line.
@@ -34,6 +35,6 @@ private:
 QByteArray numberText(float value);
 QByteArray numberText(double value);
 // The same, and a whole number's digits, appended.
-void appendNumber(QByteArray& text, float value);
-void appendNumber(QByteArray& text, double value);
-void appendNumber(QByteArray& text, qint64 value);
+void appendNumber(std::string& text, float value);
+void appendNumber(std::string& text, double value);
+void appendNumber(std::string& text, qint64 value);

@@ -36,16 +36,16 @@ const SizeUnit& unitFor(double value)
 
 constexpr double DecimalFactors[10] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
 
-void appendInteger(QByteArray& text, qint64 value)
+void appendInteger(std::string& text, qint64 value)
 {
     char digits[24];
     const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, value);
-    text.append(digits, written.ptr - digits);
+    text.append(digits, std::size_t(written.ptr - digits));
 }
 
 } // namespace
 
-void appendFormatBytes(QByteArray& text, double value, int decimals, bool fixedDecimals)
+void appendFormatBytes(std::string& text, double value, int decimals, bool fixedDecimals)
 {
     const SizeUnit& unit = unitFor(value);
     const double scaled = value / unit.divisor;
@@ -62,7 +62,7 @@ void appendFormatBytes(QByteArray& text, double value, int decimals, bool fixedD
     if (wholePart < 9007199254740992.0)
         appendInteger(text, static_cast<qint64>(wholePart));
     else
-        text += QByteArray::number(wholePart, 'f', 0);
+        text += QByteArray::number(wholePart, 'f', 0).toStdString();
     if (places > 0) {
         char digits[32];
         const std::to_chars_result written =
@@ -78,8 +78,8 @@ void appendFormatBytes(QByteArray& text, double value, int decimals, bool fixedD
         }
         if (zeros + count > 0) {
             text += ',';
-            text.append(std::max<qsizetype>(zeros, 0), '0');
-            text.append(digits, count);
+            text.append(std::size_t(std::max<qsizetype>(zeros, 0)), '0');
+            text.append(digits, std::size_t(count));
         }
     }
     text += ' ';
@@ -88,12 +88,12 @@ void appendFormatBytes(QByteArray& text, double value, int decimals, bool fixedD
 
 QString FormatBytes(double value, int decimals, bool fixedDecimals)
 {
-    QByteArray text;
+    std::string text;
     appendFormatBytes(text, value, decimals, fixedDecimals);
-    return QString::fromLatin1(text);
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
-void appendFormatDauer(QByteArray& text, double seconds)
+void appendFormatDauer(std::string& text, double seconds)
 {
     double total = roundHalfEven(seconds);
     if (!std::isfinite(total))
@@ -129,9 +129,9 @@ void appendFormatDauer(QByteArray& text, double seconds)
 
 QString FormatDauer(double seconds)
 {
-    QByteArray text;
+    std::string text;
     appendFormatDauer(text, seconds);
-    return QString::fromLatin1(text);
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
 QString ZeroPadHex(qint64 value, int width)

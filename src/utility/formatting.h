@@ -4,15 +4,17 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <string>
+
 // The size text of `value` bytes in powers of 1024 ("97,7 KB", "1024 KB", "0 Byte"), with at most
 // (or, with fixedDecimals, exactly) `decimals` digits after the German decimal comma.
 QString FormatBytes(double value, int decimals, bool fixedDecimals);
 // The same, appended as bytes (the texts are plain ASCII) for a report of many rows.
-void appendFormatBytes(QByteArray& text, double value, int decimals, bool fixedDecimals);
+void appendFormatBytes(std::string& text, double value, int decimals, bool fixedDecimals);
 
 // Seconds as hours:minutes:seconds with unpadded, unlimited hours ("0:00:21", "100:00:00").
 QString FormatDauer(double seconds);
-void appendFormatDauer(QByteArray& text, double seconds);
+void appendFormatDauer(std::string& text, double seconds);
 
 // Upper-case hexadecimal digits of `value`, padded with zeros to `width` characters, so that
 // text order equals number order for keys of the same width.

@@ -39,7 +39,7 @@ public:
     {
         return number(time.hour, 2).put(':').number(time.minute, 2).put(':').number(time.second, 2);
     }
-    void appendTo(QByteArray& text) const { text.append(text_, size_); }
+    void appendTo(std::string& text) const { text.append(text_, std::size_t(size_)); }
 
 private:
     char text_[48];
@@ -48,7 +48,7 @@ private:
 
 } // namespace
 
-void appendDateText(QByteArray& text, const LocalTime& time)
+void appendDateText(std::string& text, const LocalTime& time)
 {
     Digits()
         .number(time.day, 2)
@@ -63,9 +63,9 @@ void appendDateText(QByteArray& text, const LocalTime& time)
 
 QString dateText(const LocalTime& time)
 {
-    QByteArray text;
+    std::string text;
     appendDateText(text, time);
-    return QString::fromLatin1(text);
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
 QString changeKeyText(const LocalTime& time)
@@ -74,12 +74,12 @@ QString changeKeyText(const LocalTime& time)
     digits.number(time.year, 4);
     for (const int part : {time.month, time.day, time.hour, time.minute, time.second})
         digits.number(part, 2);
-    QByteArray text;
+    std::string text;
     digits.appendTo(text);
-    return QString::fromLatin1(text);
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
-void appendIsoText(QByteArray& text, const LocalTime& time)
+void appendIsoText(std::string& text, const LocalTime& time)
 {
     Digits digits;
     digits.number(time.year, 4)
@@ -103,7 +103,7 @@ void appendIsoText(QByteArray& text, const LocalTime& time)
 
 QString isoText(const LocalTime& time)
 {
-    QByteArray text;
+    std::string text;
     appendIsoText(text, time);
-    return QString::fromLatin1(text);
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
+
+#include <string>
 
 // A moment in the local time of the process (its time zone), taken apart once so that its
 // texts cost no more than a few digits each. A report of a hundred thousand rows writes one
@@ -23,9 +24,9 @@ LocalTime localTime(qint64 secondsSinceEpoch);
 
 // "05.03.2003 14:07:09", the date column's text.
 QString dateText(const LocalTime& time);
-void appendDateText(QByteArray& text, const LocalTime& time);
+void appendDateText(std::string& text, const LocalTime& time);
 // "20030305140709", the date's sort key.
 QString changeKeyText(const LocalTime& time);
 // "2003-03-05T14:07:09+01:00" (or "…Z" at UTC), ISO 8601 with the offset.
 QString isoText(const LocalTime& time);
-void appendIsoText(QByteArray& text, const LocalTime& time);
+void appendIsoText(std::string& text, const LocalTime& time);
