@@ -19,6 +19,7 @@ private slots:
     void chooseText();
     void localTimeTexts_data();
     void localTimeTexts();
+    void localTimeFollowsTheZoneThroughTheYears();
 };
 
 void FormattingTest::formatBytes_data()
@@ -146,6 +147,22 @@ void FormattingTest::localTimeTexts()
     QCOMPARE(changeKeyText(time), reference.toString(u"yyyyMMddhhmmss"));
     QCOMPARE(isoText(time),
              reference.toOffsetFromUtc(reference.offsetFromUtc()).toString(Qt::ISODate));
+}
+
+void FormattingTest::localTimeFollowsTheZoneThroughTheYears()
+{
+    // Steps that are no divisor of a day or an hour meet every time of day, both clock changes
+    // of each year and the days around them, from before the epoch to after 2038; each moment
+    // is asked twice, the second time from what the first one learnt of its day.
+    for (qint64 seconds = -86400LL * 366 * 3; seconds < 2300000000LL; seconds += 3 * 7 * 3607 + 11) {
+        for (int round = 0; round < 2; ++round) {
+            const QDateTime reference = QDateTime::fromSecsSinceEpoch(seconds);
+            const LocalTime time = localTime(seconds);
+            if (isoText(time) !=
+                reference.toOffsetFromUtc(reference.offsetFromUtc()).toString(Qt::ISODate))
+                QFAIL(qPrintable(QString::number(seconds) + ": " + isoText(time)));
+        }
+    }
 }
 
 QTEST_APPLESS_MAIN(FormattingTest)

@@ -47,7 +47,7 @@ void ReportOutput::flush()
 {
     if (!readerGone_ && !buffer_.isEmpty() && !sink_(buffer_))
         readerGone_ = true;
-    buffer_.clear();
+    buffer_.resize(0); // keeps its memory for the next piece, unlike clear()
 }
 
 QByteArray numberText(float value)
