@@ -4,17 +4,19 @@
 #include "report/report_document.h"
 
 #include "info_dialog/version_text.h"
+#include "main_window/row_texts.h"
 #include "report/name_escape.h"
 #include "utility/formatting.h"
+#include "utility/local_time.h"
+
+#include <string>
 
 namespace {
 
-QByteArray jsonString(const QString& text)
+// Appends UTF-8 text as a JSON string.
+void appendJsonString(std::string& out, QByteArrayView utf8)
 {
     static const char digits[] = "0123456789abcdef";
-    const QByteArray utf8 = text.toUtf8();
-    QByteArray out;
-    out.reserve(utf8.size() + 2);
     out += '"';
     for (const char c : utf8) {
         const auto byte = static_cast<unsigned char>(c);
@@ -45,7 +47,21 @@ QByteArray jsonString(const QString& text)
         }
     }
     out += '"';
-    return out;
+}
+
+QByteArray jsonString(const QString& text)
+{
+    std::string out;
+    appendJsonString(out, text.toUtf8());
+    return QByteArray(out.data(), qsizetype(out.size()));
+}
+
+// Appends the text a function makes, as a JSON string.
+template <typename Make> void appendJsonText(std::string& line, std::string& scratch, Make make)
+{
+    scratch.clear();
+    make(scratch);
+    appendJsonString(line, QByteArrayView(scratch.data(), qsizetype(scratch.size())));
 }
 
 QByteArray optionalNumber(const std::optional<qint64>& value)
@@ -92,28 +108,39 @@ void writeJsonReport(const ReportRows& rows, const ReportSettings& settings,
         << field("file_budget_seconds", optionalNumber(settings.fileBudgetSeconds))
         << QByteArrayView("\n  },\n  \"rows\": [");
 
-    QByteArray line;
+    // Each text is made in place in these buffers, so a row costs no allocation.
+    std::string line;
+    std::string scratch;
     for (int index = 0; index < rows.count(); ++index) {
         const FileRow& row = rows.row(index);
         line = index == 0 ? "\n    {" : ",\n    {";
-        line += field("path", jsonString(escapeName(row.path)));
+        line += "\"path\": ";
+        appendJsonText(line, scratch,
+                       [&row](std::string& name) { appendEscapedName(name, row.path); });
         if (row.length != NotMeasured) {
-            line += ", " + field("bytes", QByteArray::number(row.length));
-            line +=
-                ", " + field("size_text", jsonString(rows.text(index, FileListModel::SizeColumn)));
-            line += ", " + field("modified", jsonString(isoTime(row.modified)));
-            line +=
-                ", " + field("date_text", jsonString(rows.text(index, FileListModel::DateColumn)));
-            line += ", " + field("seconds", numberText(row.seconds));
-            line += ", " + field("duration_text",
-                                 jsonString(rows.text(index, FileListModel::DurationColumn)));
+            const LocalTime modified = localTime(row.modified);
+            line += ", \"bytes\": ";
+            appendNumber(line, row.length);
+            line += ", \"size_text\": ";
+            appendJsonText(line, scratch, [&row](std::string& size) { appendSizeText(size, row); });
+            line += ", \"modified\": ";
+            appendJsonText(line, scratch,
+                           [&modified](std::string& iso) { appendIsoText(iso, modified); });
+            line += ", \"date_text\": ";
+            appendJsonText(line, scratch,
+                           [&modified](std::string& date) { appendDateText(date, modified); });
+            line += ", \"seconds\": ";
+            appendNumber(line, row.seconds);
+            line += ", \"duration_text\": ";
+            appendJsonText(line, scratch,
+                           [&row](std::string& duration) { appendDurationText(duration, row); });
         } else {
             // Unreadable: the window shows the row without figures.
             line += ", \"bytes\": null, \"size_text\": null, \"modified\": null, "
                     "\"date_text\": null, \"seconds\": null, \"duration_text\": null";
         }
         line += '}';
-        out << line;
+        out << QByteArrayView(line.data(), qsizetype(line.size()));
     }
     out << QByteArrayView(rows.count() > 0 ? "\n  ],\n  \"totals\": {\n    "
                                            : "],\n  \"totals\": {\n    ")
