@@ -57,81 +57,92 @@ quint32 MeasuredTree::addPath(const QByteArray& path)
     return quint32(folders_[Top].entries.size() - 1);
 }
 
-void MeasuredTree::walk(const Progress& progress)
+// What the threads of one walk share; every member is guarded by `mutex`.
+struct MeasuredTree::WalkState
 {
+    const Progress& progress;
     std::mutex mutex;
     std::condition_variable wake;
-    int busy = 0;
+    int busy = 0; // threads listing a folder
     qsizetype found = 0;
+};
 
-    auto listFolders = [&] {
-        Folder listing;
-        std::vector<quint32> subfolders;
-        std::vector<std::optional<FolderIdentity>> identities;
-        std::unique_lock lock(mutex);
-        while (true) {
-            wake.wait(lock, [&] { return !waiting_.empty() || busy == 0; });
-            if (waiting_.empty())
-                return; // nothing waiting and nobody listing: the walk is done
-            auto [path, index] = std::move(waiting_.back());
-            waiting_.pop_back();
-            ++busy;
-            lock.unlock();
+MeasuredTree::Listing MeasuredTree::listFolder(const QByteArray& path)
+{
+    Listing listing;
+    Folder& folder = listing.folder;
+    folder.readable = measureFolder(path, [&](QByteArrayView name, const EntryFacts& facts) {
+        // Offsets are 32 bits: a folder with more than 4 GiB of names is cut there.
+        if (folder.names.size() + name.size() > std::numeric_limits<quint32>::max())
+            return;
+        Entry entry;
+        entry.nameOffset = quint32(folder.names.size());
+        entry.nameLength = quint32(name.size());
+        entry.isFolder = facts.isFolder;
+        setFacts(entry, facts.facts);
+        folder.names.append(name);
+        if (entry.isFolder)
+            listing.subfolders.emplace_back(quint32(folder.entries.size()), facts.identity);
+        folder.entries.push_back(entry);
+    });
+    folder.entries.shrink_to_fit();
+    folder.names.squeeze();
+    return listing;
+}
 
-            listing = Folder();
-            subfolders.clear();
-            identities.clear();
-            listing.readable =
-                measureFolder(path, [&](QByteArrayView name, const EntryFacts& facts) {
-                    // Offsets are 32 bits: a folder with more than 4 GiB of names is cut there.
-                    if (listing.names.size() + name.size() > std::numeric_limits<quint32>::max())
-                        return;
-                    Entry entry;
-                    entry.nameOffset = quint32(listing.names.size());
-                    entry.nameLength = quint32(name.size());
-                    entry.isFolder = facts.isFolder;
-                    setFacts(entry, facts.facts);
-                    listing.names.append(name);
-                    if (entry.isFolder) {
-                        subfolders.push_back(quint32(listing.entries.size()));
-                        identities.push_back(facts.identity);
-                    }
-                    listing.entries.push_back(entry);
-                });
-            listing.entries.shrink_to_fit();
-            listing.names.squeeze();
-            const QByteArray prefix = path.endsWith('/') ? path : path + '/';
+void MeasuredTree::keepListing(quint32 index, const QByteArray& path, Listing& listing)
+{
+    Folder& folder = listing.folder;
+    const QByteArray prefix = path.endsWith('/') ? path : path + '/';
+    for (const auto& [entryIndex, identity] : listing.subfolders) {
+        Entry& entry = folder.entries[entryIndex];
+        entry.folder = listingFor(identity, QByteArray(prefix).append(folder.name(entry)));
+    }
+    Folder& kept = folders_[index];
+    kept.names = std::move(folder.names);
+    kept.entries = std::move(folder.entries);
+    kept.readable = folder.readable;
+}
 
-            lock.lock();
-            for (std::size_t i = 0; i < subfolders.size(); ++i) {
-                Entry& entry = listing.entries[subfolders[i]];
-                entry.folder =
-                    listingFor(identities[i], QByteArray(prefix).append(listing.name(entry)));
-            }
-            found += qsizetype(listing.entries.size());
-            Folder& listed = folders_[index];
-            listed.names = std::move(listing.names);
-            listed.entries = std::move(listing.entries);
-            listed.readable = listing.readable;
-            if (progress)
-                progress(found, path);
-            --busy;
-            wake.notify_all();
-        }
-    };
+void MeasuredTree::listWaitingFolders(WalkState& state)
+{
+    std::unique_lock lock(state.mutex);
+    while (true) {
+        state.wake.wait(lock, [&] { return !waiting_.empty() || state.busy == 0; });
+        if (waiting_.empty())
+            return; // nothing waiting and nobody listing: the walk is done
+        const auto [path, index] = std::move(waiting_.back());
+        waiting_.pop_back();
+        ++state.busy;
+        lock.unlock();
 
+        Listing listing = listFolder(path);
+
+        lock.lock();
+        state.found += qsizetype(listing.folder.entries.size());
+        keepListing(index, path, listing);
+        if (state.progress)
+            state.progress(state.found, path);
+        --state.busy;
+        state.wake.notify_all();
+    }
+}
+
+void MeasuredTree::walk(const Progress& progress)
+{
+    WalkState state{progress, {}, {}, 0, 0};
     // Reading a folder's entries waits on the kernel far more than on the other threads, so
     // every core lists folders of its own.
     const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, MaximumThreads);
     std::vector<std::thread> helpers;
     for (unsigned t = 1; t < threads; ++t) {
         try {
-            helpers.emplace_back(listFolders);
+            helpers.emplace_back([this, &state] { listWaitingFolders(state); });
         } catch (const std::system_error&) {
             break; // no thread to be had: fewer do the work
         }
     }
-    listFolders();
+    listWaitingFolders(state);
     for (std::thread& helper : helpers)
         helper.join();
     listings_ = {};

@@ -79,6 +79,19 @@ public:
     QByteArray entryPrefix(quint32 folder) const;
 
 private:
+    struct WalkState;
+    // A folder just listed, with its subfolders' entries and identities.
+    struct Listing
+    {
+        Folder folder;
+        std::vector<std::pair<quint32, std::optional<FolderIdentity>>> subfolders;
+    };
+
+    // Takes waiting folders and lists them until none is left; runs on every thread.
+    void listWaitingFolders(WalkState& state);
+    static Listing listFolder(const QByteArray& path);
+    // Keeps the listing as folder `index` and finds or adds the listings of its subfolders.
+    void keepListing(quint32 index, const QByteArray& path, Listing& listing);
     // The folder entry's listing: the one of its folder when that is known already, otherwise
     // a new one, waiting to be listed.
     quint32 listingFor(const std::optional<FolderIdentity>& identity, QByteArray path);
