@@ -4,11 +4,12 @@
 #include "main_window/row_measuring.h"
 #include "main_window/row_texts.h"
 #include "report/name_escape.h"
+#include "report/name_order.h"
 #include "utility/local_time.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -16,50 +17,6 @@ namespace {
 QString shownName(const QByteArray& path)
 {
     return escapeName(path, true);
-}
-
-unsigned foldedByte(unsigned byte)
-{
-    return byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte;
-}
-
-// Compares two names of one folder the way the window's list compares the whole paths they end
-// (ASCII letters without regard to case, or exactly). A folder's `block` stands for everything
-// below it: its name followed by a separator.
-int compareNames(QByteArrayView a, bool aBlock, QByteArrayView b, bool bBlock, bool foldCase)
-{
-    const qsizetype aLength = a.size() + (aBlock ? 1 : 0);
-    const qsizetype bLength = b.size() + (bBlock ? 1 : 0);
-    qsizetype i = 0;
-    if (!foldCase) {
-        const qsizetype common = std::min(a.size(), b.size());
-        if (const int c = std::memcmp(a.data(), b.data(), std::size_t(common)))
-            return c < 0 ? -1 : 1;
-        i = common;
-    }
-    for (;; ++i) {
-        if (i == aLength || i == bLength)
-            return int(aLength > i) - int(bLength > i); // the shorter comes first
-        unsigned ca = i < a.size() ? static_cast<unsigned char>(a[i]) : unsigned('/');
-        unsigned cb = i < b.size() ? static_cast<unsigned char>(b[i]) : unsigned('/');
-        if (foldCase) {
-            ca = foldedByte(ca);
-            cb = foldedByte(cb);
-        }
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-    }
-}
-
-bool hasUpperCaseAscii(QByteArrayView text)
-{
-    return std::any_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-}
-
-int comparePaths(QByteArrayView a, QByteArrayView b)
-{
-    const int folded = compareNames(a, false, b, false, true);
-    return folded != 0 ? folded : compareNames(a, false, b, false, false);
 }
 
 } // namespace
@@ -112,10 +69,8 @@ void ReportRows::expandPaths(const QList<QByteArray>& paths, const std::vector<q
 
 bool ReportRows::putInTreeOrder()
 {
-    // With one path given, its rows share the beginning of their paths, and each folder's
-    // entries can be sorted on their own: a folder's rows follow one another in the order of
-    // the whole paths, as though the folder's name ended in a separator. That holds unless two
-    // folders side by side differ only in case; then the whole paths are compared instead.
+    // With one path given, its rows share the beginning of their paths, and each folder can
+    // be put in order on its own (name_order.h); where that fails, whole paths are compared.
     const MeasuredTree::Folder& top = tree_.folder(MeasuredTree::Top);
     if (top.entries.size() != 1)
         return false;
@@ -125,47 +80,18 @@ bool ReportRows::putInTreeOrder()
     if (!root.expanded)
         return true;
 
-    struct Item
-    {
-        quint32 entry;
-        bool block;
-        bool upperCase; // without upper case letters, the exact order is the folded one
-    };
     struct Frame
     {
         quint32 folder;
-        std::vector<Item> items;
+        std::vector<NameOrderItem> items;
         std::size_t next = 0;
     };
     std::vector<Frame> stack;
-    const auto open = [this, &stack](quint32 index) {
-        const MeasuredTree::Folder& folder = tree_.folder(index);
-        Frame frame{index, {}, 0};
-        frame.items.reserve(folder.entries.size() + 8);
-        for (quint32 i = 0; i < quint32(folder.entries.size()); ++i) {
-            const bool upperCase = hasUpperCaseAscii(folder.name(folder.entries[i]));
-            frame.items.push_back({i, false, upperCase});
-            if (folder.entries[i].expanded)
-                frame.items.push_back({i, true, upperCase});
-        }
-        const auto key = [&folder](const Item& item) {
-            return folder.name(folder.entries[item.entry]);
-        };
-        std::sort(frame.items.begin(), frame.items.end(), [&](const Item& a, const Item& b) {
-            const bool foldCase = a.upperCase || b.upperCase;
-            int c = compareNames(key(a), a.block, key(b), b.block, foldCase);
-            if (c == 0 && foldCase)
-                c = compareNames(key(a), a.block, key(b), b.block, false);
-            return c < 0;
-        });
-        for (std::size_t i = 1; i < frame.items.size(); ++i) {
-            const Item& a = frame.items[i - 1];
-            const Item& b = frame.items[i];
-            if (a.block && b.block && compareNames(key(a), true, key(b), true, true) == 0)
-                return false;
-        }
-        stack.push_back(std::move(frame));
-        return true;
+    const auto open = [this, &stack](quint32 folder) {
+        std::optional<std::vector<NameOrderItem>> items = nameOrder(tree_.folder(folder));
+        if (items)
+            stack.push_back({folder, std::move(*items), 0});
+        return items.has_value();
     };
 
     if (!open(root.folder)) {
@@ -178,9 +104,9 @@ bool ReportRows::putInTreeOrder()
             stack.pop_back();
             continue;
         }
-        const Item item = frame.items[frame.next++];
+        const NameOrderItem item = frame.items[frame.next++];
         const quint32 folder = frame.folder;
-        if (!item.block) {
+        if (!item.below) {
             order_.push_back({folder, item.entry});
         } else if (!open(tree_.entry(folder, item.entry).folder)) {
             order_.clear();
