@@ -21,7 +21,15 @@ public:
 
     // Forgets which folders were walked; called once per drop, so that no folder (however it
     // is reached through links) is walked twice in one drop and link loops end.
-    void forgetWalkedFolders() { walkedFolders_.clear(); }
+    void forgetWalkedFolders() { walkedFolders_ = {}; }
+    // Gives back the lists of the last walk once their paths are taken: they hold a path for
+    // every entry, which would otherwise stay until the next walk, whatever became of the rows.
+    void releaseResults()
+    {
+        GefundeneDateien = {};
+        GefundeneVerzeichnisse = {};
+        entries_ = {};
+    }
 
     // Walks `folder` and everything below it. With `top` set both result lists start empty.
     void ScanVerzeichnis(const QByteArray& folder, bool top);

@@ -117,6 +117,7 @@ void Form1::Liste_Drop(const QMimeData* data)
         flushNewRows();
         showIntakeHint(true);
         AAI.setYield({});
+        AAI.forgetWalkedFolders();
     }
     progress_->setValue(0);
     model_->setSortingEnabled(true);
@@ -152,10 +153,11 @@ void Form1::takeDroppedPath(const QByteArray& path)
     for (const QList<QByteArray>* found : {&AAI.GefundeneDateien, &AAI.GefundeneVerzeichnisse}) {
         for (const QByteArray& entry : *found) {
             if (closing_)
-                return;
+                break;
             AddToList(entry);
         }
     }
+    AAI.releaseResults();
 }
 
 void Form1::AddToList(const QByteArray& path)
