@@ -60,7 +60,6 @@ InfoFormFreeware* InfoFormFreeware::showInstance()
     auto* dialog = new InfoFormFreeware;
     openDialog = dialog;
     dialog->Form_Load();
-    dialog->show();
     return dialog;
 }
 
@@ -173,14 +172,17 @@ InfoFormFreeware::InfoFormFreeware()
 
 void InfoFormFreeware::Form_Load()
 {
+    setWindowTitle(QStringLiteral("Info über ") + QString::fromLatin1(ProgramName));
+    label_->setText(infoDialogText());
+    // Placed once shown, as the main window is: only then has a window manager framed it, and
+    // it is centred by its outer size.
+    show();
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QSize screenPixels = screen ? screen->geometry().size() : QSize();
     if (opensInScreenCorner(screenPixels))
         move(0, 0);
     else
         CenterForm(this);
-    setWindowTitle(QStringLiteral("Info über ") + QString::fromLatin1(ProgramName));
-    label_->setText(infoDialogText());
 }
 
 void InfoFormFreeware::Btn_Click(int index)

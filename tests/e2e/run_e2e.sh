@@ -451,6 +451,16 @@ PY
 wait_for 30 "the about text on the accessibility bus" about_readable ||
     { cat "$work/about.json"; fail "the about text cannot be read over the accessibility bus"; }
 log "about text readable: $(head -c 300 "$work/about.json" | tr -s ' \n' ' ')"
+about=$(timeout 30 xdotool search --sync --onlyvisible --name '^Info über Ladeuhr$' | head -n 1)
+[ -n "$about" ] || fail "the about dialog did not appear"
+about_centred() {
+    read -r ax ay aw ah <<<"$(frame_geometry "$about")" || return 1
+    [ -n "$ah" ] && near "$ax" "$(centred $((screen_w - aw)))" &&
+        near "$ay" "$(centred $((screen_h - ah)))"
+}
+wait_for 20 "the about dialog centred by its outer size" about_centred ||
+    fail "about dialog not centred: frame $(frame_geometry "$about"), screen ${screen_w}x$screen_h"
+log "about dialog centred, frame $(frame_geometry "$about")"
 
 # --- The longest texts on this display, with its fonts, under the window manager ---------------
 if [ -n "$longest_texts" ]; then
