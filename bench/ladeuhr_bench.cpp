@@ -506,6 +506,139 @@ void measureClearing(Report& report, Form1& window, qint64 residentWindow)
                 residentWindow / 1048576.0);
 }
 
+// The tree to measure on: made in `temporaryFolder`, or in the folder kept from an earlier run.
+std::optional<SyntheticTree> prepareTree(const Options& options,
+                                         const QTemporaryDir& temporaryFolder)
+{
+    SyntheticTree tree =
+        plannedTree(options.keptTree.isEmpty() ? QFile::encodeName(temporaryFolder.path()) + "/web"
+                                               : options.keptTree,
+                    options.files);
+    QElapsedTimer timer;
+    timer.start();
+    const bool reused = !options.keptTree.isEmpty() && isReusableTree(tree);
+    if (!reused) {
+        if (!QDir().mkpath(QFile::decodeName(tree.root)) ||
+            !QDir(QFile::decodeName(tree.root))
+                 .isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+            std::fprintf(stderr, "%s must be an empty or new folder\n", tree.root.constData());
+            return std::nullopt;
+        }
+        if (const std::optional<QString> error = createTree(tree)) {
+            std::fprintf(stderr, "%s\n", qPrintable(*error));
+            return std::nullopt;
+        }
+    }
+    std::printf("tree: %s, %lld files in %lld folders, %s in %.0f ms (not part of the "
+                "measurements)\n",
+                tree.root.constData(), static_cast<long long>(tree.files),
+                static_cast<long long>(tree.folders), reused ? "reused" : "created",
+                elapsedMs(timer));
+    return tree;
+}
+
+struct FileSystemFigures
+{
+    Timing walk;
+    Timing statLoop;
+    qint64 walked = 0;
+};
+
+// The bare file-system limits, measured on a warm cache.
+FileSystemFigures measureFileSystem(Report& report, const SyntheticTree& tree)
+{
+    std::vector<QByteArray> paths;
+    paths.reserve(static_cast<std::size_t>(tree.files + tree.folders));
+    bareWalk(tree.root, &paths);
+    bareStatLoop(paths);
+    report.heading("file system alone (one thread, best of 3)");
+    FileSystemFigures figures;
+    figures.walk = bestOf({}, [&] { figures.walked = bareWalk(tree.root, nullptr); });
+    report.line("bare walk: opendir/readdir + stat of every entry", figures.walk);
+    figures.statLoop = bestOf({}, [&] { bareStatLoop(paths); });
+    report.line("bare stat loop over every row's path", figures.statLoop);
+    report.note("entries walked: " + QByteArray::number(figures.walked));
+    return figures;
+}
+
+struct IntakeFigures
+{
+    int rows = 0;
+    double dropRatio = 0;
+    double repeatRatio = 0;
+    qint64 residentAfterDrop = 0;
+};
+
+IntakeFigures measureIntake(Report& report, Form1& window, const SyntheticTree& tree, double walkMs)
+{
+    report.heading("intake");
+    IntakeFigures figures;
+    const qint64 expectedRows = tree.files + tree.folders;
+    const Timing drop = timedDrop(window, tree.root);
+    figures.rows = window.listModel()->rowCount();
+    figures.residentAfterDrop = statusBytes("VmRSS");
+    figures.dropRatio = drop.ms / walkMs;
+    report.line("drop of the root folder (Liste_Drop incl. ChkSituation)", drop,
+                limitText("<= ", DropPerWalk, 1, " x walk"),
+                "x " + report.verdict(figures.dropRatio, DropPerWalk, 2));
+    report.note("rows after drop: " + QByteArray::number(figures.rows) + " (expected " +
+                QByteArray::number(expectedRows) + ", " +
+                (figures.rows == expectedRows ? "ok" : "WRONG") + "), selected " +
+                QByteArray::number(window.selectedCount()) + " in " +
+                QByteArray::number(selectionRanges(window)) + " selection ranges");
+    // Repeatable, since it changes nothing: best of 3 like the walk it is compared with.
+    Timing repeatDrop{std::numeric_limits<double>::max(), 0};
+    for (int round = 0; round < Repeats; ++round) {
+        const Timing timing = timedDrop(window, tree.root);
+        if (timing.ms < repeatDrop.ms)
+            repeatDrop = timing;
+    }
+    figures.repeatRatio = repeatDrop.ms / walkMs;
+    report.line("same drop again, every path a duplicate (best of 3)", repeatDrop,
+                limitText("<= ", RepeatDropPerWalk, 1, " x walk"),
+                "x " + report.verdict(figures.repeatRatio, RepeatDropPerWalk, 2));
+    report.note("rows after repeat: " + QByteArray::number(window.listModel()->rowCount()));
+    return figures;
+}
+
+// Bytes per row, counted with the window and without it.
+double reportMemory(Report& report, const IntakeFigures& intake, qint64 residentBefore,
+                    qint64 residentWindow)
+{
+    report.heading("memory");
+    const double perRow =
+        static_cast<double>(intake.residentAfterDrop - residentBefore) / intake.rows;
+    const double perRowRowsOnly =
+        static_cast<double>(intake.residentAfterDrop - residentWindow) / intake.rows;
+    std::printf("  resident before window %.1f MB, with window %.1f MB, after drop %.1f MB, "
+                "peak so far %.1f MB\n",
+                residentBefore / 1048576.0, residentWindow / 1048576.0,
+                intake.residentAfterDrop / 1048576.0, statusBytes("VmHWM") / 1048576.0);
+    std::printf("  bytes per row: %.0f incl. window, %.0f rows only (target <= %.0f at 1M rows; "
+                "%s)\n",
+                perRow, perRowRowsOnly, BytesPerRow,
+                intake.rows >= 1'000'000 ? report.verdict(perRow, BytesPerRow, 0).constData()
+                                         : "checked only at 1M");
+    return perRow;
+}
+
+// Returns ChkSituation against the bare stat loop.
+double measureRecalculation(Report& report, Form1& window, double statLoopMs)
+{
+    report.heading("recalculation (best of 3)");
+    const Timing chk = bestOf({}, [&] { window.ChkSituation(); });
+    const double chkRatio = chk.ms / statLoopMs;
+    report.line("ChkSituation over all rows", chk, limitText("<= ", ChkPerStat, 1, " x stat loop"),
+                "x " + report.verdict(chkRatio, ChkPerStat, 2));
+    int step = 1;
+    const Timing slider = bestOf({}, [&] {
+        window.Regler(0)->setValue(window.Regler(0)->value() + step);
+        step = -step;
+    });
+    report.line("slider step Regler(0) +-1 (profile, settings, ChkSituation)", slider);
+    return chkRatio;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -535,54 +668,15 @@ int main(int argc, char* argv[])
     std::printf("ladeuhr_bench: %lld files, %d cores, times in ms, 'events' = the event loop "
                 "turns right after the operation (relayout, repaint), not counted\n",
                 static_cast<long long>(options->files), QThread::idealThreadCount());
+    const QTemporaryDir treeFolder;
+    const std::optional<SyntheticTree> tree = prepareTree(*options, treeFolder);
+    if (!tree)
+        return 1;
 
-    // The tree
-    QTemporaryDir treeFolder;
-    SyntheticTree tree =
-        plannedTree(options->keptTree.isEmpty() ? QFile::encodeName(treeFolder.path()) + "/web"
-                                                : options->keptTree,
-                    options->files);
-    const qint64 expectedRows = tree.files + tree.folders;
-    {
-        QElapsedTimer timer;
-        timer.start();
-        const bool reused = !options->keptTree.isEmpty() && isReusableTree(tree);
-        if (!reused) {
-            if (!QDir().mkpath(QFile::decodeName(tree.root)) ||
-                !QDir(QFile::decodeName(tree.root))
-                     .isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
-                std::fprintf(stderr, "%s must be an empty or new folder\n", tree.root.constData());
-                return 1;
-            }
-            if (const std::optional<QString> error = createTree(tree)) {
-                std::fprintf(stderr, "%s\n", qPrintable(*error));
-                return 1;
-            }
-        }
-        std::printf("tree: %s, %lld files in %lld folders, %s in %.0f ms (not part of the "
-                    "measurements)\n",
-                    tree.root.constData(), static_cast<long long>(tree.files),
-                    static_cast<long long>(tree.folders), reused ? "reused" : "created",
-                    elapsedMs(timer));
-    }
-
-    // Bare file-system limits, measured on a warm cache.
-    std::vector<QByteArray> paths;
-    paths.reserve(static_cast<std::size_t>(expectedRows));
-    bareWalk(tree.root, &paths);
-    bareStatLoop(paths);
     std::printf("%-60s %10s %10s   %-22s %s\n", "operation", "ms", "events", "target", "result");
-    report.heading("file system alone (one thread, best of 3)");
-    qint64 walked = 0;
-    const Timing walk = bestOf({}, [&] { walked = bareWalk(tree.root, nullptr); });
-    report.line("bare walk: opendir/readdir + stat of every entry", walk);
-    const Timing statLoop = bestOf({}, [&] { bareStatLoop(paths); });
-    report.line("bare stat loop over every row's path", statLoop);
-    report.note("entries walked: " + QByteArray::number(walked));
-
-    const CommandLineFigures commandLine = measureCommandLine(report, tree, walk.ms, walked);
-    paths = {};
-    paths.shrink_to_fit();
+    const FileSystemFigures fileSystem = measureFileSystem(report, *tree);
+    const CommandLineFigures commandLine =
+        measureCommandLine(report, *tree, fileSystem.walk.ms, fileSystem.walked);
     // Hand the benchmark's own freed memory back, so the rows cannot hide in it.
     ::malloc_trim(0);
     const qint64 residentBefore = statusBytes("VmRSS");
@@ -591,66 +685,13 @@ int main(int argc, char* argv[])
     window.Form_Load();
     settle();
     const qint64 residentWindow = statusBytes("VmRSS");
-    FileListModel* model = window.listModel();
-
-    report.heading("intake");
-    const Timing drop = timedDrop(window, tree.root);
-    const int rows = model->rowCount();
-    const qint64 residentAfter = statusBytes("VmRSS");
-    const double dropRatio = drop.ms / walk.ms;
-    report.line("drop of the root folder (Liste_Drop incl. ChkSituation)", drop,
-                limitText("<= ", DropPerWalk, 1, " x walk"),
-                "x " + report.verdict(dropRatio, DropPerWalk, 2));
-    report.note("rows after drop: " + QByteArray::number(rows) + " (expected " +
-                QByteArray::number(expectedRows) + ", " + (rows == expectedRows ? "ok" : "WRONG") +
-                "), selected " + QByteArray::number(window.selectedCount()) + " in " +
-                QByteArray::number(selectionRanges(window)) + " selection ranges");
-    // Repeatable, since it changes nothing: best of 3 like the walk it is compared with.
-    Timing repeatDrop{std::numeric_limits<double>::max(), 0};
-    for (int round = 0; round < Repeats; ++round) {
-        const Timing timing = timedDrop(window, tree.root);
-        if (timing.ms < repeatDrop.ms)
-            repeatDrop = timing;
-    }
-    const double repeatRatio = repeatDrop.ms / walk.ms;
-    report.line("same drop again, every path a duplicate (best of 3)", repeatDrop,
-                limitText("<= ", RepeatDropPerWalk, 1, " x walk"),
-                "x " + report.verdict(repeatRatio, RepeatDropPerWalk, 2));
-    report.note("rows after repeat: " + QByteArray::number(model->rowCount()));
-
-    report.heading("memory");
-    const double perRow = static_cast<double>(residentAfter - residentBefore) / rows;
-    const double perRowRowsOnly = static_cast<double>(residentAfter - residentWindow) / rows;
-    std::printf("  resident before window %.1f MB, with window %.1f MB, after drop %.1f MB, "
-                "peak so far %.1f MB\n",
-                residentBefore / 1048576.0, residentWindow / 1048576.0, residentAfter / 1048576.0,
-                statusBytes("VmHWM") / 1048576.0);
-    std::printf("  bytes per row: %.0f incl. window, %.0f rows only (target <= %.0f at 1M rows; "
-                "%s)\n",
-                perRow, perRowRowsOnly, BytesPerRow,
-                rows >= 1'000'000 ? report.verdict(perRow, BytesPerRow, 0).constData()
-                                  : "checked only at 1M");
-
-    report.heading("recalculation (best of 3)");
-    const Timing chk = bestOf({}, [&] { window.ChkSituation(); });
-    const double chkRatio = chk.ms / statLoop.ms;
-    report.line("ChkSituation over all rows", chk, limitText("<= ", ChkPerStat, 1, " x stat loop"),
-                "x " + report.verdict(chkRatio, ChkPerStat, 2));
-    int step = 1;
-    const Timing slider = bestOf({}, [&] {
-        window.Regler(0)->setValue(window.Regler(0)->value() + step);
-        step = -step;
-    });
-    report.line("slider step Regler(0) +-1 (profile, settings, ChkSituation)", slider);
-
+    const IntakeFigures intake = measureIntake(report, window, *tree, fileSystem.walk.ms);
+    const double perRow = reportMemory(report, intake, residentBefore, residentWindow);
+    const double chkRatio = measureRecalculation(report, window, fileSystem.statLoop.ms);
     const double clickMax = measureHeaderClicks(report, window, options->headerClicks);
-
     const double sortMax = measureSortingAlone(report, window);
-
     const double invertMax = measureInvert(report, window);
-
     const double deleteHalfMs = measureDeleteHalf(report, window);
-
     measureClearing(report, window, residentWindow);
 
     if (report.missed() > 0)
@@ -665,9 +706,9 @@ int main(int argc, char* argv[])
                 "delete_half_ms=%.1f (<=%.0f) bytes_per_row=%.0f (<=%.0f at 1M) "
                 "report/walk=%.2f (<=%.1f) ncdu_ms=%.1f report_bytes_per_row=%.0f (<=%.0f at "
                 "1M)\n",
-                dropRatio, DropPerWalk, repeatRatio, RepeatDropPerWalk, chkRatio, ChkPerStat,
-                sortMax, SortMs, clickMax, invertMax, InvertMs, deleteHalfMs, DeleteHalfMs, perRow,
-                BytesPerRow, commandLine.reportRatio, ReportPerWalk, commandLine.ncduMs,
-                commandLine.reportPerRow, ReportBytesPerRow);
+                intake.dropRatio, DropPerWalk, intake.repeatRatio, RepeatDropPerWalk, chkRatio,
+                ChkPerStat, sortMax, SortMs, clickMax, invertMax, InvertMs, deleteHalfMs,
+                DeleteHalfMs, perRow, BytesPerRow, commandLine.reportRatio, ReportPerWalk,
+                commandLine.ncduMs, commandLine.reportPerRow, ReportBytesPerRow);
     return 0;
 }
