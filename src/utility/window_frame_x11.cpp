@@ -103,7 +103,13 @@ void awaitWindowFrame(QWidget* window)
                             static_cast<int>(borders[1]), static_cast<int>(borders[3])};
         const QWindow* handle = window->windowHandle();
         const qreal ratio = handle ? handle->devicePixelRatio() : 1.0;
-        return handle && handle->frameMargins() * ratio == told;
+        // The widget keeps a copy of the frame of its own, which it takes from the platform
+        // window only with the next move event; it places by that copy.
+        const QRect outer = window->frameGeometry();
+        const QRect inner = window->geometry();
+        const QMargins widgetFrame(inner.left() - outer.left(), inner.top() - outer.top(),
+                                   outer.right() - inner.right(), outer.bottom() - inner.bottom());
+        return handle && handle->frameMargins() * ratio == told && widgetFrame * ratio == told;
     };
     if (framed())
         return;

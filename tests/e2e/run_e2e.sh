@@ -255,12 +255,12 @@ near() { # actual wanted: within one pixel
 
 # First start: nothing stored, the window centred by its outer size.
 start_ladeuhr
-centred_on_screen() {
-    read -r fx fy fw fh <<<"$(frame_geometry "$window")" || return 1
+centred_on_screen() { # window: its frame centred, to the pixel
+    read -r fx fy fw fh <<<"$(frame_geometry "$1")" || return 1
     [ -n "$fh" ] && near "$fx" "$(centred $((screen_w - fw)))" &&
         near "$fy" "$(centred $((screen_h - fh)))"
 }
-wait_for 20 "the first window centred by its outer size" centred_on_screen ||
+wait_for 20 "the first window centred by its outer size" centred_on_screen "$window" ||
     fail "first start not centred: frame $(frame_geometry "$window"), screen ${screen_w}x$screen_h"
 read -r corner_x corner_y _ <<<"$(frame_geometry "$window")"
 log "first start centred, frame corner $corner_x,$corner_y"
@@ -453,12 +453,7 @@ wait_for 30 "the about text on the accessibility bus" about_readable ||
 log "about text readable: $(head -c 300 "$work/about.json" | tr -s ' \n' ' ')"
 about=$(timeout 30 xdotool search --sync --onlyvisible --name '^Info über Ladeuhr$' | head -n 1)
 [ -n "$about" ] || fail "the about dialog did not appear"
-about_centred() {
-    read -r ax ay aw ah <<<"$(frame_geometry "$about")" || return 1
-    [ -n "$ah" ] && near "$ax" "$(centred $((screen_w - aw)))" &&
-        near "$ay" "$(centred $((screen_h - ah)))"
-}
-wait_for 20 "the about dialog centred by its outer size" about_centred ||
+wait_for 20 "the about dialog centred by its outer size" centred_on_screen "$about" ||
     fail "about dialog not centred: frame $(frame_geometry "$about"), screen ${screen_w}x$screen_h"
 log "about dialog centred, frame $(frame_geometry "$about")"
 
