@@ -1,3 +1,4 @@
+#include "main_window/ascii_case.h"
 #include "main_window/file_list_model.h"
 #include "main_window/row_measuring.h"
 
@@ -8,11 +9,6 @@
 #include <utility>
 
 namespace {
-
-bool hasUpperCaseAscii(const QByteArray& text)
-{
-    return std::any_of(text.cbegin(), text.cend(), [](char c) { return c >= 'A' && c <= 'Z'; });
-}
 
 int compareBytes(const QByteArray& a, const QByteArray& b)
 {

@@ -30,8 +30,11 @@ quint32 MeasuredTree::listingFor(const std::optional<FolderIdentity>& identity, 
 {
     const quint32 next = quint32(folders_.size());
     // A folder whose identity cannot be read is never taken for another one.
-    if (identity && !listings_.try_emplace(*identity, next).second)
-        return listings_.at(*identity);
+    if (identity) {
+        const auto [known, added] = listings_.try_emplace(*identity, next);
+        if (!added)
+            return known->second;
+    }
     folders_.emplace_back();
     waiting_.emplace_back(std::move(path), next);
     return next;

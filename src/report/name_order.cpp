@@ -1,5 +1,7 @@
 #include "report/name_order.h"
 
+#include "main_window/ascii_case.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -36,11 +38,6 @@ int compareNames(QByteArrayView a, bool aBelow, QByteArrayView b, bool bBelow, b
         if (ca != cb)
             return ca < cb ? -1 : 1;
     }
-}
-
-bool hasUpperCaseAscii(QByteArrayView text)
-{
-    return std::any_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
 }
 
 struct Item

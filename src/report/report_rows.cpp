@@ -41,8 +41,10 @@ void ReportRows::take(const QList<QByteArray>& paths, const ReportSettings& sett
     else if (settings.reverse)
         std::reverse(order_.begin(), order_.end());
 
+    // Only an unreadable row's path is put together here; the document does it for the rest.
     for (int index = 0; index < count(); ++index) {
-        if (row(index).length == NotMeasured) {
+        const RowPlace place = order_[std::size_t(index)];
+        if (tree_.entry(place.folder, place.entry).length == NotMeasured) {
             problems_.append(QStringLiteral("Die Datei '%1' konnte nicht gelesen werden.")
                                  .arg(shownName(row(index).path)));
         }
