@@ -3,10 +3,10 @@
 
 #include "synthetic_tree.h"
 
-#include "main_window/file_list_model.h"
-#include "main_window/form1.h"
-#include "main_window/liste_view.h"
-#include "utility/message_box.h"
+#include "core/rows/file_list_model.h"
+#include "ui/main_window/form1.h"
+#include "ui/main_window/liste_view.h"
+#include "ui/widgets/message_box.h"
 
 #include <QApplication>
 #include <QDir>

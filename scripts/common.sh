@@ -37,7 +37,10 @@ ladeuhr_install_missing() {
 ladeuhr_configure() {
     local build_dir="$1"
     shift
-    cmake -S "$LADEUHR_ROOT" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    # A compiler cache, where one is installed, makes rebuilds in several checkouts cheap.
+    local launcher=()
+    command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    cmake -S "$LADEUHR_ROOT" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" "$@" >/dev/null
 }
 
 # ladeuhr_build BUILD_DIR [targets...]  (all targets when none are named)

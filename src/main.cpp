@@ -1,10 +1,10 @@
-#include "main_window/form1.h"
-#include "main_window/start_paths.h"
+#include "core/program/program_names.h"
+#include "core/program/qt_translations.h"
 #include "report/command_line.h"
 #include "report/report.h"
 #include "report/terminal.h"
-#include "utility/program_names.h"
-#include "utility/qt_translations.h"
+#include "ui/main_window/form1.h"
+#include "ui/main_window/start_paths.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -1,11 +1,11 @@
 #include "test_support.h"
 
-#include "main_window/file_list_model.h"
-#include "main_window/liste_view.h"
-#include "utility/message_box.h"
-#include "utility/settings_file.h"
-#include "utility/settings_store.h"
-#include "utility/shell_open.h"
+#include "core/program/shell_open.h"
+#include "core/rows/file_list_model.h"
+#include "core/settings/settings_file.h"
+#include "core/settings/settings_store.h"
+#include "ui/main_window/liste_view.h"
+#include "ui/widgets/message_box.h"
 
 #include <QCoreApplication>
 #include <QDir>

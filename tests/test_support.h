@@ -1,7 +1,7 @@
 #pragma once
 
 #include "file_tree_support.h"
-#include "main_window/form1.h"
+#include "ui/main_window/form1.h"
 
 #include <QAbstractItemModelTester>
 #include <QByteArray>

@@ -4,11 +4,11 @@
 
 #include "test_support.h"
 
-#include "main_window/file_list_model.h"
-#include "main_window/start_paths.h"
+#include "core/format/name_escape.h"
+#include "core/rows/file_list_model.h"
 #include "report/command_line.h"
-#include "report/name_escape.h"
 #include "report/report.h"
+#include "ui/main_window/start_paths.h"
 
 #include <QDir>
 #include <QJsonArray>

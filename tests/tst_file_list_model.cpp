@@ -1,4 +1,4 @@
-#include "main_window/file_list_model.h"
+#include "core/rows/file_list_model.h"
 
 #include <QAbstractItemModelTester>
 #include <QFile>

@@ -1,9 +1,9 @@
 // The folder walk behind a dropped folder, on real trees. The suite is built twice: against
 // the POSIX file-system layer and against the portable one, so both walk alike.
 
+#include "core/walk/file_system.h"
+#include "core/walk/folder_scan.h"
 #include "file_tree_support.h"
-#include "main_window/file_system.h"
-#include "main_window/folder_scan.h"
 
 #include <QFile>
 #include <QTemporaryDir>

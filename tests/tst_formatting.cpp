@@ -1,5 +1,5 @@
-#include "utility/formatting.h"
-#include "utility/local_time.h"
+#include "core/format/formatting.h"
+#include "core/format/local_time.h"
 
 #include <QDateTime>
 
@@ -154,7 +154,8 @@ void FormattingTest::localTimeFollowsTheZoneThroughTheYears()
     // Steps that are no divisor of a day or an hour meet every time of day, both clock changes
     // of each year and the days around them, from before the epoch to after 2038; each moment
     // is asked twice, the second time from what the first one learnt of its day.
-    for (qint64 seconds = -86400LL * 366 * 3; seconds < 2300000000LL; seconds += 3 * 7 * 3607 + 11) {
+    for (qint64 seconds = -86400LL * 366 * 3; seconds < 2300000000LL;
+         seconds += 3 * 7 * 3607 + 11) {
         for (int round = 0; round < 2; ++round) {
             const QDateTime reference = QDateTime::fromSecsSinceEpoch(seconds);
             const LocalTime time = localTime(seconds);

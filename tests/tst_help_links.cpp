@@ -1,11 +1,11 @@
 #include "test_support.h"
 
-#include "utility/banner_choice.h"
-#include "utility/choose_banner.h"
-#include "utility/clickable_picture.h"
-#include "utility/help_file.h"
-#include "utility/online_help.h"
-#include "utility/shell_open.h"
+#include "core/program/banner_choice.h"
+#include "core/program/help_file.h"
+#include "core/program/shell_open.h"
+#include "ui/widgets/choose_banner.h"
+#include "ui/widgets/clickable_picture.h"
+#include "ui/widgets/online_help.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

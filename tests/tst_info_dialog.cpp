@@ -1,11 +1,11 @@
 #include "test_support.h"
 
-#include "info_dialog/info_form_freeware.h"
-#include "info_dialog/info_texts.h"
-#include "info_dialog/template_fill.h"
-#include "info_dialog/version_text.h"
+#include "core/program/info_texts.h"
+#include "core/program/template_fill.h"
+#include "core/program/version_text.h"
 #include "release_version.h"
-#include "utility/clickable_picture.h"
+#include "ui/info_dialog/info_form_freeware.h"
+#include "ui/widgets/clickable_picture.h"
 
 #include <QApplication>
 #include <QLabel>

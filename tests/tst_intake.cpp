@@ -1,13 +1,13 @@
 // The intake of dropped files and folders: real drops of text/uri-list data on the list's
 // viewport, real files, folders and links in temporary folders.
 
-#include "main_window/file_list_model.h"
-#include "main_window/file_system.h"
-#include "main_window/folder_scan.h"
-#include "main_window/form1.h"
-#include "main_window/liste_view.h"
+#include "core/rows/file_list_model.h"
+#include "core/walk/file_system.h"
+#include "core/walk/folder_scan.h"
 #include "test_support.h"
-#include "utility/message_box.h"
+#include "ui/main_window/form1.h"
+#include "ui/main_window/liste_view.h"
+#include "ui/widgets/message_box.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>

@@ -2,10 +2,10 @@
 // it can really meet, measured with each widget's own font. Run offscreen and, by the end-to-end
 // script, on a real X server under a window manager with the desktop's default fonts.
 
-#include "main_window/form1.h"
-#include "main_window/liste_view.h"
 #include "test_support.h"
-#include "utility/eliding_label.h"
+#include "ui/main_window/form1.h"
+#include "ui/main_window/liste_view.h"
+#include "ui/widgets/eliding_label.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -1,11 +1,11 @@
-#include "info_dialog/info_form_freeware.h"
-#include "main_window/file_list_model.h"
-#include "main_window/form1.h"
-#include "main_window/liste_view.h"
+#include "core/program/banner_choice.h"
+#include "core/program/qt_translations.h"
+#include "core/rows/file_list_model.h"
 #include "test_support.h"
-#include "utility/banner_choice.h"
-#include "utility/clickable_picture.h"
-#include "utility/qt_translations.h"
+#include "ui/info_dialog/info_form_freeware.h"
+#include "ui/main_window/form1.h"
+#include "ui/main_window/liste_view.h"
+#include "ui/widgets/clickable_picture.h"
 
 #include <QAccessible>
 #include <QApplication>

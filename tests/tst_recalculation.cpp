@@ -1,7 +1,7 @@
-#include "main_window/file_list_model.h"
-#include "main_window/form1.h"
-#include "main_window/liste_view.h"
+#include "core/rows/file_list_model.h"
 #include "test_support.h"
+#include "ui/main_window/form1.h"
+#include "ui/main_window/liste_view.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>

@@ -1,9 +1,9 @@
 // The report without a window: the command line, the escape of names, the three formats read
 // back with real readers, budgets, exit codes and hostile trees. Links only the core.
 
+#include "core/format/name_escape.h"
 #include "file_tree_support.h"
 #include "report/command_line.h"
-#include "report/name_escape.h"
 #include "report/report.h"
 
 #include <QDateTime>

@@ -1,10 +1,10 @@
 // Selection commands, deleting the selected rows, sorting by a header click and the
 // recalculation after a click into the list, on the real window with real files.
 
-#include "main_window/file_list_model.h"
-#include "main_window/form1.h"
-#include "main_window/liste_view.h"
+#include "core/rows/file_list_model.h"
 #include "test_support.h"
+#include "ui/main_window/form1.h"
+#include "ui/main_window/liste_view.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

@@ -1,6 +1,6 @@
+#include "core/settings/placement_rules.h"
+#include "core/settings/settings_store.h"
 #include "test_support.h"
-#include "utility/placement_rules.h"
-#include "utility/settings_store.h"
 
 #include <QDir>
 #include <QFile>

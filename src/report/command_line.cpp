@@ -1,9 +1,9 @@
 #include "report/command_line.h"
 
-#include "info_dialog/version_text.h"
-#include "main_window/file_system.h"
-#include "main_window/transfer_profiles.h"
-#include "report/name_escape.h"
+#include "core/format/name_escape.h"
+#include "core/program/version_text.h"
+#include "core/rows/transfer_profiles.h"
+#include "core/walk/file_system.h"
 
 #include <QCommandLineParser>
 #include <QDir>

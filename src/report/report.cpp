@@ -1,6 +1,6 @@
 #include "report/report.h"
 
-#include "main_window/load_totals.h"
+#include "core/rows/load_totals.h"
 #include "report/report_budget.h"
 #include "report/report_document.h"
 #include "report/report_rows.h"

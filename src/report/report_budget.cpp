@@ -1,9 +1,9 @@
 #include "report/report_budget.h"
 
-#include "report/name_escape.h"
+#include "core/format/formatting.h"
+#include "core/format/name_escape.h"
+#include "core/format/rounding.h"
 #include "report/report_document.h"
-#include "utility/formatting.h"
-#include "utility/rounding.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "main_window/load_totals.h"
+#include "core/rows/load_totals.h"
 #include "report/report_rows.h"
 #include "report/report_settings.h"
 

@@ -3,9 +3,9 @@
 
 #include "report/report_document.h"
 
-#include "main_window/row_texts.h"
-#include "report/name_escape.h"
-#include "utility/local_time.h"
+#include "core/format/local_time.h"
+#include "core/format/name_escape.h"
+#include "core/rows/row_texts.h"
 
 #include <algorithm>
 

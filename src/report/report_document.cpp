@@ -1,6 +1,6 @@
 #include "report/report_document.h"
 
-#include "utility/local_time.h"
+#include "core/format/local_time.h"
 
 QString connectionText(const ReportSettings& settings)
 {

@@ -3,11 +3,11 @@
 
 #include "report/report_document.h"
 
-#include "info_dialog/version_text.h"
-#include "main_window/row_texts.h"
-#include "report/name_escape.h"
-#include "utility/formatting.h"
-#include "utility/local_time.h"
+#include "core/format/formatting.h"
+#include "core/format/local_time.h"
+#include "core/format/name_escape.h"
+#include "core/program/version_text.h"
+#include "core/rows/row_texts.h"
 
 #include <string>
 

@@ -1,11 +1,11 @@
 #include "report/report_rows.h"
 
-#include "main_window/intake_rules.h"
-#include "main_window/row_measuring.h"
-#include "main_window/row_texts.h"
-#include "report/name_escape.h"
-#include "report/name_order.h"
-#include "utility/local_time.h"
+#include "core/format/local_time.h"
+#include "core/format/name_escape.h"
+#include "core/rows/name_order.h"
+#include "core/rows/row_measuring.h"
+#include "core/rows/row_texts.h"
+#include "core/walk/intake_rules.h"
 
 #include <algorithm>
 #include <limits>

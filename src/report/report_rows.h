@@ -1,7 +1,7 @@
 #pragma once
 
-#include "main_window/file_list_model.h"
-#include "report/measured_tree.h"
+#include "core/rows/file_list_model.h"
+#include "core/walk/measured_tree.h"
 #include "report/report_settings.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 #include "report/report_settings.h"
 
-#include "main_window/transfer_profiles.h"
+#include "core/rows/transfer_profiles.h"
 
 #include <QRegularExpression>
 

@@ -3,7 +3,7 @@
 
 #include "report/report_document.h"
 
-#include "report/name_escape.h"
+#include "core/format/name_escape.h"
 
 #include <QLatin1Char>
 

@@ -1,6 +1,6 @@
 #include "report/walk_progress.h"
 
-#include "report/name_escape.h"
+#include "core/format/name_escape.h"
 
 #include <QString>
 

@@ -1,0 +1,148 @@
+#include "core/format/name_escape.h"
+
+#include <algorithm>
+
+namespace {
+
+// The length of the valid UTF-8 sequence at `at`, or 0. Overlong forms, surrogates and code
+// points past U+10FFFF are not valid.
+int validSequenceLength(const unsigned char* bytes, qsizetype at, qsizetype size)
+{
+    const unsigned char lead = bytes[at];
+    if (lead < 0x80)
+        return 1;
+    int length = 0;
+    char32_t minimum = 0;
+    char32_t codePoint = 0;
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2;
+        minimum = 0x80;
+        codePoint = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3;
+        minimum = 0x800;
+        codePoint = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4;
+        minimum = 0x10000;
+        codePoint = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (at + length > size)
+        return 0;
+    for (int i = 1; i < length; ++i) {
+        const unsigned char next = bytes[at + i];
+        if ((next & 0xC0) != 0x80)
+            return 0;
+        codePoint = (codePoint << 6) | (next & 0x3F);
+    }
+    if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+        return 0;
+    return length;
+}
+
+void appendHexEscape(std::string& out, unsigned char byte)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    out += "\\x";
+    out += digits[byte >> 4];
+    out += digits[byte & 0x0F];
+}
+
+int hexValue(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    return -1;
+}
+
+bool needsEscape(unsigned char byte, bool controlCharacters)
+{
+    return byte == '\\' || byte >= 0x80 || (controlCharacters && (byte < 0x20 || byte == 0x7F));
+}
+
+} // namespace
+
+void appendEscapedName(std::string& out, QByteArrayView name, bool controlCharacters)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(name.data());
+    const qsizetype size = name.size();
+    for (qsizetype at = 0; at < size;) {
+        // Nearly every name is plain ASCII: runs of it go out in one piece.
+        qsizetype plain = at;
+        while (plain < size && !needsEscape(bytes[plain], controlCharacters))
+            ++plain;
+        out.append(name.data() + at, std::size_t(plain - at));
+        at = plain;
+        if (at == size)
+            break;
+        const unsigned char byte = bytes[at];
+        if (byte == '\\') {
+            out += "\\\\";
+            ++at;
+            continue;
+        }
+        const int length = byte < 0x80 ? 0 : validSequenceLength(bytes, at, size);
+        if (length == 0) {
+            appendHexEscape(out, byte);
+            ++at;
+            continue;
+        }
+        out.append(name.data() + at, std::size_t(length));
+        at += length;
+    }
+}
+
+QByteArray escapedNameBytes(const QByteArray& name, bool controlCharacters)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(name.constData());
+    const auto needsWork = [controlCharacters](unsigned char byte) {
+        return needsEscape(byte, controlCharacters);
+    };
+    // A name that needs no escape goes out as it is, without a copy.
+    if (std::none_of(bytes, bytes + name.size(), needsWork))
+        return name;
+    std::string out;
+    out.reserve(std::size_t(name.size()) + 8);
+    appendEscapedName(out, name, controlCharacters);
+    return QByteArray(out.data(), qsizetype(out.size()));
+}
+
+QString escapeName(const QByteArray& name, bool controlCharacters)
+{
+    return QString::fromUtf8(escapedNameBytes(name, controlCharacters));
+}
+
+QByteArray unescapeName(const QString& text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    qsizetype plainStart = 0;
+    const auto flushPlain = [&](qsizetype end) {
+        out += QStringView(text).mid(plainStart, end - plainStart).toUtf8();
+    };
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        if (text[at] != QLatin1Char('\\') || at + 1 >= text.size())
+            continue;
+        if (text[at + 1] == QLatin1Char('\\')) {
+            flushPlain(at);
+            out += '\\';
+            plainStart = at + 2;
+            ++at;
+        } else if (text[at + 1] == QLatin1Char('x') && at + 3 < text.size() &&
+                   hexValue(text[at + 2]) >= 0 && hexValue(text[at + 3]) >= 0) {
+            flushPlain(at);
+            out += static_cast<char>(hexValue(text[at + 2]) * 16 + hexValue(text[at + 3]));
+            plainStart = at + 4;
+            at += 3;
+        }
+    }
+    flushPlain(text.size());
+    return out;
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "core/rows/file_row.h"
+
+#include <QAbstractTableModel>
+#include <QIcon>
+#include <QSet>
+
+#include <deque>
+#include <vector>
+
+// The rows of the file list (its sorting is in file_list_sorting.cpp). It keeps raw numbers and
+// produces the column texts only when the view asks; new rows arrive in batches at the top;
+// sorting happens here, and the window carries its selection over through the moves a sort
+// reports.
+class FileListModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    // Column c + 1 of the list shows sub-item c; the three key columns have zero width.
+    enum Column {
+        PathColumn,
+        SizeColumn,
+        DateColumn,
+        DurationColumn,
+        SpacerColumn,
+        ChangeKeyColumn,
+        LengthKeyColumn,
+        LoadTimeKeyColumn,
+        ColumnCount
+    };
+
+    explicit FileListModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+    // The column's title in the list's header.
+    static QString columnTitle(Column column);
+
+    const FileRow& fileRow(int row) const { return rows_[static_cast<std::size_t>(row)]; }
+    QString rowText(int row) const;
+
+    // Takes a new row for the top of the list; it appears with the next flushPending().
+    // False when the path is listed already.
+    bool addPending(const QByteArray& path);
+    // Inserts the waiting rows at the top in one step, the one added last on top, and returns
+    // how many there were.
+    int flushPending();
+
+    void clear();
+    // Removes the rows of the given ranges (first and last row, ascending, not overlapping).
+    void removeRowRanges(const std::vector<std::pair<int, int>>& ranges);
+
+    // The list's sort state. Setting it sorts nothing; sortRows() does, once the state is set.
+    // Key k is sub-item k, 0 the row text.
+    bool sortingEnabled() const { return sortingEnabled_; }
+    void setSortingEnabled(bool enabled);
+    int sortKey() const { return sortKey_; }
+    void setSortKey(int key);
+    Qt::SortOrder sortOrder() const { return sortOrder_; }
+    void setSortOrder(Qt::SortOrder order);
+    // Sorts all rows by the current key and direction, when sorting is on and they are not in
+    // that order yet, and returns where each row went (old row -> new row); nothing when no
+    // row moved.
+    std::vector<int> sortRows();
+    // Makes room in the duplicate index for that many more paths.
+    void reserveDuplicateIndex(qsizetype additionalRows)
+    {
+        paths_.reserve(paths_.size() + additionalRows);
+    }
+
+    // Measures every row again (row_measuring.h) and tells the view in one dataChanged.
+    void measureAll(float bytesPerSecond);
+
+    void setRowIcon(const QIcon& icon) { rowIcon_ = icon; }
+
+private:
+    QString displayText(const FileRow& row, int column) const;
+    void removeRangesOneByOne(const std::vector<std::pair<int, int>>& ranges);
+    void removeScatteredRanges(const std::vector<std::pair<int, int>>& ranges);
+    // The rows' order under the current key and direction: new row -> old row.
+    std::vector<int> sortedOrder() const;
+    std::vector<int> pathOrder(bool descending) const;
+    std::vector<int> valueOrder(bool descending) const;
+
+    std::deque<FileRow> rows_;
+    std::vector<QByteArray> pending_;
+    // Whether the rows are in the order of the current key and direction already: a sort would
+    // change nothing, so it is left out (a repeated drop of a large tree adds nothing to sort).
+    bool inSortOrder_ = false;
+    QSet<QByteArray> paths_;
+    QIcon rowIcon_;
+    bool sortingEnabled_ = false;
+    int sortKey_ = PathColumn;
+    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+};

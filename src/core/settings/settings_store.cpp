@@ -1,0 +1,126 @@
+#include "core/settings/settings_store.h"
+
+#include "core/format/rounding.h"
+#include "core/settings/settings_file.h"
+
+#include <algorithm>
+
+namespace {
+
+QString storeFile()
+{
+    return settingsFilePath(QLatin1String(SettingsOrganisation),
+                            QLatin1String(SettingsApplication));
+}
+
+// The keys the store keeps; anything else in the file is left behind at the next write.
+QList<QString> keptKeys(const QString& extraKey)
+{
+    QList<QString> keys{QLatin1String(TransferRateSetting.key),
+                        QLatin1String(AvailabilitySetting.key), QLatin1String(TopKey),
+                        QLatin1String(LeftKey)};
+    if (!keys.contains(extraKey))
+        keys.append(extraKey);
+    return keys;
+}
+
+} // namespace
+
+void SetEinstellung(const QString& key, const QString& value)
+{
+    const QString path = storeFile();
+    SettingsValues values = readSettingsFile(path, keptKeys(key));
+    auto it = std::find_if(values.begin(), values.end(),
+                           [&key](const auto& entry) { return entry.first == key; });
+    if (it != values.end())
+        it->second = value;
+    else
+        values.append({key, value});
+    // Written through at once: the last slider position must survive however the program ends.
+    // A store that cannot be written leaves the program running on its defaults.
+    writeSettingsFile(path, values);
+}
+
+void SetEinstellung(const QString& key, qint64 value)
+{
+    SetEinstellung(key, QString::number(value));
+}
+
+QString GetEinstellung(const QString& key, const QString& defaultValue)
+{
+    const SettingsValues values = readSettingsFile(storeFile(), {key});
+    return values.isEmpty() ? defaultValue : values.first().second;
+}
+
+QString GetEinstellung(const QString& key, qint64 defaultValue)
+{
+    return GetEinstellung(key, QString::number(defaultValue));
+}
+
+double leadingNumber(const QString& text)
+{
+    qsizetype pos = 0;
+    const qsizetype size = text.size();
+    while (pos < size && (text[pos] == QLatin1Char(' ') || text[pos] == QLatin1Char('\t') ||
+                          text[pos] == QLatin1Char('\n') || text[pos] == QLatin1Char('\r')))
+        ++pos;
+
+    const qsizetype start = pos;
+    auto isDigit = [&](qsizetype i) {
+        return i < size && text[i].unicode() >= u'0' && text[i].unicode() <= u'9';
+    };
+    if (pos < size && (text[pos] == QLatin1Char('+') || text[pos] == QLatin1Char('-')))
+        ++pos;
+    bool digits = false;
+    while (isDigit(pos)) {
+        ++pos;
+        digits = true;
+    }
+    if (pos < size && text[pos] == QLatin1Char('.')) {
+        ++pos;
+        while (isDigit(pos)) {
+            ++pos;
+            digits = true;
+        }
+    }
+    if (!digits)
+        return 0.0;
+    qsizetype end = pos;
+    if (pos < size && (text[pos] == QLatin1Char('e') || text[pos] == QLatin1Char('E'))) {
+        qsizetype exponent = pos + 1;
+        if (exponent < size &&
+            (text[exponent] == QLatin1Char('+') || text[exponent] == QLatin1Char('-')))
+            ++exponent;
+        if (isDigit(exponent)) {
+            while (isDigit(exponent))
+                ++exponent;
+            end = exponent;
+        }
+    }
+    bool ok = false;
+    const double number = text.mid(start, end - start).toDouble(&ok);
+    // An exponent too large for a double is no position either.
+    return ok ? number : 0.0;
+}
+
+int readSliderPosition(const SliderSetting& setting)
+{
+    const QString text =
+        GetEinstellung(QLatin1String(setting.key), qint64(setting.defaultPosition));
+    const double position = roundHalfEven(leadingNumber(text));
+    if (!(position >= setting.minimum && position <= setting.maximum))
+        return setting.defaultPosition;
+    return static_cast<int>(position);
+}
+
+qint64 readStoredCoordinate(const char* key)
+{
+    const QString text = GetEinstellung(QLatin1String(key), AbsentCoordinate).trimmed();
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    // Our own writer stores whole twips; anything that is not a number at all means "no
+    // position", and a number beyond any screen is out of range anyway.
+    if (!ok || !(value > -1e15 && value < 1e15))
+        return AbsentCoordinate;
+    return static_cast<qint64>(roundHalfEven(value));
+}

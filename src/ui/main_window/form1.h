@@ -1,0 +1,156 @@
+#pragma once
+
+#include "core/rows/transfer_profiles.h"
+#include "core/walk/folder_scan.h"
+
+#include <QByteArray>
+#include <QMimeData>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class ClickablePicture;
+class FileListModel;
+class ListeView;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QSlider;
+class QStatusBar;
+class QTimer;
+
+// The main window: the file list with its commands, the two sliders, the totals and the status
+// bar. Handlers are named control, underscore, event; one source file per topic.
+class Form1 : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit Form1(QWidget* parent = nullptr);
+    ~Form1() override;
+
+    // Start-up and commands
+    void Form_Load();
+    void Btn_Click(int index);
+    void Form_QueryUnload();
+    void Image1_Click();
+    void Image2_Click();
+
+    // Profiles and sliders
+    void DefTransferRate(int index, const QString& name, float rate);
+    void ServeRegler(int index);
+    void Regler_Change(int index);
+
+    // Recalculation
+    void ChkSituation();
+
+    // Intake
+    void Liste_Drop(const QMimeData* data);
+    void AddToList(const QByteArray& path);
+
+    // Selection, deletion and sorting
+    void ListeSelect(int mode);
+    void ClearAllSelectedItems();
+    void Liste_HeaderClick(int column);
+    void Liste_Click();
+
+    // Hints and tooltips
+    void UserInfo(const QString& text);
+    void UserInfoLeereListe();
+    void LoadToolTips(int mode);
+    void ToolTipCheck_Click();
+
+    // The controls, by their names; Btn(6) and Btn(7) do not exist and give nullptr.
+    QPushButton* Btn(int index) const;
+    QSlider* Regler(int index) const { return regler_[index]; }
+    QLabel* ReglerLabel(int index) const { return reglerLabel_[index]; }
+    QLabel* Label1(int index) const { return label1_[index]; }
+    QLabel* GesamtzeitLabel() const { return gesamtzeitLabel_; }
+    QProgressBar* Progress() const { return progress_; }
+    QCheckBox* ToolTipCheck() const { return toolTipCheck_; }
+    ListeView* Liste() const { return liste_; }
+    FileListModel* listModel() const { return model_; }
+    QStatusBar* Status() const { return status_; }
+    // Panel 1 holds the statistic, panel 2 the hints.
+    QLabel* statusPanel(int panel) const { return panel == 1 ? statusStatistic_ : statusHint_; }
+    ClickablePicture* Image1() const { return image1_; }
+    ClickablePicture* Image2() const { return image2_; }
+
+    // The window's state, read-only for tests and the benchmark.
+    const TransferProfile& transferProfile(int number) const;
+    float rateFactor() const { return RateFactor; }
+    float availFactor() const { return AvailFactor; }
+    int selectedCount() const { return SelectedCount; }
+    int lastSortColumn() const { return LastSortColumn; }
+    int addCounter() const { return AddCounter; }
+    bool intakeRunning() const { return intakeRunning_; }
+
+    // Every row's selected flag, from the view's selection ranges.
+    std::vector<char> selectedRowMask() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildControls();
+    void buildFileListFrame();
+    void buildControlFrame();
+    void buildSliderColumn(int index, int left);
+    void buildTotalsColumn(int left);
+    void buildProgramBox();
+    void buildStatusBar();
+    void connectHandlers();
+
+    // Gives the event loop a turn during an intake; false once the window is closing.
+    bool yieldToEventLoop();
+    // Shows the rows that the intake has taken so far, selected, at the top of the list.
+    // One dropped path: a file, or a folder with everything below it.
+    void takeDroppedPath(const QByteArray& path);
+    void flushNewRows();
+    // Shows the last row the intake has taken in the hint panel; `always` even if it was
+    // shown only a moment ago.
+    void showIntakeHint(bool always);
+    // Changes the list's sort state and carries the selection over to the rows' new places.
+    // Sorts the list by its sort state and selects the same rows at their new places.
+    void sortKeepingSelection();
+    // Selects the rows of the mask as runs; the selection must be empty.
+    void selectRows(const std::vector<char>& mask);
+
+    TransferProfileTable TransferProfiles;
+    float RateFactor = 0.0f;
+    float AvailFactor = 0.0f;
+    int SelectedCount = 0;
+    int LastSortColumn = 0;
+    int AddCounter = 0;
+    FolderScan AAI;
+
+    bool intakeRunning_ = false;
+    bool closing_ = false;
+    qint64 lastFlushTime_ = 0;
+    QByteArray lastAddedPath_;
+    qint64 lastHintTime_ = 0;
+
+    FileListModel* model_ = nullptr;
+    ListeView* liste_ = nullptr;
+    QGroupBox* frame1_ = nullptr;
+    QGroupBox* frame2_ = nullptr;
+    QPushButton* btn_[11] = {};
+    QCheckBox* toolTipCheck_ = nullptr;
+    QSlider* regler_[2] = {};
+    QLabel* reglerLabel_[2] = {};
+    QLabel* label1_[3] = {};
+    QLabel* sliderPicture_[2] = {};
+    QLabel* gesamtzeitLabel_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QStatusBar* status_ = nullptr;
+    QLabel* statusStatistic_ = nullptr;
+    QLabel* statusHint_ = nullptr;
+    ClickablePicture* image1_ = nullptr;
+    ClickablePicture* image2_ = nullptr;
+    // Recalculates once a selection made with the keys has settled.
+    QTimer* keyboardSelectionSettle_ = nullptr;
+};

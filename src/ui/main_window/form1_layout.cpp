@@ -1,0 +1,256 @@
+// The window's controls and their places. The frames and columns are placed in twips, as the
+// window was designed, and converted with the screen's twips per pixel; inside a column the
+// small parts (pictures, sliders, value labels, the progress bar) are placed in pixels, since
+// they follow the pictures' and fonts' own pixel sizes. Nothing moves with the window.
+
+#include "ui/main_window/form1.h"
+
+#include "core/format/twips.h"
+#include "core/rows/file_list_model.h"
+#include "ui/main_window/liste_view.h"
+#include "ui/widgets/clickable_picture.h"
+#include "ui/widgets/eliding_label.h"
+#include "ui/widgets/svg_picture.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QStatusBar>
+
+namespace {
+
+constexpr int ClientWidth = 9375;
+constexpr int ClientHeight = 6090;
+constexpr int ButtonHeight = 375;
+
+// The captions of the control frame's three columns; the sliders are named after theirs.
+const char* const ColumnCaptions[3] = {"Transferrate", "Serververfügbarkeit", "Gesamtladezeit"};
+
+const int ColumnWidths[FileListModel::ColumnCount] = {7937, 1175, 2547, 1764, 39197, 0, 0, 0};
+
+void place(QWidget* widget, int left, int top, int width, int height)
+{
+    widget->setGeometry(twipsToPixels(left, top, width, height));
+}
+
+} // namespace
+
+void Form1::buildControls()
+{
+    setWindowTitle(QStringLiteral("---"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/ladeuhr.svg")));
+    // The layout was drawn for an 8-point dialog font; larger desktop fonts would clip captions
+    // in the fixed-size buttons.
+    QFont windowFont = font();
+    windowFont.setPointSizeF(8.0);
+    setFont(windowFont);
+
+    buildFileListFrame();
+    buildControlFrame();
+    buildStatusBar();
+
+    setFixedSize(twipsToPixels(ClientWidth), twipsToPixels(ClientHeight));
+}
+
+void Form1::buildFileListFrame()
+{
+    frame1_ = new QGroupBox(
+        QStringLiteral("Liste der zu prüfenden Dateien (Mit der Maus hier hineinziehen... )"),
+        this);
+    frame1_->setObjectName(QStringLiteral("Frame1"));
+    place(frame1_, 60, 0, 9255, 4035);
+
+    model_ = new FileListModel(this);
+    model_->setRowIcon(QIcon(QStringLiteral(":/pictures/document.svg")));
+    liste_ = new ListeView(frame1_);
+    liste_->setObjectName(QStringLiteral("Liste"));
+    liste_->setAccessibleName(QStringLiteral("Liste"));
+    liste_->setModel(model_);
+    liste_->setIconSize(QSize(16, 16));
+    place(liste_, 120, 240, 9015, 3255);
+    for (int column = 0; column < FileListModel::ColumnCount; ++column)
+        liste_->header()->resizeSection(column, twipsToPixels(ColumnWidths[column]));
+
+    struct ButtonPlace
+    {
+        int index;
+        const char* caption;
+        int left;
+    };
+    const ButtonPlace listButtons[] = {{1, "Alle aus&wählen", 120},
+                                       {2, "&Keine Auswahl", 1620},
+                                       {3, "Ausw. &umkehren", 3120},
+                                       {4, "Aus&gew. löschen", 4620},
+                                       {0, "Liste l&öschen", 6120}};
+    for (const ButtonPlace& button : listButtons) {
+        btn_[button.index] = new QPushButton(QString::fromUtf8(button.caption), frame1_);
+        // As wide as the spacing allows: "Ausw. umkehren" needs nearly all of it.
+        place(btn_[button.index], button.left, 3600, 1485, ButtonHeight);
+    }
+
+    toolTipCheck_ = new QCheckBox(QStringLiteral("Autom. Tipps"), frame1_);
+    toolTipCheck_->setObjectName(QStringLiteral("ToolTipCheck"));
+    place(toolTipCheck_, 7680, 3600, 1455, ButtonHeight);
+}
+
+void Form1::buildControlFrame()
+{
+    frame2_ = new QGroupBox(QStringLiteral("Steuerung"), this);
+    frame2_->setObjectName(QStringLiteral("Frame2"));
+    place(frame2_, 60, 4080, 9255, 1695);
+
+    const int columnLefts[3] = {120, 2220, 4320};
+    for (int i = 0; i < 3; ++i) {
+        label1_[i] = new QLabel(QString::fromUtf8(ColumnCaptions[i]), frame2_);
+        label1_[i]->setObjectName(QStringLiteral("Label1_%1").arg(i));
+        place(label1_[i], columnLefts[i], 240, 1995, 240);
+    }
+
+    for (int i = 0; i < 2; ++i)
+        buildSliderColumn(i, columnLefts[i]);
+    buildTotalsColumn(columnLefts[2]);
+    buildProgramBox();
+
+    for (int index = 0; index < 11; ++index) {
+        if (btn_[index])
+            btn_[index]->setObjectName(QStringLiteral("Btn%1").arg(index));
+    }
+}
+
+void Form1::buildSliderColumn(int index, int left)
+{
+    // Picture and slider side by side, the value label below.
+    const char* containerNames[2] = {"Picture1sss", "Picture1eee"};
+    const char* pictureResources[2] = {":/pictures/transfer_rate.svg",
+                                       ":/pictures/availability.svg"};
+    const char* placeholderCaptions[2] = {"56 kBit (Modem)", "100 %"};
+    const int ranges[2][4] = {{1, 12, 1, 2}, {10, 100, 1, 10}};
+    auto* container = new QWidget(frame2_);
+    container->setObjectName(QString::fromLatin1(containerNames[index]) + QString::number(index));
+    place(container, left, 480, 1995, 1095);
+
+    sliderPicture_[index] = new QLabel(container);
+    sliderPicture_[index]->setPixmap(svgPicture(QString::fromLatin1(pictureResources[index]),
+                                                QSize(24, 24), devicePixelRatioF()));
+    sliderPicture_[index]->setGeometry(0, 0, 24, 24);
+
+    regler_[index] = new QSlider(Qt::Horizontal, container);
+    regler_[index]->setObjectName(QStringLiteral("Regler%1").arg(index));
+    regler_[index]->setAccessibleName(QString::fromUtf8(ColumnCaptions[index]));
+    regler_[index]->setRange(ranges[index][0], ranges[index][1]);
+    regler_[index]->setSingleStep(ranges[index][2]);
+    regler_[index]->setPageStep(ranges[index][3]);
+    regler_[index]->setTickPosition(QSlider::TicksBelow);
+    regler_[index]->setTickInterval(index == 0 ? 1 : 10);
+    regler_[index]->setGeometry(28, 0, container->width() - 32, 26);
+
+    reglerLabel_[index] = new QLabel(QString::fromUtf8(placeholderCaptions[index]), container);
+    reglerLabel_[index]->setTextFormat(Qt::PlainText);
+    reglerLabel_[index]->setObjectName(QStringLiteral("ReglerLabel%1").arg(index));
+    reglerLabel_[index]->setGeometry(0, 32, container->width() - 4, 20);
+    reglerLabel_[index]->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    QFont bold = reglerLabel_[index]->font();
+    bold.setBold(true);
+    reglerLabel_[index]->setFont(bold);
+}
+
+void Form1::buildTotalsColumn(int left)
+{
+    auto* totals = new QWidget(frame2_);
+    totals->setObjectName(QStringLiteral("Picture1eeeeeee2"));
+    place(totals, left, 480, 1995, 1095);
+    gesamtzeitLabel_ = new QLabel(QStringLiteral("100 %"), totals);
+    gesamtzeitLabel_->setObjectName(QStringLiteral("GesamtzeitLabel"));
+    gesamtzeitLabel_->setAccessibleDescription(QStringLiteral("Gesamtladezeit"));
+    gesamtzeitLabel_->setTextFormat(Qt::PlainText);
+    gesamtzeitLabel_->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    // A total of days of modem time for a large selection is wider than the column; it breaks
+    // after the duration onto a second line rather than losing its leading hours. The progress
+    // bar is kept thin to make room for that line.
+    gesamtzeitLabel_->setWordWrap(true);
+    QFont bold = gesamtzeitLabel_->font();
+    bold.setBold(true);
+    gesamtzeitLabel_->setFont(bold);
+    gesamtzeitLabel_->setGeometry(0, 0, totals->width() - 4, 29);
+    progress_ = new QProgressBar(totals);
+    progress_->setObjectName(QStringLiteral("Progress"));
+    progress_->setAccessibleName(QStringLiteral("Fortschritt"));
+    progress_->setTextVisible(false);
+    progress_->setGeometry(0, 31, totals->width() - 4, 9);
+    btn_[8] = new QPushButton(QStringLiteral("&Neuberechnung"), totals);
+    btn_[8]->setGeometry(0, 43, totals->width() - 4, twipsToPixels(ButtonHeight));
+}
+
+void Form1::buildProgramBox()
+{
+    // The banner container: the visible banner on top, the program commands below it.
+    auto* programBox = new QWidget(frame2_);
+    programBox->setObjectName(QStringLiteral("Picture28387763"));
+    place(programBox, 6420, 240, 2715, 1380);
+    const QSize bannerSize(177, 44);
+    image1_ = new ClickablePicture(programBox);
+    image1_->setObjectName(QStringLiteral("Image1"));
+    image1_->setAccessibleName(QStringLiteral("VELMORA"));
+    image1_->setPixmap(
+        svgPicture(QStringLiteral(":/banners/velmora.svg"), bannerSize, devicePixelRatioF()));
+    image1_->setGeometry(QRect(QPoint(0, 0), bannerSize));
+    image1_->setToolTip(QStringLiteral(
+        "Klicken Sie hier, um noch mehr interessante VELMORA-Programme kennenzulernen ..."));
+    image1_->setCursor(Qt::PointingHandCursor);
+    // The magazine's banner waits small in the corner until the banner choice places it.
+    image2_ = new ClickablePicture(programBox);
+    image2_->setObjectName(QStringLiteral("Image2"));
+    image2_->setAccessibleName(QStringLiteral("Klickfalter-Magazin"));
+    image2_->setPixmap(
+        svgPicture(QStringLiteral(":/banners/klickfalter.svg"), bannerSize, devicePixelRatioF()));
+    image2_->setScaledContents(true);
+    image2_->setGeometry(0, 0, 24, 6);
+    image2_->setToolTip(
+        QStringLiteral("Klicken Sie hier für die neuesten Infos des Klickfalter-Magazins!"));
+    image2_->setCursor(Qt::PointingHandCursor);
+
+    const int commandTop = 52;
+    const int commandWidth = (programBox->width() - 8) / 3;
+    const struct
+    {
+        int index;
+        const char* caption;
+    } commands[3] = {{10, "H&ilfe"}, {5, "&Info"}, {9, "&Ende"}};
+    for (int i = 0; i < 3; ++i) {
+        btn_[commands[i].index] =
+            new QPushButton(QString::fromUtf8(commands[i].caption), programBox);
+        btn_[commands[i].index]->setGeometry(i * (commandWidth + 4), commandTop, commandWidth,
+                                             twipsToPixels(ButtonHeight));
+    }
+}
+
+void Form1::buildStatusBar()
+{
+    status_ = new QStatusBar(this);
+    status_->setObjectName(QStringLiteral("Status"));
+    status_->setAccessibleName(QStringLiteral("Statusleiste"));
+    status_->setSizeGripEnabled(false);
+    // Two pixels taller than designed, taken from the gap above it: the bar's own top spacing
+    // would otherwise leave its panels a pixel lower than a line of text.
+    place(status_, 0, 5805, ClientWidth, 285);
+
+    statusStatistic_ = new QLabel(QStringLiteral("0 Dateien"), status_);
+    statusStatistic_->setObjectName(QStringLiteral("StatusPanel1"));
+    statusStatistic_->setAccessibleDescription(QStringLiteral("Statistik"));
+    statusStatistic_->setTextFormat(Qt::PlainText);
+    // At least its designed width, and as wide as its counts need: from a thousand rows on
+    // they no longer fit the design. The hint panel gives up the room.
+    statusStatistic_->setMinimumWidth(twipsToPixels(3000));
+    // Plain text, as every label that shows a file name: a name that looks like markup must
+    // stay a name.
+    statusHint_ = new ElidingLabel(status_);
+    statusHint_->setObjectName(QStringLiteral("StatusPanel2"));
+    statusHint_->setAccessibleDescription(QStringLiteral("Hinweis"));
+    status_->addWidget(statusStatistic_);
+    status_->addWidget(statusHint_, 1);
+}

@@ -1,0 +1,98 @@
+#include "ui/main_window/liste_view.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QToolTip>
+
+ListeView::ListeView(QWidget* parent)
+    : QTreeView(parent)
+{
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setTextElideMode(Qt::ElideMiddle);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DropOnly);
+    setDropIndicatorShown(false);
+    header()->setSectionsMovable(false);
+    header()->setSectionsClickable(true);
+    header()->setStretchLastSection(false);
+    header()->setMinimumSectionSize(0);
+    header()->setHighlightSections(false);
+}
+
+// Every drag is taken as a copy, so a file manager never moves or deletes the files it hands
+// over; what the data means is for the window to decide.
+bool ListeView::acceptAsCopy(QDropEvent* event)
+{
+    if (refusingDrops_) {
+        event->ignore();
+        return false;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    return true;
+}
+
+void ListeView::dragEnterEvent(QDragEnterEvent* event)
+{
+    acceptAsCopy(event);
+}
+
+void ListeView::dragMoveEvent(QDragMoveEvent* event)
+{
+    acceptAsCopy(event);
+}
+
+void ListeView::dropEvent(QDropEvent* event)
+{
+    if (acceptAsCopy(event))
+        emit dropped(event->mimeData());
+}
+
+void ListeView::mouseReleaseEvent(QMouseEvent* event)
+{
+    QTreeView::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton)
+        emit listClicked();
+}
+
+void ListeView::keyPressEvent(QKeyEvent* event)
+{
+    handlingKey_ = true;
+    selectionChangedByKey_ = false;
+    QTreeView::keyPressEvent(event);
+    handlingKey_ = false;
+    if (selectionChangedByKey_)
+        emit keyboardSelectionChanged();
+}
+
+void ListeView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    QTreeView::selectionChanged(selected, deselected);
+    if (handlingKey_)
+        selectionChangedByKey_ = true;
+}
+
+bool ListeView::viewportEvent(QEvent* event)
+{
+    // The rows have no tooltips of their own, so the list's own tooltip shows over them.
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        if (toolTip().isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), toolTip(), viewport());
+        return true;
+    }
+    return QTreeView::viewportEvent(event);
+}

@@ -1,4 +1,0 @@
-#include "utility/window_frame.h"
-
-// Platforms whose windows report their frame at once, or never.
-void awaitWindowFrame(QWidget*) {}
