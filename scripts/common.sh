@@ -39,7 +39,11 @@ ladeuhr_configure() {
     shift
     # A compiler cache, where one is installed, makes rebuilds in several checkouts cheap.
     local launcher=()
-    command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    if command -v ccache >/dev/null; then
+        launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+        # Paths below the checkout's parent count relative, so checkouts side by side share hits.
+        export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$LADEUHR_ROOT")}" CCACHE_NOHASHDIR=1
+    fi
     cmake -S "$LADEUHR_ROOT" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" "$@" >/dev/null
 }
 
