@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArrayView>
+
+// What a browser makes of a file, in the names web performance tools use for it (Lighthouse's
+// resource types). Folders are rows of the list too; a reference to another host is never read.
+enum class ResourceType {
+    Document,
+    Stylesheet,
+    Script,
+    Image,
+    Font,
+    Media,
+    Other,
+    Folder,
+    ThirdParty,
+};
+
+inline constexpr int ResourceTypeCount = 9;
+
+// The type a file's name gives it by its extension, without regard to case.
+ResourceType resourceTypeForName(QByteArrayView fileName);
+
+// "document", "stylesheet", …, "folder", "third-party".
+const char* resourceTypeName(ResourceType type);
