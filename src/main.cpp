@@ -67,6 +67,9 @@ int main(int argc, char* argv[])
     case CommandLine::Mode::Help:
         writeTo(stdout, helpText());
         return 0;
+    case CommandLine::Mode::ListProfiles:
+        writeTo(stdout, profileListText());
+        return 0;
     case CommandLine::Mode::Version:
         writeTo(stdout, versionText());
         return 0;

@@ -254,7 +254,7 @@ void ReportTest::commandLine_data()
     QTest::newRow("sort, reverse, format, budgets")
         << QStringList{"--report", "--sort",  "time",          "--reverse", "--format", "json",
                        "--budget", "1:02:03", "--file-budget", "0:00:05",   "a"}
-        << QStringLiteral("report 4 42350 90 time 1 json 3723 5 %1/a").arg(cwd);
+        << QStringLiteral("report 4 42350 90 time 1 json 3723000 5000 %1/a").arg(cwd);
     QTest::newRow("unknown sort") << QStringList{"--report", "--sort", "colour", "a"}
                                   << QStringLiteral(
                                          "error Nach \"colour\" kann nicht sortiert werden");
@@ -301,6 +301,9 @@ void ReportTest::commandLine()
     case CommandLine::Mode::Version:
         summary = QStringLiteral("version");
         break;
+    case CommandLine::Mode::ListProfiles:
+        summary = QStringLiteral("list-profiles");
+        break;
     case CommandLine::Mode::Error:
         summary = QStringLiteral("error ") + result.error;
         break;
@@ -312,7 +315,7 @@ void ReportTest::commandLine()
                       .arg(sortName(r.sort))
                       .arg(int(r.reverse))
                       .arg(QStringList{"text", "csv", "json"}[int(r.format)])
-                      .arg(optional(r.budgetSeconds), optional(r.fileBudgetSeconds)) +
+                      .arg(optional(r.budgetMs), optional(r.fileBudgetMs)) +
                   paths.join(QLatin1Char(' '));
         // The connection in bytes per second is the rate's eighth, in single precision.
         QCOMPARE(r.rateFactor, static_cast<float>(r.rateBitsPerSecond) / 8);
@@ -401,7 +404,7 @@ void ReportTest::formatsAgree()
     const QJsonDocument document = QJsonDocument::fromJson(json.out, &error);
     QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
     const QJsonObject top = document.object();
-    QCOMPARE(top.value("format").toInt(), 1);
+    QCOMPARE(top.value("format").toInt(), 2);
     const QJsonObject settings = top.value("settings").toObject();
     QCOMPARE(settings.value("profile_name").toString(), QStringLiteral("Modem 56 kBit"));
     QCOMPARE(settings.value("speed_bytes_per_second").toDouble(), 4764.375);
@@ -432,13 +435,14 @@ void ReportTest::formatsAgree()
     QCOMPARE(csv.code, int(WithinBudget));
     const std::optional<QList<QList<QByteArray>>> records = readCsv(csv.out);
     QVERIFY2(records, csv.out.constData());
-    QCOMPARE(records->first(), (QList<QByteArray>{"path", "bytes", "size_text", "modified",
-                                                  "date_text", "seconds", "duration_text"}));
+    QCOMPARE(records->first(),
+             (QList<QByteArray>{"path", "bytes", "size_text", "modified", "date_text", "seconds",
+                                "duration_text", "transfer_bytes", "encoding", "type"}));
     QCOMPARE(records->size(), jsonRows.size() + 1);
     for (qsizetype i = 0; i < jsonRows.size(); ++i) {
         const QList<QByteArray>& record = (*records)[i + 1];
         const QJsonObject row = jsonRows[i].toObject();
-        QCOMPARE(record.size(), 7);
+        QCOMPARE(record.size(), 10);
         QCOMPARE(unescapeName(QString::fromUtf8(record[0])), jsonPaths[i]);
         QCOMPARE(record[1].toLongLong(), row.value("bytes").toInteger());
         QCOMPARE(QString::fromUtf8(record[2]), row.value("size_text").toString());
@@ -448,19 +452,26 @@ void ReportTest::formatsAgree()
         QCOMPARE(QString::fromUtf8(record[6]), row.value("duration_text").toString());
     }
 
-    // Text: one line per row in the same order, the names in one column, the totals last.
+    // Text: one line per row in the same order, the names in one column, the totals, and a
+    // line per resource type present (document, stylesheet, image, folder) last.
     const RunResult text = runWith({}, {fixture.root});
     QCOMPARE(text.code, int(WithinBudget));
     const QStringList textLines = lines(text.out);
-    QCOMPARE(textLines.size(), 3 + jsonRows.size() + 1);
+    QCOMPARE(textLines.size(), 3 + jsonRows.size() + 1 + 4);
     const qsizetype nameColumn = textLines[2].indexOf(QStringLiteral("Dateiname"));
     for (qsizetype i = 0; i < jsonRows.size(); ++i) {
         const QString& line = textLines[3 + i];
         QCOMPARE(unescapeName(line.mid(nameColumn)), jsonPaths[i]);
         QVERIFY(line.contains(jsonRows[i].toObject().value("duration_text").toString()));
     }
-    QCOMPARE(textLines.last(), QStringLiteral("Gesamt: ") + totals.value("text").toString() +
-                                   QStringLiteral(" in 8 Dateien"));
+    QCOMPARE(textLines[3 + jsonRows.size()], QStringLiteral("Gesamt: ") +
+                                                 totals.value("text").toString() +
+                                                 QStringLiteral(" in 8 Dateien"));
+    QCOMPARE(textLines.mid(3 + jsonRows.size() + 1),
+             (QStringList{"document: 0:00:30 für 140,2 KB in 4 Dateien",
+                          "stylesheet: 0:00:00 für 0 Byte in 1 Datei",
+                          "image: 0:21:10 für 5,8 MB in 2 Dateien",
+                          "folder: 0:00:00 für 0 Byte in 1 Datei"}));
     QCOMPARE(totals.value("text").toString(), QStringLiteral("0:21:40 für 5,9 MB"));
 }
 

@@ -3,6 +3,7 @@
 #include "core/format/name_escape.h"
 #include "core/program/version_text.h"
 #include "core/rows/transfer_profiles.h"
+#include "core/transfer/connection_presets.h"
 #include "core/walk/file_system.h"
 
 #include <QCommandLineParser>
@@ -17,9 +18,17 @@ struct ValueOption
 };
 
 // The options that only make sense with --report.
-constexpr ValueOption ReportValueOptions[] = {
-    {"profile", "N|NAME"}, {"rate", "R"},         {"availability", "P"},     {"sort", "KEY"},
-    {"format", "FORMAT"},  {"budget", "H:MM:SS"}, {"file-budget", "H:MM:SS"}};
+constexpr ValueOption ReportValueOptions[] = {{"profile", "N|NAME"},
+                                              {"rate", "R"},
+                                              {"availability", "P"},
+                                              {"sort", "KEY"},
+                                              {"format", "FORMAT"},
+                                              {"budget", "DAUER"},
+                                              {"file-budget", "DAUER"},
+                                              {"rtt", "MS"},
+                                              {"compression", "NAME[:STUFE]"},
+                                              {"size-budget", "GRÖSSE"},
+                                              {"file-size-budget", "GRÖSSE"}};
 
 CommandLine failure(const QString& message)
 {
@@ -77,6 +86,8 @@ CommandLine parseCommandLine(const QList<QByteArray>& arguments)
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
     const QCommandLineOption report(QStringLiteral("report"));
     const QCommandLineOption reverse(QStringLiteral("reverse"));
+    const QCommandLineOption listProfiles(QStringLiteral("list-profiles"));
+    parser.addOption(listProfiles);
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(report);
@@ -108,6 +119,10 @@ CommandLine parseCommandLine(const QList<QByteArray>& arguments)
         result.mode = CommandLine::Mode::Version;
         return result;
     }
+    if (parser.isSet(listProfiles)) {
+        result.mode = CommandLine::Mode::ListProfiles;
+        return result;
+    }
 
     const bool reportMode = parser.isSet(report);
     if (!reportMode) {
@@ -137,6 +152,19 @@ CommandLine parseCommandLine(const QList<QByteArray>& arguments)
         if (const std::optional<QString> error = applyRate(settings, value("rate")))
             return failure(*error);
     }
+    if (parser.isSet(QStringLiteral("rtt"))) {
+        const Parsed<double> parsed = parseRoundTrip(value("rtt"));
+        if (const QString* error = std::get_if<QString>(&parsed))
+            return failure(*error);
+        settings.roundTripMs = std::get<double>(parsed);
+        settings.millisecondTexts = true;
+    }
+    if (parser.isSet(QStringLiteral("compression"))) {
+        const Parsed<Compression> parsed = parseCompression(value("compression"));
+        if (const QString* error = std::get_if<QString>(&parsed))
+            return failure(*error);
+        settings.compression = std::get<Compression>(parsed);
+    }
     if (parser.isSet(QStringLiteral("availability"))) {
         const Parsed<int> parsed = parseAvailability(value("availability"));
         if (const QString* error = std::get_if<QString>(&parsed))
@@ -163,7 +191,18 @@ CommandLine parseCommandLine(const QList<QByteArray>& arguments)
             parseBudget(QStringLiteral("--") + QString::fromLatin1(name), value(name));
         if (const QString* error = std::get_if<QString>(&parsed))
             return failure(*error);
-        (qstrcmp(name, "budget") == 0 ? settings.budgetSeconds : settings.fileBudgetSeconds) =
+        (qstrcmp(name, "budget") == 0 ? settings.budgetMs : settings.fileBudgetMs) =
+            std::get<qint64>(parsed);
+    }
+    for (const char* name : {"size-budget", "file-size-budget"}) {
+        if (!parser.isSet(QString::fromLatin1(name)))
+            continue;
+        const Parsed<qint64> parsed =
+            parseSize(QStringLiteral("--") + QString::fromLatin1(name), value(name));
+        if (const QString* error = std::get_if<QString>(&parsed))
+            return failure(*error);
+        (qstrcmp(name, "size-budget") == 0 ? settings.sizeBudgetBytes
+                                           : settings.fileSizeBudgetBytes) =
             std::get<qint64>(parsed);
     }
 
@@ -198,6 +237,53 @@ QString versionText()
         .arg(version.revision);
 }
 
+namespace {
+
+// Numbers as the window writes them: German decimal comma, no thousands separator.
+QString germanNumber(double value)
+{
+    return QString::number(value, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+} // namespace
+
+QString profileListText()
+{
+    QStringList names;
+    QStringList rates;
+    QStringList roundTrips;
+    const TransferProfileTable& table = standardTransferProfiles();
+    for (int i = 0; i < TransferProfileCount; ++i) {
+        const TransferProfile& profile = table[std::size_t(i)];
+        names.append(QStringLiteral("%1  %2").arg(i + 1, 2).arg(profile.Name));
+        rates.append(germanNumber(profile.Rate));
+        roundTrips.append(germanNumber(0.0));
+    }
+    for (const ConnectionPreset& preset : connectionPresets()) {
+        names.append(QStringLiteral("    ") + preset.name);
+        rates.append(germanNumber(preset.bitsPerSecond));
+        roundTrips.append(germanNumber(preset.roundTripMs));
+    }
+    const QString nameTitle = QStringLiteral("Profil");
+    const QString rateTitle = QStringLiteral("bit/s");
+    const QString roundTripTitle = QStringLiteral("Umlaufzeit (ms)");
+    qsizetype nameWidth = nameTitle.size();
+    qsizetype rateWidth = rateTitle.size();
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        nameWidth = std::max(nameWidth, names[i].size());
+        rateWidth = std::max(rateWidth, rates[i].size());
+    }
+    const auto line = [&](const QString& name, const QString& rate, const QString& roundTrip) {
+        return name.leftJustified(nameWidth) + QStringLiteral("  ") +
+               rate.rightJustified(rateWidth) + QStringLiteral("  ") +
+               roundTrip.rightJustified(roundTripTitle.size()) + QLatin1Char('\n');
+    };
+    QString text = line(nameTitle, rateTitle, roundTripTitle);
+    for (qsizetype i = 0; i < names.size(); ++i)
+        text += line(names[i], rates[i], roundTrips[i]);
+    return text;
+}
+
 QString helpText()
 {
     QString profiles;
@@ -205,9 +291,13 @@ QString helpText()
     for (int i = 0; i < TransferProfileCount; ++i) {
         profiles += QStringLiteral("  %1  %2\n").arg(i + 1, 2).arg(table[std::size_t(i)].Name);
     }
+    QStringList presetNames;
+    for (const ConnectionPreset& preset : connectionPresets())
+        presetNames.append(preset.name);
     return QStringLiteral(
                "Aufruf: ladeuhr [PFAD...]\n"
                "        ladeuhr --report [OPTIONEN] PFAD...\n"
+               "        ladeuhr --list-profiles\n"
                "\n"
                "Ladeuhr zeigt, wie lange die Dateien einer Webseite bei einer gewählten\n"
                "Verbindung laden. Mit Pfaden öffnet es das Fenster und nimmt sie auf, als ob\n"
@@ -217,22 +307,41 @@ QString helpText()
                "Optionen:\n"
                "  -h, --help              diese Hilfe zeigen\n"
                "  -v, --version           die Version zeigen\n"
+               "  --list-profiles         alle Profile mit Rate und Umlaufzeit zeigen\n"
                "  --report                ohne Fenster messen und ausgeben\n"
                "  --profile N|NAME        Verbindungsprofil, Nummer oder Name (Vorgabe: 4)\n"
                "  --rate R                Rate in bit/s statt eines Profils, mit k, M oder G:\n"
                "                          \"1.6M\" sind 1.600.000 bit/s\n"
+               "  --rtt MS                Umlaufzeit je Anfrage in Millisekunden, 0 bis 60000\n"
                "  --availability P        Verfügbarkeit des Servers in Prozent, 10 bis 100\n"
-               "                          (Vorgabe: 90)\n"
+               "                          (Vorgabe: 90, bei den Profilen mit Namen 100)\n"
+               "  --compression NAME[:STUFE]  Übertragungsgröße nach none, gzip, br oder zstd\n"
+               "                          (Vorgabe: none; Stufen: gzip 9, br 11, zstd 19)\n"
                "  --sort name|size|date|time  Sortierung nach Name, Größe, Datum oder Dauer\n"
                "                          (Vorgabe: name)\n"
                "  --reverse               absteigend sortieren\n"
                "  --format text|csv|json  Ausgabeformat (Vorgabe: text)\n"
-               "  --budget H:MM:SS        fehlschlagen, wenn die Gesamtzeit darüber liegt\n"
-               "  --file-budget H:MM:SS   fehlschlagen, wenn eine einzelne Datei darüber liegt\n"
+               "  --budget DAUER          fehlschlagen, wenn die Gesamtzeit darüber liegt\n"
+               "  --file-budget DAUER     fehlschlagen, wenn eine einzelne Datei darüber liegt\n"
+               "                          DAUER: 0:00:08, 0:00:01,250, 1,5s, 1.5s oder 450ms\n"
+               "  --size-budget GRÖSSE    fehlschlagen, wenn die übertragene Gesamtgröße\n"
+               "                          darüber liegt\n"
+               "  --file-size-budget GRÖSSE  fehlschlagen, wenn eine einzelne Datei übertragen\n"
+               "                          darüber liegt; GRÖSSE: Bytes, oder mit B, KB, KiB,\n"
+               "                          MB, MiB (1 KB = 1 KiB = 1024 Bytes), z. B. 170KB\n"
                "\n"
-               "Profile:\n") +
-           profiles +
+               "Profile (\"ladeuhr --list-profiles\" zeigt Raten und Umlaufzeiten):\n") +
+           profiles + QStringLiteral("  ") + presetNames.join(QStringLiteral(", ")) +
            QStringLiteral(
+               "\n"
+               "\n"
+               "Modell: jede Datei kostet eine Umlaufzeit und ihre Übertragung,\n"
+               "  t = Umlaufzeit + übertragene Bytes / (bit/s / 8 × Verfügbarkeit);\n"
+               "Ordner kosten nichts, die Summe zählt die Dateien nacheinander wie das\n"
+               "Fenster. Übertragen wird mit --compression die komprimierte Größe der Dateien,\n"
+               "die Server komprimieren (html, css, js, json, svg, …); liegt X.br (X.gz,\n"
+               "X.zst) neben X, zählt diese Datei für X. Mit einem Profil mit Namen, --rate\n"
+               "oder --rtt stehen Dauern auf die Millisekunde genau da (0:00:01,250).\n"
                "\n"
                "Rückgabewerte mit --report:\n"
                "  0  alles innerhalb der Budgets\n"

@@ -10,7 +10,7 @@
 // the report and the help need no display.
 struct CommandLine
 {
-    enum class Mode { Window, Report, Help, Version, Error };
+    enum class Mode { Window, Report, Help, Version, ListProfiles, Error };
     Mode mode = Mode::Window;
     // The paths as the file system's bytes, made absolute against the current folder.
     QList<QByteArray> paths;
@@ -26,5 +26,7 @@ CommandLine parseCommandLine(const QList<QByteArray>& arguments);
 QByteArray absolutePath(const QByteArray& path, const QByteArray& currentFolder);
 
 QString helpText();
+// Every profile and preset with its rate and round trip, as a German table.
+QString profileListText();
 QString usageText();
 QString versionText();

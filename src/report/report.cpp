@@ -1,12 +1,13 @@
 #include "report/report.h"
 
-#include "core/rows/load_totals.h"
 #include "report/report_budget.h"
 #include "report/report_document.h"
 #include "report/report_rows.h"
 #include "report/walk_progress.h"
 
 #include <QString>
+
+#include <algorithm>
 
 int runReport(const ReportSettings& settings, const QList<QByteArray>& paths,
               const ReportStreams& streams)
@@ -17,37 +18,40 @@ int runReport(const ReportSettings& settings, const QList<QByteArray>& paths,
 
     WalkProgress progress(streams.error, streams.errorIsTerminal);
     ReportRows rows;
-    rows.take(paths, settings, [&progress](qsizetype entries, const QByteArray& folder) {
-        progress.update(entries, folder);
-    });
+    rows.take(
+        paths, settings,
+        [&progress](qsizetype entries, const QByteArray& folder) {
+            progress.update(entries, folder);
+        },
+        [&progress](qint64 done, qint64 total) { progress.compressing(done, total); });
     progress.finish();
     for (const QString& problem : rows.problems())
         sayError(problem);
 
     // Every row counts, as in the window with all rows selected.
-    LoadTotals totals;
-    for (int index = 0; index < rows.count(); ++index)
-        totals.add(rows.row(index));
+    ReportDocument document{rows, settings, ReportTotals::of(rows), {}};
+    document.budgets = checkBudgets(rows, settings, document.totals);
 
     {
         ReportOutput out(streams.output);
         switch (settings.format) {
         case ReportFormat::Csv:
-            writeCsvReport(rows, out);
+            writeCsvReport(document, out);
             break;
         case ReportFormat::Json:
-            writeJsonReport(rows, settings, totals, out);
+            writeJsonReport(document, out);
             break;
         default:
-            writeTextReport(rows, settings, totals, out);
+            writeTextReport(document, out);
             break;
         }
     }
 
-    const BudgetCheck budgets = checkBudgets(rows, settings, totals);
-    for (const QString& message : budgets.messages)
+    for (const QString& message : budgetMessages(document.budgets, rows, settings, document.totals))
         sayError(message);
     if (!rows.problems().isEmpty())
         return UsageOrUnreadable;
-    return budgets.exceeded ? OverBudget : WithinBudget;
+    const bool exceeded = std::any_of(document.budgets.begin(), document.budgets.end(),
+                                      [](const BudgetResult& budget) { return !budget.held; });
+    return exceeded ? OverBudget : WithinBudget;
 }

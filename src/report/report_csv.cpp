@@ -6,6 +6,7 @@
 #include "core/format/local_time.h"
 #include "core/format/name_escape.h"
 #include "core/rows/row_texts.h"
+#include "report/report_durations.h"
 
 #include <algorithm>
 
@@ -32,9 +33,11 @@ void appendField(std::string& line, QByteArrayView field)
 
 } // namespace
 
-void writeCsvReport(const ReportRows& rows, ReportOutput& out)
+void writeCsvReport(const ReportDocument& document, ReportOutput& out)
 {
-    out << QByteArrayView("path,bytes,size_text,modified,date_text,seconds,duration_text\r\n");
+    const ReportRows& rows = document.rows;
+    out << QByteArrayView("path,bytes,size_text,modified,date_text,seconds,duration_text,"
+                          "transfer_bytes,encoding,type\r\n");
     // Every text is made in place in these buffers, so a row costs no allocation.
     std::string line;
     std::string field;
@@ -61,10 +64,18 @@ void writeCsvReport(const ReportRows& rows, ReportOutput& out)
             line += ',';
             appendNumber(line, row.seconds);
             line += ',';
-            appendMade([&row](std::string& text) { appendDurationText(text, row); });
+            appendMade([&row, &rows](std::string& text) {
+                appendReportDuration(text, row.seconds, rows.millisecondTexts());
+            });
+            line += ',';
+            appendNumber(line, rows.transferBytes(index));
+            line += ',';
+            line += encodingName(rows.encoding(index));
         } else {
-            line += ",,,,,,";
+            line += ",,,,,,,,";
         }
+        line += ',';
+        line += resourceTypeName(rows.type(index));
         line += "\r\n";
         out << QByteArrayView(line.data(), qsizetype(line.size()));
     }

@@ -1,15 +1,27 @@
 #include "report/report_document.h"
 
+#include "core/format/formatting.h"
 #include "core/format/local_time.h"
+#include "report/report_durations.h"
+
+namespace {
+
+// German decimal comma, no thousands separator, like every number the window shows.
+QString germanNumber(double value)
+{
+    return QString::number(value, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+} // namespace
 
 QString connectionText(const ReportSettings& settings)
 {
-    if (!settings.profileName.isEmpty())
-        return settings.profileName;
-    // German decimal comma, no thousands separator, like every number the window shows.
-    return QString::number(settings.rateBitsPerSecond, 'g', 15)
-               .replace(QLatin1Char('.'), QLatin1Char(',')) +
-           QStringLiteral(" bit/s");
+    QString text = settings.profileName.isEmpty()
+                       ? germanNumber(settings.rateBitsPerSecond) + QStringLiteral(" bit/s")
+                       : settings.profileName;
+    if (settings.roundTripMs != 0.0)
+        text += QStringLiteral(", Umlaufzeit %1 ms").arg(germanNumber(settings.roundTripMs));
+    return text;
 }
 
 QString isoTime(qint64 secondsSinceEpoch)
@@ -17,8 +29,22 @@ QString isoTime(qint64 secondsSinceEpoch)
     return isoText(localTime(secondsSinceEpoch));
 }
 
-QString totalsLine(const LoadTotals& totals, int rowCount)
+QString totalsText(const ReportTotals& totals, const ReportSettings& settings)
 {
-    return QStringLiteral("Gesamt: ") + totals.text() + QStringLiteral(" in ") +
-           fileCountText(rowCount);
+    if (!settings.millisecondTexts)
+        return totals.load.text();
+    if (totals.load.seconds == 0.0)
+        return QStringLiteral("( keine Auswahl )");
+    return FormatDauerMillis(totals.load.seconds) + QStringLiteral(" für ") +
+           FormatBytes(totals.load.size.value(), 1, false);
+}
+
+QString totalsLine(const ReportTotals& totals, const ReportSettings& settings)
+{
+    QString line = QStringLiteral("Gesamt: ") + totalsText(totals, settings) +
+                   QStringLiteral(" in ") + fileCountText(totals.rows);
+    if (settings.compression.encoding != ContentEncoding::None)
+        line +=
+            QStringLiteral(", übertragen ") + FormatBytes(totals.transferBytes.value(), 1, false);
+    return line;
 }

@@ -1,27 +1,40 @@
 #pragma once
 
-#include "core/rows/load_totals.h"
+#include "report/report_budget.h"
 #include "report/report_output.h"
 #include "report/report_rows.h"
 #include "report/report_settings.h"
+#include "report/report_totals.h"
 
 #include <QString>
 
-// The three forms of a report. Each writes the whole document for the rows, which are all
-// measured before the first byte goes out, so no document is cut short by a slow walk.
-void writeTextReport(const ReportRows& rows, const ReportSettings& settings,
-                     const LoadTotals& totals, ReportOutput& out);
-void writeCsvReport(const ReportRows& rows, ReportOutput& out);
-void writeJsonReport(const ReportRows& rows, const ReportSettings& settings,
-                     const LoadTotals& totals, ReportOutput& out);
+#include <vector>
+
+// Everything a report's document shows, measured and checked before the first byte goes out,
+// so that no document is cut short by a slow walk and every format reads the same figures.
+struct ReportDocument
+{
+    const ReportRows& rows;
+    const ReportSettings& settings;
+    ReportTotals totals;
+    std::vector<BudgetResult> budgets;
+};
+
+// The three forms of a report, each writing the whole document.
+void writeTextReport(const ReportDocument& document, ReportOutput& out);
+void writeCsvReport(const ReportDocument& document, ReportOutput& out);
+void writeJsonReport(const ReportDocument& document, ReportOutput& out);
 
 // The version of the JSON document's layout; it changes only when a field changes meaning or
 // disappears.
-inline constexpr int JsonReportFormat = 1;
+inline constexpr int JsonReportFormat = 2;
 
-// The connection as the text report names it: the profile's name, or the rate in bit/s.
+// The connection as the text report names it: the profile's name, or the rate in bit/s, and a
+// round trip when there is one.
 QString connectionText(const ReportSettings& settings);
 // The modification time as ISO 8601 in local time with its offset ("2003-03-05T14:07:09+01:00").
 QString isoTime(qint64 secondsSinceEpoch);
-// "Gesamt: 0:00:21 für 97,7 KB in 1 Datei"
-QString totalsLine(const LoadTotals& totals, int rowCount);
+// "0:00:21 für 97,7 KB", or "( keine Auswahl )" while the time is 0, as the window's label.
+QString totalsText(const ReportTotals& totals, const ReportSettings& settings);
+// "Gesamt: 0:00:21 für 97,7 KB in 1 Datei", with the transfer size when it is compressed.
+QString totalsLine(const ReportTotals& totals, const ReportSettings& settings);

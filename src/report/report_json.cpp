@@ -8,6 +8,7 @@
 #include "core/format/name_escape.h"
 #include "core/program/version_text.h"
 #include "core/rows/row_texts.h"
+#include "report/report_durations.h"
 
 #include <string>
 
@@ -69,6 +70,16 @@ QByteArray optionalNumber(const std::optional<qint64>& value)
     return value ? QByteArray::number(*value) : QByteArray("null");
 }
 
+// Milliseconds as seconds: whole ones as an integer, as they were written before.
+QByteArray optionalSeconds(const std::optional<qint64>& milliseconds)
+{
+    if (!milliseconds)
+        return QByteArray("null");
+    if (*milliseconds % 1000 == 0)
+        return QByteArray::number(*milliseconds / 1000);
+    return numberText(static_cast<double>(*milliseconds) / 1000.0);
+}
+
 QByteArray field(const char* name, const QByteArray& value)
 {
     return QByteArray("\"") + name + "\": " + value;
@@ -76,9 +87,11 @@ QByteArray field(const char* name, const QByteArray& value)
 
 } // namespace
 
-void writeJsonReport(const ReportRows& rows, const ReportSettings& settings,
-                     const LoadTotals& totals, ReportOutput& out)
+void writeJsonReport(const ReportDocument& document, ReportOutput& out)
 {
+    const ReportRows& rows = document.rows;
+    const ReportSettings& settings = document.settings;
+    const ReportTotals& totals = document.totals;
     const ProgramVersion version = programVersion();
     out << QByteArrayView("{\n  ") << field("format", QByteArray::number(JsonReportFormat))
         << QByteArrayView(",\n  ")
@@ -99,13 +112,24 @@ void writeJsonReport(const ReportRows& rows, const ReportSettings& settings,
         << field("availability_percent", QByteArray::number(settings.availability))
         << QByteArrayView(",\n    ")
         << field("speed_bytes_per_second", numberText(settings.speed()))
+        << QByteArrayView(",\n    ") << field("round_trip_ms", numberText(settings.roundTripMs))
+        << QByteArrayView(",\n    ")
+        << field("compression",
+                 jsonString(QString::fromLatin1(encodingName(settings.compression.encoding))))
+        << QByteArrayView(",\n    ")
+        << field("compression_level", settings.compression.encoding == ContentEncoding::None
+                                          ? QByteArray("null")
+                                          : QByteArray::number(settings.compression.level))
         << QByteArrayView(",\n    ") << field("sort", jsonString(sortName(settings.sort)))
         << QByteArrayView(",\n    ")
         << field("reverse", settings.reverse ? QByteArray("true") : QByteArray("false"))
+        << QByteArrayView(",\n    ") << field("budget_seconds", optionalSeconds(settings.budgetMs))
         << QByteArrayView(",\n    ")
-        << field("budget_seconds", optionalNumber(settings.budgetSeconds))
+        << field("file_budget_seconds", optionalSeconds(settings.fileBudgetMs))
         << QByteArrayView(",\n    ")
-        << field("file_budget_seconds", optionalNumber(settings.fileBudgetSeconds))
+        << field("size_budget_bytes", optionalNumber(settings.sizeBudgetBytes))
+        << QByteArrayView(",\n    ")
+        << field("file_size_budget_bytes", optionalNumber(settings.fileSizeBudgetBytes))
         << QByteArrayView("\n  },\n  \"rows\": [");
 
     // Each text is made in place in these buffers, so a row costs no allocation.
@@ -132,26 +156,75 @@ void writeJsonReport(const ReportRows& rows, const ReportSettings& settings,
             line += ", \"seconds\": ";
             appendNumber(line, row.seconds);
             line += ", \"duration_text\": ";
-            appendJsonText(line, scratch,
-                           [&row](std::string& duration) { appendDurationText(duration, row); });
+            appendJsonText(line, scratch, [&row, &rows](std::string& duration) {
+                appendReportDuration(duration, row.seconds, rows.millisecondTexts());
+            });
+            line += ", \"transfer_bytes\": ";
+            appendNumber(line, rows.transferBytes(index));
+            line += ", \"encoding\": \"";
+            line += encodingName(rows.encoding(index));
+            line += '"';
         } else {
             // Unreadable: the window shows the row without figures.
             line += ", \"bytes\": null, \"size_text\": null, \"modified\": null, "
-                    "\"date_text\": null, \"seconds\": null, \"duration_text\": null";
+                    "\"date_text\": null, \"seconds\": null, \"duration_text\": null, "
+                    "\"transfer_bytes\": null, \"encoding\": null";
         }
+        line += ", \"type\": \"";
+        line += resourceTypeName(rows.type(index));
+        line += '"';
         line += '}';
         out << QByteArrayView(line.data(), qsizetype(line.size()));
     }
     out << QByteArrayView(rows.count() > 0 ? "\n  ],\n  \"totals\": {\n    "
                                            : "],\n  \"totals\": {\n    ")
         << field("rows", QByteArray::number(rows.count())) << QByteArrayView(",\n    ")
-        << field("bytes", totals.size.decimalText()) << QByteArrayView(",\n    ")
-        << field("seconds", numberText(totals.seconds)) << QByteArrayView(",\n    ")
-        << field("size_text", jsonString(FormatBytes(totals.size.value(), 1, false)))
+        << field("bytes", totals.load.size.decimalText()) << QByteArrayView(",\n    ")
+        << field("transfer_bytes", totals.transferBytes.decimalText()) << QByteArrayView(",\n    ")
+        << field("seconds", numberText(totals.load.seconds)) << QByteArrayView(",\n    ")
+        << field("size_text", jsonString(FormatBytes(totals.load.size.value(), 1, false)))
         << QByteArrayView(",\n    ")
-        << field("duration_text", jsonString(FormatDauer(totals.seconds)))
-        << QByteArrayView(",\n    ") << field("text", jsonString(totals.text()))
-        << QByteArrayView("\n  },\n  \"problems\": [");
+        << field("duration_text",
+                 jsonString(reportDurationText(totals.load.seconds, settings.millisecondTexts)))
+        << QByteArrayView(",\n    ") << field("text", jsonString(totalsText(totals, settings)))
+        << QByteArrayView(",\n    \"types\": {");
+    const std::vector<ResourceType> types = totals.typesPresent();
+    for (std::size_t t = 0; t < types.size(); ++t) {
+        const TypeTotals& type = totals.type(types[t]);
+        out << QByteArrayView(t == 0 ? "\n      " : ",\n      ")
+            << jsonString(QString::fromLatin1(resourceTypeName(types[t]))) << QByteArrayView(": {")
+            << field("rows", QByteArray::number(type.rows)) << QByteArrayView(", ")
+            << field("bytes", type.bytes.decimalText()) << QByteArrayView(", ")
+            << field("transfer_bytes", type.transferBytes.decimalText()) << QByteArrayView(", ")
+            << field("seconds", numberText(type.seconds)) << QByteArrayView("}");
+    }
+    out << QByteArrayView(types.empty() ? "}\n  },\n  \"budgets\": ["
+                                        : "\n    }\n  },\n  \"budgets\": [");
+    for (std::size_t b = 0; b < document.budgets.size(); ++b) {
+        const BudgetResult& budget = document.budgets[b];
+        const bool time = isTimeBudget(budget.kind);
+        out << QByteArrayView(b == 0 ? "\n    {" : ",\n    {")
+            << field("kind", jsonString(QString::fromLatin1(budgetKindName(budget.kind))))
+            << QByteArrayView(", ")
+            << field("unit", time ? QByteArray("\"ms\"") : QByteArray("\"bytes\""))
+            << QByteArrayView(", ") << field("limit", QByteArray::number(budget.limit))
+            << QByteArrayView(", ") << field("measured", numberText(budget.measured))
+            << QByteArrayView(", ")
+            << field("held", budget.held ? QByteArray("true") : QByteArray("false"))
+            << QByteArrayView(", \"offending\": [");
+        std::string names;
+        std::string scratch;
+        for (std::size_t i = 0; i < budget.offending.size(); ++i) {
+            if (i > 0)
+                names += ", ";
+            const FileRow& row = rows.row(budget.offending[i]);
+            appendJsonText(names, scratch,
+                           [&row](std::string& name) { appendEscapedName(name, row.path); });
+        }
+        out << QByteArrayView(names.data(), qsizetype(names.size())) << QByteArrayView("]}");
+    }
+    out << QByteArrayView(document.budgets.empty() ? "],\n  \"problems\": ["
+                                                   : "\n  ],\n  \"problems\": [");
     for (qsizetype i = 0; i < rows.problems().size(); ++i)
         out << QByteArrayView(i == 0 ? "\n    " : ",\n    ") << jsonString(rows.problems()[i]);
     out << QByteArrayView(rows.problems().isEmpty() ? "]\n}\n" : "\n  ]\n}\n");

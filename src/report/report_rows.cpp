@@ -5,11 +5,15 @@
 #include "core/rows/name_order.h"
 #include "core/rows/row_measuring.h"
 #include "core/rows/row_texts.h"
+#include "core/transfer/request_time.h"
 #include "core/walk/intake_rules.h"
+#include "report/report_durations.h"
 
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -22,9 +26,12 @@ QString shownName(const QByteArray& path)
 } // namespace
 
 void ReportRows::take(const QList<QByteArray>& paths, const ReportSettings& settings,
-                      const Progress& progress)
+                      const Progress& progress, const TransferProgress& compressing)
 {
     speed_ = settings.speed();
+    roundTripMs_ = settings.roundTripMs;
+    millisecondTexts_ = settings.millisecondTexts;
+    encoding_ = settings.compression.encoding;
     std::vector<quint32> topEntries(std::size_t(paths.size()), MeasuredTree::None);
     for (qsizetype i = 0; i < paths.size(); ++i) {
         if (!hasInvalidCharacters(paths[i]))
@@ -36,6 +43,8 @@ void ReportRows::take(const QList<QByteArray>& paths, const ReportSettings& sett
     // As after a drop: sorted by name, then the header clicks.
     if (!putInTreeOrder())
         putInPathOrder();
+    if (encoding_ != ContentEncoding::None)
+        measureTransfer(settings.compression, compressing);
     if (settings.sort != ReportSort::Name)
         sortByValue(settings.sort, settings.reverse);
     else if (settings.reverse)
@@ -174,9 +183,14 @@ void ReportRows::sortByValue(ReportSort sort, bool descending)
             case ReportSort::Date:
                 key = entry.modified;
                 break;
-            default:
-                key = loadTimeTenths(downloadSeconds(entry.length, speed_));
+            default: {
+                const float seconds =
+                    secondsOf(entry, transfer_.empty() ? entry.length : transfer_[i].bytes);
+                // In thousandths where the texts show them, so that the order matches them.
+                key =
+                    millisecondTexts_ ? loadTimeTenths(seconds * 100.0f) : loadTimeTenths(seconds);
                 break;
+            }
             }
         }
         keyed[i] = {key, quint32(i)};
@@ -190,6 +204,12 @@ void ReportRows::sortByValue(ReportSort sort, bool descending)
     for (std::size_t i = 0; i < keyed.size(); ++i)
         sorted[i] = order_[keyed[i].position];
     order_ = std::move(sorted);
+    if (!transfer_.empty()) {
+        std::vector<Transfer> sortedTransfer(transfer_.size());
+        for (std::size_t i = 0; i < keyed.size(); ++i)
+            sortedTransfer[i] = transfer_[keyed[i].position];
+        transfer_ = std::move(sortedTransfer);
+    }
 }
 
 const FileRow& ReportRows::row(int index) const
@@ -209,7 +229,7 @@ const FileRow& ReportRows::row(int index) const
     shown_.path.append(folder.name(entry));
     shown_.length = entry.length;
     shown_.modified = entry.modified;
-    shown_.seconds = entry.length == NotMeasured ? 0.0f : downloadSeconds(entry.length, speed_);
+    shown_.seconds = secondsOf(entry, transferBytes(index));
     shownIndex_ = index;
     return shown_;
 }
@@ -226,8 +246,147 @@ QString ReportRows::text(int index, FileListModel::Column column) const
     case FileListModel::DateColumn:
         return dateText(localTime(shown.modified));
     case FileListModel::DurationColumn:
-        return durationText(shown);
+        return reportDurationText(shown.seconds, millisecondTexts_);
     default:
         return pathText(shown.path);
+    }
+}
+
+float ReportRows::secondsOf(const MeasuredTree::Entry& entry, qint64 transferBytes) const
+{
+    // A folder is no request, and a row without figures costs nothing, as in the window.
+    if (entry.length == NotMeasured || (entry.isFolder && roundTripMs_ != 0.0))
+        return 0.0f;
+    return requestSeconds(transferBytes, roundTripMs_, speed_);
+}
+
+qint64 ReportRows::transferBytes(int index) const
+{
+    if (!transfer_.empty())
+        return transfer_[std::size_t(index)].bytes;
+    const RowPlace place = order_[std::size_t(index)];
+    return tree_.entry(place.folder, place.entry).length;
+}
+
+ContentEncoding ReportRows::encoding(int index) const
+{
+    return !transfer_.empty() && transfer_[std::size_t(index)].encoded ? encoding_
+                                                                       : ContentEncoding::None;
+}
+
+ResourceType ReportRows::type(int index) const
+{
+    const RowPlace place = order_[std::size_t(index)];
+    const MeasuredTree::Folder& folder = tree_.folder(place.folder);
+    const MeasuredTree::Entry& entry = folder.entries[place.entry];
+    return entry.isFolder ? ResourceType::Folder : resourceTypeForName(folder.name(entry));
+}
+
+void ReportRows::takeOutPrecompressed(const Compression& compression)
+{
+    // "X.br" beside "X" is what a server sends for X; it is then no row of its own. Only the
+    // folders that hold such a file are looked through.
+    const QByteArrayView suffix = precompressedSuffix(compression.encoding);
+    const auto nameAt = [this](std::size_t position) {
+        const MeasuredTree::Folder& folder = tree_.folder(order_[position].folder);
+        const QByteArrayView name = folder.name(folder.entries[order_[position].entry]);
+        return std::string_view(name.data(), std::size_t(name.size()));
+    };
+    const auto entryAt = [this](std::size_t position) -> const MeasuredTree::Entry& {
+        return tree_.entry(order_[position].folder, order_[position].entry);
+    };
+    std::unordered_map<quint32, std::unordered_map<std::string_view, std::size_t>> files;
+    for (std::size_t i = 0; i < order_.size(); ++i) {
+        const std::string_view name = nameAt(i);
+        if (!entryAt(i).isFolder && name.size() > std::size_t(suffix.size()) &&
+            name.ends_with(std::string_view(suffix.data(), std::size_t(suffix.size()))))
+            files.try_emplace(order_[i].folder);
+    }
+    if (files.empty())
+        return;
+    for (std::size_t i = 0; i < order_.size(); ++i) {
+        const auto folder = files.find(order_[i].folder);
+        if (folder != files.end() && !entryAt(i).isFolder)
+            folder->second.emplace(nameAt(i), i);
+    }
+    std::vector<bool> takenOut(order_.size(), false);
+    for (auto& [folderIndex, names] : files) {
+        for (const auto& [name, position] : names) {
+            const MeasuredTree::Entry& packed = entryAt(position);
+            if (name.size() <= std::size_t(suffix.size()) ||
+                !name.ends_with(std::string_view(suffix.data(), std::size_t(suffix.size()))) ||
+                packed.length == NotMeasured)
+                continue;
+            const auto original = names.find(name.substr(0, name.size() - suffix.size()));
+            if (original == names.end())
+                continue;
+            transfer_[original->second] = {packed.length, true};
+            takenOut[position] = true;
+        }
+    }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < order_.size(); ++i) {
+        if (takenOut[i])
+            continue;
+        order_[kept] = order_[i];
+        transfer_[kept] = transfer_[i];
+        ++kept;
+    }
+    order_.resize(kept);
+    transfer_.resize(kept);
+}
+
+void ReportRows::measureTransfer(const Compression& compression, const TransferProgress& progress)
+{
+    transfer_.assign(order_.size(), Transfer{});
+    takeOutPrecompressed(compression);
+
+    std::vector<TransferJob> jobs;
+    std::vector<std::size_t> positions;
+    for (std::size_t i = 0; i < order_.size(); ++i) {
+        const MeasuredTree::Folder& folder = tree_.folder(order_[i].folder);
+        const MeasuredTree::Entry& entry = folder.entries[order_[i].entry];
+        if (transfer_[i].encoded)
+            continue;
+        transfer_[i].bytes = entry.length;
+        if (entry.isFolder || entry.length == NotMeasured ||
+            !isCompressibleName(folder.name(entry)))
+            continue;
+        jobs.push_back({QByteArray(tree_.entryPrefix(order_[i].folder)).append(folder.name(entry)),
+                        entry.length,
+                        {}});
+        positions.push_back(i);
+    }
+    measureTransferSizes(jobs, compression, progress);
+
+    for (std::size_t j = 0; j < jobs.size(); ++j) {
+        const TransferSize& result = jobs[j].result;
+        if (result.problem == TransferProblem::None) {
+            transfer_[positions[j]] = {result.bytes, true};
+            continue;
+        }
+        // The row keeps its own size, and the run says why it is not the compressed one.
+        const QString name = shownName(jobs[j].path);
+        switch (result.problem) {
+        case TransferProblem::NotRegular:
+            problems_.append(
+                QStringLiteral("Die Datei '%1' ist keine gewöhnliche Datei und wurde nicht "
+                               "komprimiert.")
+                    .arg(name));
+            break;
+        case TransferProblem::Changed:
+            problems_.append(
+                QStringLiteral("Die Datei '%1' hat sich beim Komprimieren verändert.").arg(name));
+            break;
+        case TransferProblem::Failed:
+            problems_.append(
+                QStringLiteral("Die Datei '%1' konnte nicht komprimiert werden.").arg(name));
+            break;
+        default:
+            problems_.append(
+                QStringLiteral("Die Datei '%1' konnte zum Komprimieren nicht gelesen werden.")
+                    .arg(name));
+            break;
+        }
     }
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/rows/file_list_model.h"
+#include "core/rows/resource_type.h"
+#include "core/transfer/transfer_sizes.h"
 #include "core/walk/measured_tree.h"
 #include "report/report_settings.h"
 
@@ -20,15 +22,25 @@ class ReportRows
 public:
     using Progress = MeasuredTree::Progress;
 
-    // German messages for what could not be taken or read go to `problems`.
+    // German messages for what could not be taken or read go to `problems`. With compression,
+    // `compressing` hears how far the reading of the files has come.
     void take(const QList<QByteArray>& paths, const ReportSettings& settings,
-              const Progress& progress);
+              const Progress& progress, const TransferProgress& compressing = {});
 
     int count() const { return int(order_.size()); }
     // The row as the window's list would hold it; valid until the next call.
     const FileRow& row(int index) const;
-    // The texts the window shows in the size, date and duration columns.
+    // The texts the window shows in the size, date and duration columns; durations with
+    // milliseconds where the settings ask for them.
     QString text(int index, FileListModel::Column column) const;
+
+    // The bytes a server sends for the row: compressed, a precompressed file's, or the file's
+    // own; NotMeasured when the file could not be read.
+    qint64 transferBytes(int index) const;
+    // The encoding the row is sent with; None when it is sent as it is.
+    ContentEncoding encoding(int index) const;
+    ResourceType type(int index) const;
+    bool millisecondTexts() const { return millisecondTexts_; }
 
     // German messages, one for each path that could not be taken or read.
     const QStringList& problems() const { return problems_; }
@@ -44,10 +56,27 @@ private:
     bool putInTreeOrder();
     void putInPathOrder();
     void sortByValue(ReportSort sort, bool descending);
+    // Finds precompressed files beside their originals and compresses the rest, keeping the
+    // transfer sizes beside the rows.
+    void measureTransfer(const Compression& compression, const TransferProgress& progress);
+    void takeOutPrecompressed(const Compression& compression);
+    float secondsOf(const MeasuredTree::Entry& entry, qint64 transferBytes) const;
+
+    // What a row is sent as, when it is not the file's own bytes as they are.
+    struct Transfer
+    {
+        qint64 bytes = NotMeasured;
+        bool encoded = false;
+    };
 
     MeasuredTree tree_;
     std::vector<RowPlace> order_;
     float speed_ = 1.0f;
+    double roundTripMs_ = 0.0;
+    bool millisecondTexts_ = false;
+    ContentEncoding encoding_ = ContentEncoding::None;
+    // Beside order_, position for position; empty without compression.
+    std::vector<Transfer> transfer_;
     QStringList problems_;
 
     mutable int shownIndex_ = -1;

@@ -1,6 +1,8 @@
 #include "report/report_settings.h"
 
+#include "core/format/rounding.h"
 #include "core/rows/transfer_profiles.h"
+#include "core/transfer/connection_presets.h"
 
 #include <QRegularExpression>
 
@@ -12,6 +14,20 @@ namespace {
 constexpr double SmallestRate = 1.0;
 constexpr double LargestRate = 1e15;
 constexpr int MaximumBudgetHourDigits = 9;
+constexpr double LargestRoundTripMs = 60000.0;
+// Far beyond any web page, and exact in a double.
+constexpr double LargestSize = 9007199254740992.0;
+
+// A decimal number with a point or a comma, as a double; nullopt when it is none.
+std::optional<double> decimalNumber(QString digits)
+{
+    digits.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double value = digits.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
 
 } // namespace
 
@@ -39,10 +55,21 @@ std::optional<QString> applyProfile(ReportSettings& settings, const QString& tex
             if (profiles[std::size_t(i)].Name.compare(wanted, Qt::CaseInsensitive) == 0)
                 number = i + 1;
         }
-        if (number == 0)
-            return QStringLiteral("Ein Profil namens \"%1\" gibt es nicht; \"ladeuhr --help\" "
-                                  "nennt alle zwölf.")
+        if (number == 0) {
+            if (const ConnectionPreset* preset = findConnectionPreset(wanted)) {
+                settings.profile = 0;
+                settings.profileName = preset->name;
+                settings.rateBitsPerSecond = preset->bitsPerSecond;
+                settings.rateFactor = static_cast<float>(preset->bitsPerSecond / 8);
+                settings.roundTripMs = preset->roundTripMs;
+                settings.availability = 100;
+                settings.millisecondTexts = true;
+                return std::nullopt;
+            }
+            return QStringLiteral("Ein Profil namens \"%1\" gibt es nicht; \"ladeuhr "
+                                  "--list-profiles\" nennt alle.")
                 .arg(text);
+        }
     }
     const TransferProfile& profile = profiles[std::size_t(number - 1)];
     settings.profile = number;
@@ -82,6 +109,7 @@ std::optional<QString> applyRate(ReportSettings& settings, const QString& text)
     settings.profileName.clear();
     settings.rateBitsPerSecond = rate;
     settings.rateFactor = static_cast<float>(rate) / 8;
+    settings.millisecondTexts = true;
     return std::nullopt;
 }
 
@@ -127,15 +155,99 @@ Parsed<ReportFormat> parseFormat(const QString& text)
 
 Parsed<qint64> parseBudget(const QString& option, const QString& text)
 {
+    static const QRegularExpression clock(
+        QStringLiteral("^([0-9]{1,%1}):([0-5][0-9]):([0-5][0-9])(?:,([0-9]{1,3}))?$")
+            .arg(MaximumBudgetHourDigits));
+    static const QRegularExpression seconds(
+        QStringLiteral("^([0-9]{1,12})(?:[.,]([0-9]{1,3}))?\\s*s$"));
+    static const QRegularExpression milliseconds(QStringLiteral("^([0-9]{1,15})\\s*ms$"));
+    const QString given = text.trimmed();
+    // The thousandths as written: ",5" is 500 ms.
+    const auto thousandths = [](const QString& digits) {
+        return digits.isEmpty() ? 0 : digits.leftJustified(3, QLatin1Char('0')).toLongLong();
+    };
+    if (const QRegularExpressionMatch match = clock.match(given); match.hasMatch()) {
+        return (match.captured(1).toLongLong() * 3600 + match.captured(2).toLongLong() * 60 +
+                match.captured(3).toLongLong()) *
+                   1000 +
+               thousandths(match.captured(4));
+    }
+    if (const QRegularExpressionMatch match = seconds.match(given); match.hasMatch())
+        return match.captured(1).toLongLong() * 1000 + thousandths(match.captured(2));
+    if (const QRegularExpressionMatch match = milliseconds.match(given); match.hasMatch())
+        return match.captured(1).toLongLong();
+    return QStringLiteral("Das Budget \"%1\" für %2 ist keine Dauer wie 0:00:30, 0:00:01,250, "
+                          "1,5s oder 450ms.")
+        .arg(text, option);
+}
+
+Parsed<qint64> parseSize(const QString& option, const QString& text)
+{
     static const QRegularExpression pattern(
-        QStringLiteral("^([0-9]{1,%1}):([0-5][0-9]):([0-5][0-9])$").arg(MaximumBudgetHourDigits));
+        QStringLiteral("^([0-9]{1,20}(?:[.,][0-9]{1,20})?)\\s*(B|KB|KiB|MB|MiB)?$"),
+        QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = pattern.match(text.trimmed());
-    if (!match.hasMatch())
-        return QStringLiteral("Das Budget \"%1\" für %2 ist keine Dauer der Form H:MM:SS, "
-                              "zum Beispiel 0:00:30.")
+    const std::optional<double> number =
+        match.hasMatch() ? decimalNumber(match.captured(1)) : std::nullopt;
+    if (!number)
+        return QStringLiteral("Die Größe \"%1\" für %2 ist keine Zahl von Bytes wie 150000, "
+                              "170KB, 1,5MiB oder 900 B.")
             .arg(text, option);
-    return match.captured(1).toLongLong() * 3600 + match.captured(2).toLongLong() * 60 +
-           match.captured(3).toLongLong();
+    const QString unit = match.captured(2).toLower();
+    double factor = 1.0;
+    if (unit.startsWith(QLatin1Char('k')))
+        factor = 1024.0;
+    else if (unit.startsWith(QLatin1Char('m')))
+        factor = 1048576.0;
+    const double size = roundHalfEven(*number * factor);
+    if (size > LargestSize)
+        return QStringLiteral("Die Größe \"%1\" für %2 ist zu groß.").arg(text, option);
+    return static_cast<qint64>(size);
+}
+
+Parsed<double> parseRoundTrip(const QString& text)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^([0-9]{1,5}(?:[.,][0-9]{1,6})?)\\s*(?:ms)?$"));
+    const QRegularExpressionMatch match = pattern.match(text.trimmed());
+    const std::optional<double> value =
+        match.hasMatch() ? decimalNumber(match.captured(1)) : std::nullopt;
+    if (!value || *value > LargestRoundTripMs)
+        return QStringLiteral("Die Umlaufzeit \"%1\" ist keine Zahl von 0 bis 60000 "
+                              "Millisekunden.")
+            .arg(text);
+    return *value;
+}
+
+Parsed<Compression> parseCompression(const QString& text)
+{
+    const qsizetype colon = text.indexOf(QLatin1Char(':'));
+    const QString name = text.left(colon).trimmed().toLower();
+    Compression compression;
+    if (name == QLatin1String("gzip"))
+        compression.encoding = ContentEncoding::Gzip;
+    else if (name == QLatin1String("br"))
+        compression.encoding = ContentEncoding::Brotli;
+    else if (name == QLatin1String("zstd"))
+        compression.encoding = ContentEncoding::Zstd;
+    else if (name != QLatin1String("none"))
+        return QStringLiteral("Die Kompression \"%1\" gibt es nicht; möglich sind none, gzip, "
+                              "br und zstd, wahlweise mit :STUFE.")
+            .arg(text);
+    compression.level = defaultLevel(compression.encoding);
+    if (colon < 0)
+        return compression;
+    const int lowest = lowestLevel(compression.encoding);
+    const int highest = highestLevel(compression.encoding);
+    bool ok = false;
+    const int level = text.mid(colon + 1).trimmed().toInt(&ok);
+    if (compression.encoding == ContentEncoding::None || !ok || level < lowest || level > highest)
+        return QStringLiteral("Die Stufe in \"%1\" gibt es nicht; %2 kennt die Stufen %3 bis %4.")
+            .arg(text, QString::fromLatin1(encodingName(compression.encoding)))
+            .arg(lowest)
+            .arg(highest);
+    compression.level = level;
+    return compression;
 }
 
 QString sortName(ReportSort sort)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/transfer/content_encoding.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -12,16 +14,23 @@ enum class ReportFormat { Text, Csv, Json };
 // What a report run measures with and how it prints; the defaults are the window's first start.
 struct ReportSettings
 {
-    int profile = 4;     // 1 to 12; 0 when a rate is given instead
-    QString profileName; // the profile's name as the window shows it; empty with a rate
+    int profile = 4;     // 1 to 12; 0 when a rate or a preset is given instead
+    QString profileName; // the profile's or preset's name; empty with a rate
     double rateBitsPerSecond = 0.0;
     float rateFactor = 0.0f; // bytes per second of the connection, as the window holds it
     int availability = 90;   // percent, 10 to 100
+    double roundTripMs = 0.0;
+    // Durations as "H:MM:SS,mmm" instead of the window's whole seconds: with a preset, a rate
+    // or a round trip, where files take far less than a second.
+    bool millisecondTexts = false;
+    Compression compression;
     ReportSort sort = ReportSort::Name;
     bool reverse = false;
     ReportFormat format = ReportFormat::Text;
-    std::optional<qint64> budgetSeconds;
-    std::optional<qint64> fileBudgetSeconds;
+    std::optional<qint64> budgetMs;
+    std::optional<qint64> fileBudgetMs;
+    std::optional<qint64> sizeBudgetBytes;     // the total transfer size
+    std::optional<qint64> fileSizeBudgetBytes; // any file's transfer size
 
     // The download speed in bytes per second, computed like the window's recalculation.
     float speed() const;
@@ -30,8 +39,9 @@ struct ReportSettings
 // Each reader returns the value or a German message that says what is wrong with the text.
 template <typename T> using Parsed = std::variant<T, QString>;
 
-// A profile number (1 to 12) or a profile's name as the window shows it; sets profile,
-// profileName, rateBitsPerSecond and rateFactor.
+// A profile number (1 to 12), a profile's name as the window shows it or a preset's name; sets
+// profile, profileName, rateBitsPerSecond and rateFactor. A preset also brings its round trip,
+// millisecond texts and an availability of 100 %, since its rate is already the effective one.
 std::optional<QString> applyProfile(ReportSettings& settings, const QString& text);
 // Bits per second with an optional suffix k, M or G ("1.6M"); sets the rate in place of a profile.
 std::optional<QString> applyRate(ReportSettings& settings, const QString& text);
@@ -39,7 +49,14 @@ std::optional<QString> applyRate(ReportSettings& settings, const QString& text);
 Parsed<int> parseAvailability(const QString& text);
 Parsed<ReportSort> parseSort(const QString& text);
 Parsed<ReportFormat> parseFormat(const QString& text);
-// "H:MM:SS" with unpadded hours, as the durations are shown; whole seconds.
+// "H:MM:SS" or "H:MM:SS,mmm" with unpadded hours, as the durations are shown, or "450ms",
+// "1.5s", "1,5s"; in milliseconds.
 Parsed<qint64> parseBudget(const QString& option, const QString& text);
+// Bytes, or a number with B, KB or KiB (1024), MB or MiB (1024²); decimals allowed.
+Parsed<qint64> parseSize(const QString& option, const QString& text);
+// Milliseconds from 0 to 60000, with a decimal point or comma.
+Parsed<double> parseRoundTrip(const QString& text);
+// "none", "gzip", "br" or "zstd", optionally with ":LEVEL".
+Parsed<Compression> parseCompression(const QString& text);
 
 QString sortName(ReportSort sort);

@@ -3,50 +3,92 @@
 
 #include "report/report_document.h"
 
+#include "core/format/formatting.h"
 #include "core/format/name_escape.h"
+#include "report/report_durations.h"
 
 #include <QLatin1Char>
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 namespace {
-
-constexpr FileListModel::Column FigureColumns[] = {
-    FileListModel::SizeColumn, FileListModel::DateColumn, FileListModel::DurationColumn};
 
 QString header(FileListModel::Column column)
 {
     return FileListModel::columnTitle(column);
 }
 
+// "script: 0:00:01,250 für 48,2 KB in 3 Dateien", and what is sent when it is compressed.
+QString typeLine(ResourceType type, const TypeTotals& totals, const ReportSettings& settings)
+{
+    QString line = QString::fromLatin1(resourceTypeName(type)) + QStringLiteral(": ") +
+                   reportDurationText(totals.seconds, settings.millisecondTexts) +
+                   QStringLiteral(" für ") + FormatBytes(totals.bytes.value(), 1, false) +
+                   QStringLiteral(" in ") + fileCountText(totals.rows);
+    if (settings.compression.encoding != ContentEncoding::None)
+        line +=
+            QStringLiteral(", übertragen ") + FormatBytes(totals.transferBytes.value(), 1, false);
+    return line;
+}
+
 } // namespace
 
-void writeTextReport(const ReportRows& rows, const ReportSettings& settings,
-                     const LoadTotals& totals, ReportOutput& out)
+void writeTextReport(const ReportDocument& document, ReportOutput& out)
 {
-    qsizetype widths[3];
-    for (int c = 0; c < 3; ++c)
-        widths[c] = header(FigureColumns[c]).size();
-    for (int index = 0; index < rows.count(); ++index) {
-        // The date text has a fixed width; only size and duration vary.
-        widths[0] = std::max(widths[0], rows.text(index, FileListModel::SizeColumn).size());
-        widths[2] = std::max(widths[2], rows.text(index, FileListModel::DurationColumn).size());
+    const ReportRows& rows = document.rows;
+    const ReportSettings& settings = document.settings;
+    const bool compressed = settings.compression.encoding != ContentEncoding::None;
+    // The transfer size stands beside the size it is made from.
+    struct Column
+    {
+        QString title;
+        std::function<QString(int)> text;
+        qsizetype width = 0; // at least; the date text has a fixed width
+    };
+    const auto figure = [&rows](FileListModel::Column column) {
+        return Column{header(column),
+                      [&rows, column](int index) { return rows.text(index, column); }};
+    };
+    std::vector<Column> columns{figure(FileListModel::SizeColumn)};
+    if (compressed) {
+        columns.push_back({QStringLiteral("Übertragen"), [&rows](int index) {
+                               const qint64 bytes = rows.transferBytes(index);
+                               return rows.row(index).length == NotMeasured
+                                          ? QString()
+                                          : FormatBytes(static_cast<double>(bytes), 1, false);
+                           }});
     }
-    widths[1] = std::max<qsizetype>(widths[1], 19);
+    columns.push_back(figure(FileListModel::DateColumn));
+    columns.back().width = 19;
+    columns.push_back(figure(FileListModel::DurationColumn));
+
+    // The texts are made twice, for the widths and for the lines, rather than kept for a
+    // million rows.
+    for (Column& column : columns) {
+        column.width = std::max(column.width, column.title.size());
+        for (int index = 0; index < rows.count(); ++index)
+            column.width = std::max(column.width, column.text(index).size());
+    }
 
     out << QStringLiteral("Verbindung: %1, Verfügbarkeit: %2 %\n\n")
                .arg(connectionText(settings))
                .arg(settings.availability);
     QString line;
-    for (int c = 0; c < 3; ++c)
-        line += header(FigureColumns[c]).rightJustified(widths[c]) + QStringLiteral("  ");
+    for (const Column& column : columns)
+        line += column.title.rightJustified(column.width) + QStringLiteral("  ");
     out << line + header(FileListModel::PathColumn) + QLatin1Char('\n');
     for (int index = 0; index < rows.count(); ++index) {
         line.clear();
-        for (int c = 0; c < 3; ++c)
-            line +=
-                rows.text(index, FigureColumns[c]).rightJustified(widths[c]) + QStringLiteral("  ");
+        for (const Column& column : columns)
+            line += column.text(index).rightJustified(column.width) + QStringLiteral("  ");
         out << line + escapeName(rows.row(index).path, true) + QLatin1Char('\n');
     }
-    out << totalsLine(totals, rows.count()) + QLatin1Char('\n');
+    out << totalsLine(document.totals, settings) + QLatin1Char('\n');
+    const std::vector<ResourceType> types = document.totals.typesPresent();
+    if (types.size() > 1) {
+        for (const ResourceType type : types)
+            out << typeLine(type, document.totals.type(type), settings) + QLatin1Char('\n');
+    }
 }

@@ -1,5 +1,6 @@
 #include "report/walk_progress.h"
 
+#include "core/format/formatting.h"
 #include "core/format/name_escape.h"
 
 #include <QString>
@@ -21,15 +22,32 @@ WalkProgress::WalkProgress(Write write, bool enabled)
     sinceStart_.start();
 }
 
-void WalkProgress::update(qsizetype entries, const QByteArray& folder)
+bool WalkProgress::due()
 {
     if (!enabled_)
-        return;
+        return false;
     const qint64 now = sinceStart_.elapsed();
     if (now < QuietMs || (shown_ && now - lastShown_ < IntervalMs))
-        return;
+        return false;
     lastShown_ = now;
     shown_ = true;
+    return true;
+}
+
+void WalkProgress::compressing(qint64 bytesRead, qint64 bytesTotal)
+{
+    if (!due())
+        return;
+    write_(ClearLine + QStringLiteral("Komprimiert: %1 von %2")
+                           .arg(FormatBytes(static_cast<double>(bytesRead), 1, false),
+                                FormatBytes(static_cast<double>(bytesTotal), 1, false))
+                           .toUtf8());
+}
+
+void WalkProgress::update(qsizetype entries, const QByteArray& folder)
+{
+    if (!due())
+        return;
     QString line = QStringLiteral("%1 Einträge gefunden, Ordner ").arg(entries);
     QString name = escapeName(folder, true);
     const qsizetype room = LineWidth - line.size();

@@ -30,6 +30,8 @@ constexpr std::array extensionTypes = {
     ExtensionType{"mov", ResourceType::Media},
 };
 
+} // namespace
+
 bool equalsIgnoringAsciiCase(QByteArrayView text, std::string_view lowerCase)
 {
     if (text.size() != qsizetype(lowerCase.size()))
@@ -41,16 +43,19 @@ bool equalsIgnoringAsciiCase(QByteArrayView text, std::string_view lowerCase)
     return true;
 }
 
-} // namespace
+QByteArrayView fileExtension(QByteArrayView fileName)
+{
+    const QByteArrayView name = fileName.sliced(fileName.lastIndexOf('/') + 1);
+    const qsizetype dot = name.lastIndexOf('.');
+    // ".htaccess" is a name, not an extension.
+    return dot <= 0 ? QByteArrayView() : name.sliced(dot + 1);
+}
 
 ResourceType resourceTypeForName(QByteArrayView fileName)
 {
-    const qsizetype slash = fileName.lastIndexOf('/');
-    const QByteArrayView name = fileName.sliced(slash + 1);
-    const qsizetype dot = name.lastIndexOf('.');
-    if (dot <= 0)
+    const QByteArrayView extension = fileExtension(fileName);
+    if (extension.isEmpty())
         return ResourceType::Other;
-    const QByteArrayView extension = name.sliced(dot + 1);
     for (const ExtensionType& entry : extensionTypes) {
         if (equalsIgnoringAsciiCase(extension, entry.extension))
             return entry.type;

@@ -2,6 +2,8 @@
 
 #include <QByteArrayView>
 
+#include <string_view>
+
 // What a browser makes of a file, in the names web performance tools use for it (Lighthouse's
 // resource types). Folders are rows of the list too; a reference to another host is never read.
 enum class ResourceType {
@@ -23,3 +25,8 @@ ResourceType resourceTypeForName(QByteArrayView fileName);
 
 // "document", "stylesheet", …, "folder", "third-party".
 const char* resourceTypeName(ResourceType type);
+
+// The part of the last name after its last dot; empty when there is none or the name only
+// starts with one.
+QByteArrayView fileExtension(QByteArrayView fileName);
+bool equalsIgnoringAsciiCase(QByteArrayView text, std::string_view lowerCase);

@@ -1,0 +1,182 @@
+#include "core/transfer/stream_compressor.h"
+
+#include <brotli/encode.h>
+#include <zlib.h>
+#include <zstd.h>
+
+#include <array>
+#include <limits>
+
+namespace {
+
+// Output is handed on in pieces of this size; large enough that the sink is rarely called.
+constexpr std::size_t OutputPiece = 64 * 1024;
+
+class GzipCompressor final : public StreamCompressor
+{
+public:
+    bool start(int level)
+    {
+        // 15 + 16: the largest window, wrapped as gzip with a bare header (no name, no time).
+        started_ =
+            deflateInit2(&stream_, level, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+        return started_;
+    }
+    ~GzipCompressor() override
+    {
+        if (started_)
+            deflateEnd(&stream_);
+    }
+    bool add(QByteArrayView input, const Sink& sink) override
+    {
+        return run(input, Z_NO_FLUSH, sink);
+    }
+    bool finish(const Sink& sink) override { return run({}, Z_FINISH, sink); }
+
+private:
+    bool run(QByteArrayView input, int flush, const Sink& sink)
+    {
+        // zlib counts a call's input in 32 bits; a larger piece is fed in parts.
+        const char* next = input.data();
+        qsizetype left = input.size();
+        do {
+            const uInt part = uInt(std::min<qsizetype>(left, std::numeric_limits<uInt>::max()));
+            stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(next));
+            stream_.avail_in = part;
+            next += part;
+            left -= part;
+            const int mode = left == 0 ? flush : Z_NO_FLUSH;
+            int result = Z_OK;
+            do {
+                stream_.next_out = reinterpret_cast<Bytef*>(output_.data());
+                stream_.avail_out = uInt(output_.size());
+                result = deflate(&stream_, mode);
+                if (result == Z_STREAM_ERROR)
+                    return false;
+                const std::size_t made = output_.size() - stream_.avail_out;
+                if (made > 0)
+                    sink(QByteArrayView(output_.data(), qsizetype(made)));
+            } while (stream_.avail_out == 0 || (mode == Z_FINISH && result != Z_STREAM_END));
+        } while (left > 0);
+        return true;
+    }
+
+    z_stream stream_{};
+    bool started_ = false;
+    std::array<char, OutputPiece> output_{};
+};
+
+class BrotliCompressor final : public StreamCompressor
+{
+public:
+    bool start(int level)
+    {
+        state_ = BrotliEncoderCreateInstance(nullptr, nullptr, nullptr);
+        // Only the quality is set; everything else stays the encoder's default.
+        return state_ != nullptr && BrotliEncoderSetParameter(state_, BROTLI_PARAM_QUALITY,
+                                                              quint32(level)) == BROTLI_TRUE;
+    }
+    ~BrotliCompressor() override
+    {
+        if (state_ != nullptr)
+            BrotliEncoderDestroyInstance(state_);
+    }
+    bool add(QByteArrayView input, const Sink& sink) override
+    {
+        return run(input, BROTLI_OPERATION_PROCESS, sink);
+    }
+    bool finish(const Sink& sink) override { return run({}, BROTLI_OPERATION_FINISH, sink); }
+
+private:
+    bool run(QByteArrayView input, BrotliEncoderOperation operation, const Sink& sink)
+    {
+        std::size_t availableIn = std::size_t(input.size());
+        const auto* nextIn = reinterpret_cast<const uint8_t*>(input.data());
+        while (true) {
+            std::size_t availableOut = output_.size();
+            auto* nextOut = reinterpret_cast<uint8_t*>(output_.data());
+            if (BrotliEncoderCompressStream(state_, operation, &availableIn, &nextIn, &availableOut,
+                                            &nextOut, nullptr) != BROTLI_TRUE)
+                return false;
+            const std::size_t made = output_.size() - availableOut;
+            if (made > 0)
+                sink(QByteArrayView(output_.data(), qsizetype(made)));
+            const bool done = operation == BROTLI_OPERATION_FINISH
+                                  ? BrotliEncoderIsFinished(state_) == BROTLI_TRUE
+                                  : availableIn == 0;
+            if (done && BrotliEncoderHasMoreOutput(state_) != BROTLI_TRUE)
+                return true;
+        }
+    }
+
+    BrotliEncoderState* state_ = nullptr;
+    std::array<char, OutputPiece> output_{};
+};
+
+class ZstdCompressor final : public StreamCompressor
+{
+public:
+    bool start(int level, qint64 sourceLength)
+    {
+        context_ = ZSTD_createCCtx();
+        return context_ != nullptr &&
+               !ZSTD_isError(ZSTD_CCtx_setParameter(context_, ZSTD_c_compressionLevel, level)) &&
+               !ZSTD_isError(ZSTD_CCtx_setPledgedSrcSize(context_, quint64(sourceLength)));
+    }
+    ~ZstdCompressor() override { ZSTD_freeCCtx(context_); }
+    bool add(QByteArrayView input, const Sink& sink) override
+    {
+        return run(input, ZSTD_e_continue, sink);
+    }
+    bool finish(const Sink& sink) override { return run({}, ZSTD_e_end, sink); }
+
+private:
+    bool run(QByteArrayView input, ZSTD_EndDirective directive, const Sink& sink)
+    {
+        ZSTD_inBuffer in{input.data(), std::size_t(input.size()), 0};
+        while (true) {
+            ZSTD_outBuffer out{output_.data(), output_.size(), 0};
+            const std::size_t left = ZSTD_compressStream2(context_, &out, &in, directive);
+            if (ZSTD_isError(left))
+                return false;
+            if (out.pos > 0)
+                sink(QByteArrayView(output_.data(), qsizetype(out.pos)));
+            const bool done = directive == ZSTD_e_end ? left == 0 : in.pos == in.size;
+            if (done)
+                return true;
+        }
+    }
+
+    ZSTD_CCtx* context_ = nullptr;
+    std::array<char, OutputPiece> output_{};
+};
+
+} // namespace
+
+std::unique_ptr<StreamCompressor> StreamCompressor::create(const Compression& compression,
+                                                           qint64 sourceLength)
+{
+    switch (compression.encoding) {
+    case ContentEncoding::Gzip: {
+        auto gzip = std::make_unique<GzipCompressor>();
+        if (gzip->start(compression.level))
+            return gzip;
+        break;
+    }
+    case ContentEncoding::Brotli: {
+        auto brotli = std::make_unique<BrotliCompressor>();
+        if (brotli->start(compression.level))
+            return brotli;
+        break;
+    }
+    case ContentEncoding::Zstd: {
+        auto zstd = std::make_unique<ZstdCompressor>();
+        if (zstd->start(compression.level, sourceLength))
+            return zstd;
+        break;
+    }
+    default:
+        break;
+    }
+    return nullptr;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/transfer/content_encoding.h"
+
+#include <QByteArrayView>
+#include <QtGlobal>
+
+#include <functional>
+#include <memory>
+
+// One compressed stream as the library writes it, fed in pieces of any size: the result does
+// not depend on how the input was cut.
+class StreamCompressor
+{
+public:
+    // Receives each piece of output as the library hands it out.
+    using Sink = std::function<void(QByteArrayView)>;
+
+    // A compressor for `sourceLength` bytes (zstd writes it into its frame and sizes its window
+    // by it); nullptr for ContentEncoding::None or when the library cannot start one.
+    static std::unique_ptr<StreamCompressor> create(const Compression& compression,
+                                                    qint64 sourceLength);
+
+    virtual ~StreamCompressor() = default;
+    // Each returns false when the library refuses the data; the stream is then unusable.
+    virtual bool add(QByteArrayView input, const Sink& sink) = 0;
+    virtual bool finish(const Sink& sink) = 0;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/transfer/content_encoding.h"
+
+#include <QByteArray>
+#include <QtGlobal>
+
+#include <atomic>
+
+// What went wrong while a file was read for its compressed size.
+enum class TransferProblem {
+    None,
+    NotRegular, // a FIFO, a device or a socket under a compressible name: never read
+    Unreadable,
+    Changed, // its length is not the one the walk found
+    Failed,  // the library refused
+};
+
+struct TransferSize
+{
+    qint64 bytes = 0; // the compressed stream's length; meaningful only without a problem
+    TransferProblem problem = TransferProblem::None;
+};
+
+// Reads the file at `path` once, in pieces of bounded size, and returns the exact length of the
+// stream the encoding makes of it. `expectedLength` is the length the walk found: a file that
+// turns out longer or shorter is a problem, and it is never read past that length plus one, so
+// a file that keeps growing ends the reading too. `bytesRead` counts the bytes read so far, for
+// a progress line.
+TransferSize compressedFileSize(const QByteArray& path, qint64 expectedLength,
+                                const Compression& compression, std::atomic<qint64>& bytesRead);
