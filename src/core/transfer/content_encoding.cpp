@@ -37,7 +37,17 @@ int defaultLevel(ContentEncoding encoding)
 
 int lowestLevel(ContentEncoding encoding)
 {
-    return encoding == ContentEncoding::Gzip || encoding == ContentEncoding::Zstd ? 1 : 0;
+    switch (encoding) {
+    case ContentEncoding::Gzip:
+    case ContentEncoding::Zstd:
+        return 1;
+    case ContentEncoding::Brotli:
+        // Below 2 brotli compresses each piece as it is handed over, so the size would depend
+        // on how the file is read instead of on the file.
+        return 2;
+    default:
+        return 0;
+    }
 }
 
 int highestLevel(ContentEncoding encoding)

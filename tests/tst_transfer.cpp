@@ -1,0 +1,418 @@
+// The transfer of a file as a server sends it: the compressed stream's exact length, checked
+// against each library's own decoder on real files, files that are no regular file or change
+// while they are read, and the millisecond texts of the load model. Links only the core.
+
+#include "core/format/millisecond_duration.h"
+#include "core/transfer/content_encoding.h"
+#include "core/transfer/request_time.h"
+#include "core/transfer/stream_compressor.h"
+#include "core/transfer/transfer_size.h"
+#include "core/transfer/transfer_sizes.h"
+#include "file_tree_support.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <brotli/decode.h>
+#include <zlib.h>
+#include <zstd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+Q_DECLARE_METATYPE(ContentEncoding)
+
+namespace {
+
+// Words of a made-up web page, mixed at random: text that compresses like text, not like zeros.
+QByteArray variedText(qsizetype size, quint32 seed)
+{
+    static const char* const words[] = {
+        "<div class=\"karte\">", "</div>",   "laden",       "function", "return", "Seite",
+        "{ color: #3a7; }",      "var x = ", "Übertragung", "\n",       "  ",     "0123456789",
+        "href=\"/a/b\""};
+    QRandomGenerator random(seed);
+    QByteArray text;
+    text.reserve(size);
+    while (text.size() < size) {
+        text += words[random.bounded(int(std::size(words)))];
+        text += char('a' + random.bounded(26));
+    }
+    text.truncate(size);
+    return text;
+}
+
+QByteArray randomBytes(qsizetype size, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char& byte : bytes)
+        byte = char(random.bounded(256));
+    return bytes;
+}
+
+QByteArray decoded(ContentEncoding encoding, const QByteArray& stream)
+{
+    QByteArray out;
+    switch (encoding) {
+    case ContentEncoding::Gzip: {
+        z_stream z{};
+        if (inflateInit2(&z, 15 + 16) != Z_OK)
+            return "inflateInit2 failed";
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.constData()));
+        z.avail_in = uInt(stream.size());
+        char piece[65536];
+        int result = Z_OK;
+        while (result == Z_OK) {
+            z.next_out = reinterpret_cast<Bytef*>(piece);
+            z.avail_out = sizeof piece;
+            result = inflate(&z, Z_NO_FLUSH);
+            out.append(piece, qsizetype(sizeof piece - z.avail_out));
+        }
+        // The stream must end exactly where its gzip member ends.
+        if (result != Z_STREAM_END || z.avail_in != 0)
+            out = "not one whole gzip member";
+        inflateEnd(&z);
+        break;
+    }
+    case ContentEncoding::Brotli: {
+        BrotliDecoderState* state = BrotliDecoderCreateInstance(nullptr, nullptr, nullptr);
+        std::size_t availableIn = std::size_t(stream.size());
+        const auto* nextIn = reinterpret_cast<const uint8_t*>(stream.constData());
+        BrotliDecoderResult result = BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT;
+        while (result == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT) {
+            uint8_t piece[65536];
+            std::size_t availableOut = sizeof piece;
+            uint8_t* nextOut = piece;
+            result = BrotliDecoderDecompressStream(state, &availableIn, &nextIn, &availableOut,
+                                                   &nextOut, nullptr);
+            out.append(reinterpret_cast<const char*>(piece),
+                       qsizetype(sizeof piece - availableOut));
+        }
+        if (result != BROTLI_DECODER_RESULT_SUCCESS || availableIn != 0)
+            out = "not one whole brotli stream";
+        BrotliDecoderDestroyInstance(state);
+        break;
+    }
+    case ContentEncoding::Zstd: {
+        // One frame, exactly as long as the stream, that names its content size.
+        const unsigned long long size = ZSTD_getFrameContentSize(stream.constData(), stream.size());
+        if (ZSTD_findFrameCompressedSize(stream.constData(), stream.size()) !=
+                std::size_t(stream.size()) ||
+            size == ZSTD_CONTENTSIZE_UNKNOWN || size == ZSTD_CONTENTSIZE_ERROR)
+            return "not one zstd frame with its size";
+        out.resize(qsizetype(size));
+        if (ZSTD_decompress(out.data(), out.size(), stream.constData(), stream.size()) != size)
+            out = "zstd frame broken";
+        break;
+    }
+    default:
+        out = stream;
+    }
+    return out;
+}
+
+// The stream the library makes of `content`, fed in pieces of `piece` bytes.
+QByteArray compressedStream(const Compression& compression, const QByteArray& content,
+                            qsizetype piece)
+{
+    QByteArray stream;
+    const StreamCompressor::Sink keep = [&stream](QByteArrayView bytes) { stream.append(bytes); };
+    const std::unique_ptr<StreamCompressor> compressor =
+        StreamCompressor::create(compression, content.size());
+    if (!compressor)
+        return {};
+    for (qsizetype at = 0; at < content.size(); at += piece) {
+        if (!compressor->add(
+                QByteArrayView(content).sliced(at, std::min(piece, content.size() - at)), keep))
+            return {};
+    }
+    return compressor->finish(keep) ? stream : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(content), content.size());
+}
+
+} // namespace
+
+class TransferTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void encodedSizes_data();
+    void encodedSizes();
+    void filesThatAreNotAsWalked_data();
+    void filesThatAreNotAsWalked();
+    void manyFilesOnAllCores();
+    void sparseFileBeyondFourGiB();
+    void millisecondTexts_data();
+    void millisecondTexts();
+    void compressibleNames_data();
+    void compressibleNames();
+};
+
+void TransferTest::encodedSizes_data()
+{
+    QTest::addColumn<ContentEncoding>("encoding");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<QByteArray>("content");
+
+    const QByteArray page = variedText(300000, 1);
+    // Longer than several of the reader's pieces, so that the stream goes on across them.
+    const QByteArray script = variedText(900000, 2);
+    const QByteArray noise = randomBytes(70000, 3);
+    for (const ContentEncoding encoding :
+         {ContentEncoding::Gzip, ContentEncoding::Brotli, ContentEncoding::Zstd}) {
+        const char* name = encodingName(encoding);
+        const int strongest = defaultLevel(encoding);
+        QTest::addRow("%s empty", name) << encoding << strongest << QByteArray();
+        QTest::addRow("%s one byte", name) << encoding << strongest << QByteArray("x");
+        QTest::addRow("%s page", name) << encoding << strongest << page;
+        QTest::addRow("%s long script", name) << encoding << strongest << script;
+        QTest::addRow("%s noise grows", name) << encoding << strongest << noise;
+        QTest::addRow("%s fastest level", name) << encoding << lowestLevel(encoding) << page;
+    }
+}
+
+void TransferTest::encodedSizes()
+{
+    QFETCH(ContentEncoding, encoding);
+    QFETCH(int, level);
+    QFETCH(QByteArray, content);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("datei.js"));
+    writeBytes(path, content);
+    const Compression compression{encoding, level};
+
+    std::atomic<qint64> read{0};
+    const TransferSize size = compressedFileSize(bytes(path), content.size(), compression, read);
+    QCOMPARE(size.problem, TransferProblem::None);
+    QCOMPARE(read.load(), content.size());
+
+    // However the input is cut, it is the same stream; its length is the size, and the
+    // library's own decoder gives the file back from it.
+    const QByteArray whole = compressedStream(compression, content, content.size() + 1);
+    QVERIFY(!whole.isEmpty());
+    QCOMPARE(compressedStream(compression, content, 4093), whole);
+    QCOMPARE(size.bytes, whole.size());
+    QCOMPARE(decoded(encoding, whole), content);
+    if (encoding == ContentEncoding::Gzip) {
+        // A bare gzip header: no file name and no other flag.
+        QCOMPARE(quint8(whole[0]), quint8(0x1f));
+        QCOMPARE(quint8(whole[3]), quint8(0));
+        // zlib's own one-shot gzip stream is byte for byte the same.
+        z_stream z{};
+        QCOMPARE(deflateInit2(&z, level, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
+        QByteArray oneShot(qsizetype(deflateBound(&z, uLong(content.size())) + 32), '\0');
+        z.next_in = reinterpret_cast<Bytef*>(content.data());
+        z.avail_in = uInt(content.size());
+        z.next_out = reinterpret_cast<Bytef*>(oneShot.data());
+        z.avail_out = uInt(oneShot.size());
+        QCOMPARE(deflate(&z, Z_FINISH), Z_STREAM_END);
+        oneShot.truncate(qsizetype(z.total_out));
+        deflateEnd(&z);
+        QCOMPARE(whole, oneShot);
+    } else if (encoding == ContentEncoding::Zstd) {
+        QByteArray oneShot(qsizetype(ZSTD_compressBound(std::size_t(content.size()))), '\0');
+        const std::size_t made =
+            ZSTD_compress(oneShot.data(), std::size_t(oneShot.size()), content.constData(),
+                          std::size_t(content.size()), level);
+        QVERIFY(!ZSTD_isError(made));
+        QCOMPARE(size.bytes, qint64(made));
+    }
+}
+
+void TransferTest::filesThatAreNotAsWalked_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("problem");
+    QTest::newRow("FIFO named like a script, never waited on")
+        << "fifo" << int(TransferProblem::NotRegular);
+    QTest::newRow("grown since the walk") << "grown" << int(TransferProblem::Changed);
+    QTest::newRow("shrunk since the walk") << "shrunk" << int(TransferProblem::Changed);
+    QTest::newRow("gone since the walk") << "gone" << int(TransferProblem::Unreadable);
+    QTest::newRow("a folder named like a script") << "folder" << int(TransferProblem::NotRegular);
+}
+
+void TransferTest::filesThatAreNotAsWalked()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, problem);
+    QTemporaryDir dir;
+    const QByteArray path = bytes(dir.filePath(QStringLiteral("x.js")));
+    const QByteArray content = variedText(100000, 4);
+    qint64 walked = content.size();
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(path.constData(), 0644), 0);
+        walked = 0;
+    } else if (kind == QLatin1String("folder")) {
+        QCOMPARE(::mkdir(path.constData(), 0755), 0);
+    } else if (kind != QLatin1String("gone")) {
+        writeBytes(QFile::decodeName(path), content);
+        walked += kind == QLatin1String("grown") ? -1000 : 1000;
+    }
+    for (const ContentEncoding encoding :
+         {ContentEncoding::Gzip, ContentEncoding::Brotli, ContentEncoding::Zstd}) {
+        std::atomic<qint64> read{0};
+        const TransferSize size =
+            compressedFileSize(path, walked, {encoding, lowestLevel(encoding)}, read);
+        QCOMPARE(int(size.problem), problem);
+        // Never more than one byte past what the walk found.
+        QVERIFY(read.load() <= walked + 1);
+    }
+}
+
+void TransferTest::manyFilesOnAllCores()
+{
+    // Every file is read once, however the threads share them, and each result lands on its
+    // own job; a job that fails leaves the others whole.
+    QTemporaryDir dir;
+    std::vector<TransferJob> jobs;
+    std::vector<QByteArray> contents;
+    for (int i = 0; i < 40; ++i) {
+        const QByteArray content = variedText(1000 + 5000 * i, quint32(10 + i));
+        const QString path = dir.filePath(QStringLiteral("f%1.css").arg(i));
+        writeBytes(path, content);
+        jobs.push_back({bytes(path), content.size(), {}});
+        contents.push_back(content);
+    }
+    jobs.push_back({bytes(dir.filePath(QStringLiteral("fehlt.css"))), 10, {}});
+    const Compression compression{ContentEncoding::Zstd, 3};
+    qint64 lastTotal = -1;
+    measureTransferSizes(jobs, compression,
+                         [&lastTotal](qint64, qint64 total) { lastTotal = total; });
+    for (std::size_t i = 0; i < contents.size(); ++i) {
+        QCOMPARE(jobs[i].result.problem, TransferProblem::None);
+        QCOMPARE(jobs[i].result.bytes,
+                 compressedStream(compression, contents[i], contents[i].size() + 1).size());
+    }
+    QCOMPARE(jobs.back().result.problem, TransferProblem::Unreadable);
+    QVERIFY(lastTotal == -1 || lastTotal > 0);
+}
+
+void TransferTest::sparseFileBeyondFourGiB()
+{
+    // Four GiB and a little text after the hole: read in bounded memory, with the length past
+    // 32 bits counted in full. zstd's fastest level keeps the test short.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("gross.js"));
+    const qint64 hole = qint64(4) << 30;
+    const QByteArray tail = variedText(5000, 5);
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.seek(hole));
+        QCOMPARE(file.write(tail), tail.size());
+    }
+    const qint64 length = hole + tail.size();
+    const Compression compression{ContentEncoding::Zstd, 1};
+    struct rusage before
+    {};
+    ::getrusage(RUSAGE_SELF, &before);
+    std::atomic<qint64> read{0};
+    const TransferSize size = compressedFileSize(bytes(path), length, compression, read);
+    struct rusage after
+    {};
+    ::getrusage(RUSAGE_SELF, &after);
+    QCOMPARE(size.problem, TransferProblem::None);
+    QCOMPARE(read.load(), length);
+    QVERIFY2(after.ru_maxrss - before.ru_maxrss < 64 * 1024,
+             qPrintable(QString::number(after.ru_maxrss - before.ru_maxrss)));
+
+    // The true size: the frame it stands for, decoded piece by piece, is the whole file.
+    ZSTD_DStream* decoder = ZSTD_createDStream();
+    qint64 streamLength = 0;
+    qint64 decodedLength = 0;
+    bool onlyZerosBeforeTail = true;
+    QByteArray lastBytes;
+    const std::unique_ptr<StreamCompressor> compressor =
+        StreamCompressor::create(compression, length);
+    const StreamCompressor::Sink decode = [&](QByteArrayView piece) {
+        streamLength += piece.size();
+        ZSTD_inBuffer in{piece.data(), std::size_t(piece.size()), 0};
+        static char out[1 << 17];
+        while (in.pos < in.size) {
+            ZSTD_outBuffer buffer{out, sizeof out, 0};
+            ZSTD_decompressStream(decoder, &buffer, &in);
+            static const char zero[sizeof out] = {};
+            const qint64 inHole = std::clamp<qint64>(hole - decodedLength, 0, qint64(buffer.pos));
+            onlyZerosBeforeTail =
+                onlyZerosBeforeTail && std::memcmp(out, zero, std::size_t(inHole)) == 0;
+            if (decodedLength + qint64(buffer.pos) > hole)
+                lastBytes.append(
+                    out + std::max<qint64>(0, hole - decodedLength),
+                    qsizetype(decodedLength + qint64(buffer.pos) - std::max(hole, decodedLength)));
+            decodedLength += qint64(buffer.pos);
+        }
+    };
+    QByteArray zeros(1 << 20, '\0');
+    for (qint64 at = 0; at < hole; at += zeros.size())
+        QVERIFY(compressor->add(zeros, decode));
+    QVERIFY(compressor->add(tail, decode));
+    QVERIFY(compressor->finish(decode));
+    ZSTD_freeDStream(decoder);
+    QCOMPARE(size.bytes, streamLength);
+    QCOMPARE(decodedLength, length);
+    QVERIFY(onlyZerosBeforeTail);
+    QCOMPARE(lastBytes, tail);
+}
+
+void TransferTest::millisecondTexts_data()
+{
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("nothing") << 0.0 << "0:00:00,000";
+    QTest::newRow("50 KB at WPT Cable, 28 ms round trip")
+        << double(requestSeconds(50000, 28.0, 625000.0f)) << "0:00:00,108";
+    QTest::newRow("100 KB at Chrome Slow 4G")
+        << double(requestSeconds(100000, 562.5, 180000.0f)) << "0:00:01,118";
+    QTest::newRow("half a millisecond to even, down") << 1.0625 << "0:00:01,062";
+    QTest::newRow("half a millisecond to even, up") << 1.1875 << "0:00:01,188";
+    QTest::newRow("rounding carries into the hour") << 3599.99951 << "1:00:00,000";
+    QTest::newRow("hours unpadded and unlimited") << 360000.25 << "100:00:00,250";
+    QTest::newRow("not a number") << std::nan("") << "0:00:00,000";
+    QTest::newRow("beyond 64 bits of milliseconds") << 1e19 << "2777777777777777:46:40,000";
+}
+
+void TransferTest::millisecondTexts()
+{
+    QFETCH(double, seconds);
+    QFETCH(QString, expected);
+    QCOMPARE(FormatDauerMillis(seconds), expected);
+}
+
+void TransferTest::compressibleNames_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("compressible");
+    for (const char* name :
+         {"a.html",      "/x/B.HTM", "c.xhtml", "d.Css", "e.js",   "f.mjs",           "g.cjs",
+          "h.json",      "i.js.map", "j.svg",   "k.xml", "l.txt",  "m.csv",           "n.md",
+          "favicon.ico", "o.ttf",    "p.otf",   "q.eot", "r.wasm", "site.webmanifest"})
+        QTest::newRow(name) << QByteArray(name) << true;
+    for (const char* name :
+         {"a.png", "b.woff2", "c.js.br", "d.gz", "js", ".js", "/x.js/y", "e.jsx", "f.htmlx"})
+        QTest::newRow(name) << QByteArray(name) << false;
+}
+
+void TransferTest::compressibleNames()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(bool, compressible);
+    QCOMPARE(isCompressibleName(name), compressible);
+}
+
+QTEST_GUILESS_MAIN(TransferTest)
+#include "tst_transfer.moc"
