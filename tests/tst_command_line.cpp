@@ -21,6 +21,8 @@
 
 #include <cstdio>
 
+#include <unistd.h>
+
 namespace {
 
 QJsonObject reportDocument(const QStringList& options, const QStringList& roots)
@@ -121,6 +123,7 @@ private slots:
     void startPathsAreOneDrop();
     void program_data();
     void program();
+    void unreadableFileForCompression();
     void closedPipe_data();
     void closedPipe();
 };
@@ -277,6 +280,16 @@ void CommandLineTest::program_data()
     QTest::newRow("over budget") << QStringList{"--report", "--budget", "0:00:01", "SITE"} << 1
                                  << "Gesamt: 0:21:43 für 5,9 MB in 9 Dateien"
                                  << "ladeuhr: Über dem Gesamtbudget (0:00:01)";
+    QTest::newRow("profiles listed without a display")
+        << QStringList{"--list-profiles"} << 0 << "Umlaufzeit (ms)\n"
+        << "";
+    QTest::newRow("unknown preset")
+        << QStringList{"--report", "--profile", "WPT 6G", "SITE"} << 2 << ""
+        << "ladeuhr: Ein Profil namens \"WPT 6G\" gibt es nicht";
+    QTest::newRow("preset with compression")
+        << QStringList{"--report", "--profile", "WPT LTE", "--compression", "br", "SITE"} << 0
+        << "Verbindung: WPT LTE, Umlaufzeit 70 ms, Verfügbarkeit: 100 %"
+        << "";
     QTest::newRow("missing path, rest reported")
         << QStringList{"--report", "SITE", "SITE/fehlt"} << 2 << "SITE/index.html"
         << "ladeuhr: Die Datei oder der Ordner 'SITE/fehlt' wurde nicht gefunden.";
@@ -310,6 +323,45 @@ void CommandLineTest::program()
         QVERIFY2(stdErr.startsWith(err.replace(QStringLiteral("SITE"), root)), qPrintable(stdErr));
     // Nothing of this reads or writes the settings store.
     QVERIFY(!QFileInfo::exists(dir.path() + "/config"));
+}
+
+void CommandLineTest::unreadableFileForCompression()
+{
+    // A file its user may not read is named and counted with its own size. Root reads every
+    // file, so the program runs as nobody, as an ordinary user would.
+    QTemporaryDir dir;
+    QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                  QFileDevice::ExeOther));
+    const QString site = dir.path() + "/site";
+    makeFile(site + "/geheim.js", 4000);
+    makeFile(site + "/offen.css", 3000);
+    QVERIFY(QFile::setPermissions(site + "/geheim.js", QFileDevice::WriteOwner));
+    QStringList arguments{QStringLiteral("--report"), QStringLiteral("--compression"),
+                          QStringLiteral("gzip"),     QStringLiteral("--format"),
+                          QStringLiteral("csv"),      site};
+    QString command = QStringLiteral(LADEUHR_PROGRAM);
+    if (::geteuid() == 0) {
+        arguments =
+            QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", command} + arguments;
+        command = QStringLiteral("setpriv");
+    }
+    QProcess program;
+    program.setProcessEnvironment(headlessEnvironment(dir.path()));
+    program.start(command, arguments);
+    QVERIFY(program.waitForFinished(60000));
+    const QString stdErr = QString::fromUtf8(program.readAllStandardError());
+    QCOMPARE(program.exitCode(), 2);
+    QCOMPARE(stdErr,
+             QStringLiteral("ladeuhr: Die Datei '%1/geheim.js' konnte zum Komprimieren nicht "
+                            "gelesen werden.\n")
+                 .arg(site));
+    const QStringList lines = QString::fromUtf8(program.readAllStandardOutput()).split("\r\n");
+    QVERIFY2(lines[1].startsWith(site + "/geheim.js,4000,") &&
+                 lines[1].endsWith(",4000,none,script"),
+             qPrintable(lines[1]));
+    // Zeros compress: the readable file is sent far smaller.
+    QVERIFY2(lines[2].endsWith(",gzip,stylesheet"), qPrintable(lines[2]));
 }
 
 void CommandLineTest::closedPipe_data()
