@@ -2,6 +2,7 @@
 // plain file-system work it cannot avoid. Runs headless; see README.md.
 
 #include "synthetic_tree.h"
+#include "text_tree.h"
 
 #include "core/rows/file_list_model.h"
 #include "ui/main_window/form1.h"
@@ -51,12 +52,16 @@ constexpr double DeleteHalfMs = 100;
 constexpr double BytesPerRow = 400;
 constexpr double ReportPerWalk = 1.2;
 constexpr double ReportBytesPerRow = 250;
+// The report's compression on two cores against the reference compressor on one.
+constexpr double CompressionPerReference = 0.6;
+constexpr qint64 DefaultTextMegabytes = 50;
 
 struct Options
 {
     qint64 files = DefaultFiles;
     QByteArray keptTree;
     bool headerClicks = true;
+    qint64 textMegabytes = DefaultTextMegabytes; // 0: no compression timings
 };
 
 std::optional<Options> parseOptions(const QStringList& arguments)
@@ -69,6 +74,11 @@ std::optional<Options> parseOptions(const QStringList& arguments)
             bool ok = false;
             options.files = arguments[++i].toLongLong(&ok);
             if (!ok || options.files < 1 || options.files > MaximumFiles)
+                return std::nullopt;
+        } else if (argument == QLatin1String("--text-mb") && hasValue) {
+            bool ok = false;
+            options.textMegabytes = arguments[++i].toLongLong(&ok);
+            if (!ok || options.textMegabytes < 0 || options.textMegabytes > 10000)
                 return std::nullopt;
         } else if (argument == QLatin1String("--skip-header-clicks")) {
             options.headerClicks = false;
@@ -354,6 +364,73 @@ CommandLineFigures measureCommandLine(Report& report, const SyntheticTree& tree,
                         reportRun ? "report " + report.verdict(reportMs, figures.ncduMs, 1) + " ms"
                                   : QByteArray());
         }
+    }
+    return figures;
+}
+
+struct CompressionFigures
+{
+    double gzipRatio = std::numeric_limits<double>::quiet_NaN();
+    double brotliRatio = std::numeric_limits<double>::quiet_NaN();
+};
+
+// The report's transfer sizes over a tree of text, against the reference compressor taking
+// the same files one after another in one process.
+CompressionFigures measureCompression(Report& report, qint64 megabytes)
+{
+    CompressionFigures figures;
+    if (megabytes == 0)
+        return figures;
+    report.heading("compression: ladeuhr --report --compression against the reference "
+                   "compressor, once each");
+    QTemporaryDir folder;
+    TextTree tree;
+    if (const std::optional<QString> error =
+            createTextTree(folder.path() + "/text", megabytes * 1'000'000, tree)) {
+        report.note("text tree: " + error->toUtf8());
+        return figures;
+    }
+    report.note("text tree: " + QByteArray::number(tree.files.size()) + " files, " +
+                QByteArray::number(double(tree.bytes) / 1e6, 'f', 1) + " MB");
+    const QString program = QStringLiteral(LADEUHR_PROGRAM);
+    const QString root = folder.path() + "/text";
+    struct Pair
+    {
+        const char* encoding;
+        const char* referenceName;
+        QStringList referenceOptions;
+        double* ratio;
+    };
+    const Pair pairs[] = {{"gzip", "gzip", {"-9", "-n", "-c"}, &figures.gzipRatio},
+                          {"br", "brotli", {"-q", "11", "-c"}, &figures.brotliRatio}};
+    for (const Pair& pair : pairs) {
+        const std::optional<ProgramRun> ours =
+            runProgram(program, {"--report", "--format", "csv", "--compression",
+                                 QString::fromLatin1(pair.encoding), root});
+        const QByteArray label = QByteArray("ladeuhr --report --compression ") + pair.encoding;
+        if (!ours) {
+            report.note(label + " failed");
+            continue;
+        }
+        report.line(label.constData(), {ours->ms, 0});
+        const QString reference = QStandardPaths::findExecutable(pair.referenceName);
+        if (reference.isEmpty()) {
+            report.note(QByteArray(pair.referenceName) + " is not installed, no comparison");
+            continue;
+        }
+        const std::optional<ProgramRun> theirs =
+            runProgram(reference, pair.referenceOptions + tree.files);
+        if (!theirs) {
+            report.note(QByteArray(pair.referenceName) + " failed");
+            continue;
+        }
+        *pair.ratio = ours->ms / theirs->ms;
+        const QByteArray referenceLabel = QByteArray(pair.referenceName) + " " +
+                                          pair.referenceOptions.join(' ').toUtf8() +
+                                          " (the same files, one after another)";
+        report.line(referenceLabel.constData(), {theirs->ms, 0},
+                    limitText("ladeuhr <= ", CompressionPerReference, 1, " x"),
+                    "x " + report.verdict(*pair.ratio, CompressionPerReference, 2));
     }
     return figures;
 }
@@ -653,7 +730,8 @@ int main(int argc, char* argv[])
     if (!options) {
         std::fprintf(
             stderr,
-            "usage: ladeuhr_bench [--files N (1..%lld)] [--keep-tree DIR] [--skip-header-clicks]\n",
+            "usage: ladeuhr_bench [--files N (1..%lld)] [--keep-tree DIR] [--skip-header-clicks] "
+            "[--text-mb N (0: no compression timings)]\n",
             static_cast<long long>(MaximumFiles));
         return 2;
     }
@@ -677,6 +755,7 @@ int main(int argc, char* argv[])
     const FileSystemFigures fileSystem = measureFileSystem(report, *tree);
     const CommandLineFigures commandLine =
         measureCommandLine(report, *tree, fileSystem.walk.ms, fileSystem.walked);
+    const CompressionFigures compression = measureCompression(report, options->textMegabytes);
     // Hand the benchmark's own freed memory back, so the rows cannot hide in it.
     ::malloc_trim(0);
     const qint64 residentBefore = statusBytes("VmRSS");
@@ -705,10 +784,11 @@ int main(int argc, char* argv[])
                 "(<=%.1f) sort_max_ms=%.0f (<=%.0f) click_max_ms=%.0f invert_ms=%.1f (<=%.0f) "
                 "delete_half_ms=%.1f (<=%.0f) bytes_per_row=%.0f (<=%.0f at 1M) "
                 "report/walk=%.2f (<=%.1f) ncdu_ms=%.1f report_bytes_per_row=%.0f (<=%.0f at "
-                "1M)\n",
+                "1M) gzip/reference=%.2f br/reference=%.2f (<=%.1f)\n",
                 intake.dropRatio, DropPerWalk, intake.repeatRatio, RepeatDropPerWalk, chkRatio,
                 ChkPerStat, sortMax, SortMs, clickMax, invertMax, InvertMs, deleteHalfMs,
                 DeleteHalfMs, perRow, BytesPerRow, commandLine.reportRatio, ReportPerWalk,
-                commandLine.ncduMs, commandLine.reportPerRow, ReportBytesPerRow);
+                commandLine.ncduMs, commandLine.reportPerRow, ReportBytesPerRow,
+                compression.gzipRatio, compression.brotliRatio, CompressionPerReference);
     return 0;
 }
