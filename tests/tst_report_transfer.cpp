@@ -180,6 +180,11 @@ void ReportTransferTest::commandLine_data()
                                         << "error Die Stufe in \"gzip:10\" gibt es nicht";
     QTest::newRow("level garbled")
         << QStringList{"--compression", "br:x"} << "error Die Stufe in \"br:x\" gibt es nicht";
+    QTest::newRow("none has no level")
+        << QStringList{"--compression", "none:5"} << "error Die Kompression none hat keine Stufe";
+    QTest::newRow("brotli's piecewise levels left out")
+        << QStringList{"--compression", "br:1"}
+        << "error Die Stufe in \"br:1\" gibt es nicht; br kennt die Stufen 2 bis 11.";
     QTest::newRow("round trip too long")
         << QStringList{"--rtt", "60000.5"} << "error Die Umlaufzeit \"60000.5\"";
     QTest::newRow("round trip negative")

@@ -241,7 +241,9 @@ Parsed<Compression> parseCompression(const QString& text)
     const int highest = highestLevel(compression.encoding);
     bool ok = false;
     const int level = text.mid(colon + 1).trimmed().toInt(&ok);
-    if (compression.encoding == ContentEncoding::None || !ok || level < lowest || level > highest)
+    if (compression.encoding == ContentEncoding::None)
+        return QStringLiteral("Die Kompression none hat keine Stufe: \"%1\".").arg(text);
+    if (!ok || level < lowest || level > highest)
         return QStringLiteral("Die Stufe in \"%1\" gibt es nicht; %2 kennt die Stufen %3 bis %4.")
             .arg(text, QString::fromLatin1(encodingName(compression.encoding)))
             .arg(lowest)
