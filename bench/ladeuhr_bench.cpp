@@ -34,6 +34,7 @@
 
 #include <dirent.h>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -234,7 +235,18 @@ struct ProgramRun
 {
     double ms = 0;
     qint64 peakBytes = 0; // the program's own peak resident size (VmHWM)
+    double cpuMs = 0;     // user and system time of all its threads
+    int exitCode = 0;
 };
+
+double childrenCpuMs()
+{
+    struct rusage usage
+    {};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
 
 // Runs a program to its end with its output thrown away: the time from start to exit, and its
 // peak resident size, read from /proc while it runs. The peak is not taken from the children's
@@ -245,6 +257,7 @@ std::optional<ProgramRun> runProgram(const QString& program, const QStringList& 
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     QElapsedTimer timer;
+    const double cpuBefore = childrenCpuMs();
     timer.start();
     process.start(program, arguments);
     ProgramRun run;
@@ -255,6 +268,8 @@ std::optional<ProgramRun> runProgram(const QString& program, const QStringList& 
         run.peakBytes = std::max(run.peakBytes, statusBytes("VmHWM", pid));
     }
     run.ms = elapsedMs(timer);
+    run.cpuMs = childrenCpuMs() - cpuBefore;
+    run.exitCode = process.exitCode();
     if (process.exitStatus() != QProcess::NormalExit)
         return std::nullopt;
     return run;
@@ -368,6 +383,12 @@ CommandLineFigures measureCommandLine(Report& report, const SyntheticTree& tree,
     return figures;
 }
 
+QByteArray loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? file.readLine().split(' ').value(0) : QByteArray("?");
+}
+
 struct CompressionFigures
 {
     double gzipRatio = std::numeric_limits<double>::quiet_NaN();
@@ -375,7 +396,7 @@ struct CompressionFigures
 };
 
 // The report's transfer sizes over a tree of text, against the reference compressor taking
-// the same files one after another in one process.
+// the same files one after another.
 CompressionFigures measureCompression(Report& report, qint64 megabytes)
 {
     CompressionFigures figures;
@@ -413,13 +434,24 @@ CompressionFigures measureCompression(Report& report, qint64 megabytes)
             continue;
         }
         report.line(label.constData(), {ours->ms, 0});
+        report.note("  cpu time " + QByteArray::number(ours->cpuMs, 'f', 0) + " ms");
         const QString reference = QStandardPaths::findExecutable(pair.referenceName);
         if (reference.isEmpty()) {
             report.note(QByteArray(pair.referenceName) + " is not installed, no comparison");
             continue;
         }
-        const std::optional<ProgramRun> theirs =
-            runProgram(reference, pair.referenceOptions + tree.files);
+        // One process per file: brotli takes only one file to standard output.
+        std::optional<ProgramRun> theirs = ProgramRun{};
+        for (const QString& file : tree.files) {
+            const std::optional<ProgramRun> run =
+                runProgram(reference, pair.referenceOptions + QStringList{file});
+            if (!run || run->exitCode != 0) {
+                theirs.reset();
+                break;
+            }
+            theirs->ms += run->ms;
+            theirs->cpuMs += run->cpuMs;
+        }
         if (!theirs) {
             report.note(QByteArray(pair.referenceName) + " failed");
             continue;
@@ -427,10 +459,15 @@ CompressionFigures measureCompression(Report& report, qint64 megabytes)
         *pair.ratio = ours->ms / theirs->ms;
         const QByteArray referenceLabel = QByteArray(pair.referenceName) + " " +
                                           pair.referenceOptions.join(' ').toUtf8() +
-                                          " (the same files, one after another)";
+                                          " FILE, for each file in turn";
         report.line(referenceLabel.constData(), {theirs->ms, 0},
                     limitText("ladeuhr <= ", CompressionPerReference, 1, " x"),
                     "x " + report.verdict(*pair.ratio, CompressionPerReference, 2));
+        // On a busy machine the wall-clock ratio says little; the work per byte is shown too.
+        report.note("  cpu time " + QByteArray::number(theirs->cpuMs, 'f', 0) +
+                    " ms; ladeuhr's cpu time x " +
+                    QByteArray::number(ours->cpuMs / theirs->cpuMs, 'f', 2) + ", load average " +
+                    loadAverage());
     }
     return figures;
 }
