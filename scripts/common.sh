@@ -4,7 +4,7 @@ LADEUHR_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 # What building and running Ladeuhr needs on Debian 12.
 LADEUHR_BUILD_PACKAGES=(g++ cmake make qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6
-    qt6-qpa-plugins libgl-dev libxcb1-dev pkg-config fonts-dejavu-core qt6-translations-l10n)
+    qt6-qpa-plugins libgl-dev libxcb1-dev pkg-config fonts-dejavu-core qt6-translations-l10n libgumbo-dev)
 # What the headless test suite needs besides: a virtual X server with a window manager, a drag
 # source and the accessibility bus for the end-to-end test, and the validators for the installed tree.
 LADEUHR_TEST_PACKAGES=(xvfb xauth openbox x11-utils xdotool python3 python3-gi gir1.2-gtk-3.0 python3-pyatspi
