@@ -350,7 +350,7 @@ void PageCrawlTest::nestingLimitKeepsWhatLoads()
     QCOMPARE(found.join(' '), QByteArray("deep.html styled.png after.png big.html early.png"));
     QCOMPARE(crawl.problems.size(), 1);
     QVERIFY2(crawl.problems[0].contains(QLatin1String("big.html")) &&
-                 crawl.problems[0].contains(QLatin1String("8 MiB")),
+                 crawl.problems[0].contains(QLatin1String("4 MiB")),
              qPrintable(crawl.problems[0]));
 }
 

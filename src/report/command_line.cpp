@@ -8,6 +8,8 @@
 #include <QCommandLineParser>
 #include <QDir>
 
+#include <algorithm>
+
 namespace {
 
 struct ValueOption
@@ -17,9 +19,18 @@ struct ValueOption
 };
 
 // The options that only make sense with --report.
-constexpr ValueOption ReportValueOptions[] = {
-    {"profile", "N|NAME"}, {"rate", "R"},         {"availability", "P"},     {"sort", "KEY"},
-    {"format", "FORMAT"},  {"budget", "H:MM:SS"}, {"file-budget", "H:MM:SS"}};
+constexpr ValueOption ReportValueOptions[] = {{"profile", "N|NAME"},
+                                              {"rate", "R"},
+                                              {"availability", "P"},
+                                              {"sort", "KEY"},
+                                              {"format", "FORMAT"},
+                                              {"budget", "H:MM:SS"},
+                                              {"file-budget", "H:MM:SS"},
+                                              {"page", "FILE.html"},
+                                              {"root", "DIR"},
+                                              {"dpr", "N"},
+                                              {"viewport", "PX"},
+                                              {"budget-file", "FILE"}};
 
 CommandLine failure(const QString& message)
 {
@@ -37,6 +48,84 @@ QString missingValueMessage(const QStringList& arguments)
     if (option.contains(QLatin1Char('=')))
         option = option.left(option.indexOf(QLatin1Char('=')));
     return QStringLiteral("Die Option %1 braucht einen Wert.").arg(option);
+}
+
+// A path option's value as the file system's bytes, absolute; nothing when it is empty.
+std::optional<QByteArray> pathValue(const QString& value, const QByteArray& currentFolder)
+{
+    const QByteArray bytes = unescapeName(value);
+    if (bytes.isEmpty())
+        return std::nullopt;
+    return absolutePath(bytes, currentFolder);
+}
+
+std::optional<QString> applyPageOptions(const QCommandLineParser& parser, ReportSettings& settings,
+                                        const QByteArray& currentFolder, bool pathsGiven)
+{
+    const auto isSet = [&parser](const char* name) {
+        return parser.isSet(QString::fromLatin1(name));
+    };
+    const auto value = [&parser](const char* name) {
+        return parser.value(QString::fromLatin1(name));
+    };
+    for (const QString& page : parser.values(QStringLiteral("page"))) {
+        const std::optional<QByteArray> path = pathValue(page, currentFolder);
+        if (!path)
+            return QStringLiteral("Die Option --page braucht eine HTML-Datei.");
+        if (!settings.pages.contains(*path))
+            settings.pages.append(*path);
+    }
+    if (settings.pages.isEmpty()) {
+        for (const char* name : {"root", "dpr", "viewport"}) {
+            if (isSet(name))
+                return QStringLiteral("Die Option --%1 gilt nur mit --page.")
+                    .arg(QString::fromLatin1(name));
+        }
+    } else if (pathsGiven) {
+        return QStringLiteral("Mit --page werden die Dateien aus den Seiten genommen; weitere "
+                              "Pfade passen nicht dazu.");
+    }
+    if (isSet("budget-file")) {
+        const std::optional<QByteArray> path = pathValue(value("budget-file"), currentFolder);
+        if (!path)
+            return QStringLiteral("Die Option --budget-file braucht eine Datei.");
+        settings.budgetFile = *path;
+    }
+    if (settings.pages.isEmpty())
+        return std::nullopt;
+
+    if (!isSet("sort"))
+        settings.sort = ReportSort::Page;
+    if (isSet("dpr")) {
+        const Parsed<double> parsed = parseDevicePixelRatio(value("dpr"));
+        if (const QString* error = std::get_if<QString>(&parsed))
+            return *error;
+        settings.devicePixelRatio = std::get<double>(parsed);
+    }
+    if (isSet("viewport")) {
+        const Parsed<int> parsed = parseViewportWidth(value("viewport"));
+        if (const QString* error = std::get_if<QString>(&parsed))
+            return *error;
+        settings.viewportWidth = std::get<int>(parsed);
+    }
+    if (isSet("root")) {
+        const std::optional<QByteArray> root = pathValue(value("root"), currentFolder);
+        if (!root)
+            return QStringLiteral("Die Option --root braucht einen Ordner.");
+        settings.pageRoot = *root;
+    } else {
+        const QByteArray& first = settings.pages.first();
+        settings.pageRoot = first.left(std::max<qsizetype>(first.lastIndexOf('/'), 1));
+    }
+    // A page outside the root would have every reference "leave" it.
+    const QByteArray& root = settings.pageRoot;
+    for (const QByteArray& page : settings.pages) {
+        if (root != "/" && !page.startsWith(root + '/'))
+            return QStringLiteral("Die Seite '%1' liegt nicht im Stammordner '%2'; --root "
+                                  "muss alle Seiten enthalten.")
+                .arg(escapeName(page, true), escapeName(root, true));
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -173,6 +262,13 @@ CommandLine parseCommandLine(const QList<QByteArray>& arguments)
         if (bytes.isEmpty())
             return failure(QStringLiteral("Ein leerer Pfad ist kein Datei- oder Ordnername."));
         result.paths.append(absolutePath(bytes, currentFolder));
+    }
+    if (const std::optional<QString> error =
+            applyPageOptions(parser, settings, currentFolder, !result.paths.isEmpty()))
+        return failure(*error);
+    if (reportMode && result.paths.isEmpty() && !settings.pages.isEmpty()) {
+        result.mode = CommandLine::Mode::Report;
+        return result;
     }
     if (reportMode) {
         if (result.paths.isEmpty())

@@ -1,12 +1,16 @@
 #include "report/report.h"
 
+#include "core/budget/budget_file.h"
 #include "core/rows/load_totals.h"
 #include "report/report_budget.h"
 #include "report/report_document.h"
+#include "report/report_pages.h"
 #include "report/report_rows.h"
 #include "report/walk_progress.h"
 
 #include <QString>
+
+#include <optional>
 
 int runReport(const ReportSettings& settings, const QList<QByteArray>& paths,
               const ReportStreams& streams)
@@ -15,14 +19,33 @@ int runReport(const ReportSettings& settings, const QList<QByteArray>& paths,
         streams.error(QByteArray("ladeuhr: ") + text.toUtf8() + '\n');
     };
 
+    // A budget file that cannot be used is a usage error, found before anything is measured.
+    std::optional<BudgetList> budgetFile;
+    if (!settings.budgetFile.isEmpty()) {
+        std::variant<BudgetList, QString> read = readBudgetFile(settings.budgetFile);
+        if (const QString* error = std::get_if<QString>(&read)) {
+            sayError(*error);
+            return UsageOrUnreadable;
+        }
+        budgetFile = std::move(std::get<BudgetList>(read));
+    }
+
+    ReportPages pages;
+    pages.crawl(settings);
     WalkProgress progress(streams.error, streams.errorIsTerminal);
     ReportRows rows;
-    rows.take(paths, settings, [&progress](qsizetype entries, const QByteArray& folder) {
-        progress.update(entries, folder);
-    });
+    for (const QString& problem : pages.problems())
+        rows.addProblem(problem);
+    rows.take(pages.active() ? pages.localFiles() : paths, settings,
+              [&progress](qsizetype entries, const QByteArray& folder) {
+                  progress.update(entries, folder);
+              });
     progress.finish();
     for (const QString& problem : rows.problems())
         sayError(problem);
+    std::optional<BudgetOutcome> budgetOutcome;
+    if (budgetFile)
+        budgetOutcome = checkBudgets(*budgetFile, pages.measuredPages(rows));
 
     // Every row counts, as in the window with all rows selected.
     LoadTotals totals;
@@ -36,10 +59,14 @@ int runReport(const ReportSettings& settings, const QList<QByteArray>& paths,
             writeCsvReport(rows, out);
             break;
         case ReportFormat::Json:
-            writeJsonReport(rows, settings, totals, out);
+            writeJsonReport(rows, settings, totals, out, [&](ReportOutput& fields) {
+                pages.writeJsonFields(fields, rows, settings,
+                                      budgetOutcome ? &*budgetOutcome : nullptr);
+            });
             break;
         default:
             writeTextReport(rows, settings, totals, out);
+            pages.writeText(out, rows);
             break;
         }
     }
@@ -47,7 +74,17 @@ int runReport(const ReportSettings& settings, const QList<QByteArray>& paths,
     const BudgetCheck budgets = checkBudgets(rows, settings, totals);
     for (const QString& message : budgets.messages)
         sayError(message);
+    bool overBudget = budgets.exceeded;
+    if (budgetOutcome) {
+        for (const BudgetVerdict& verdict : budgetOutcome->verdicts) {
+            if (verdict.over)
+                sayError(verdictMessage(verdict));
+        }
+        if (const QString note = uncheckedTimingsMessage(*budgetOutcome); !note.isEmpty())
+            sayError(note);
+        overBudget = overBudget || budgetOutcome->exceeded();
+    }
     if (!rows.problems().isEmpty())
         return UsageOrUnreadable;
-    return budgets.exceeded ? OverBudget : WithinBudget;
+    return overBudget ? OverBudget : WithinBudget;
 }

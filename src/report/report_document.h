@@ -7,13 +7,17 @@
 
 #include <QString>
 
+#include <functional>
+
 // The three forms of a report. Each writes the whole document for the rows, which are all
 // measured before the first byte goes out, so no document is cut short by a slow walk.
 void writeTextReport(const ReportRows& rows, const ReportSettings& settings,
                      const LoadTotals& totals, ReportOutput& out);
 void writeCsvReport(const ReportRows& rows, ReportOutput& out);
+// `moreFields` writes fields of its own after the problems, each starting with ",".
 void writeJsonReport(const ReportRows& rows, const ReportSettings& settings,
-                     const LoadTotals& totals, ReportOutput& out);
+                     const LoadTotals& totals, ReportOutput& out,
+                     const std::function<void(ReportOutput&)>& moreFields = {});
 
 // The version of the JSON document's layout; it changes only when a field changes meaning or
 // disappears.

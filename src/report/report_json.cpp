@@ -77,7 +77,8 @@ QByteArray field(const char* name, const QByteArray& value)
 } // namespace
 
 void writeJsonReport(const ReportRows& rows, const ReportSettings& settings,
-                     const LoadTotals& totals, ReportOutput& out)
+                     const LoadTotals& totals, ReportOutput& out,
+                     const std::function<void(ReportOutput&)>& moreFields)
 {
     const ProgramVersion version = programVersion();
     out << QByteArrayView("{\n  ") << field("format", QByteArray::number(JsonReportFormat))
@@ -154,5 +155,8 @@ void writeJsonReport(const ReportRows& rows, const ReportSettings& settings,
         << QByteArrayView("\n  },\n  \"problems\": [");
     for (qsizetype i = 0; i < rows.problems().size(); ++i)
         out << QByteArrayView(i == 0 ? "\n    " : ",\n    ") << jsonString(rows.problems()[i]);
-    out << QByteArrayView(rows.problems().isEmpty() ? "]\n}\n" : "\n  ]\n}\n");
+    out << QByteArrayView(rows.problems().isEmpty() ? "]" : "\n  ]");
+    if (moreFields)
+        moreFields(out);
+    out << QByteArrayView("\n}\n");
 }

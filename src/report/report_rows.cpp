@@ -33,10 +33,13 @@ void ReportRows::take(const QList<QByteArray>& paths, const ReportSettings& sett
     tree_.walk(progress);
     expandPaths(paths, topEntries);
 
-    // As after a drop: sorted by name, then the header clicks.
-    if (!putInTreeOrder())
+    // As after a drop: sorted by name, then the header clicks. A page's files keep the order
+    // they are given in, the order a browser meets them.
+    if (settings.sort == ReportSort::Page)
+        putInGivenOrder(topEntries);
+    else if (!putInTreeOrder())
         putInPathOrder();
-    if (settings.sort != ReportSort::Name)
+    if (settings.sort != ReportSort::Name && settings.sort != ReportSort::Page)
         sortByValue(settings.sort, settings.reverse);
     else if (settings.reverse)
         std::reverse(order_.begin(), order_.end());
@@ -49,6 +52,11 @@ void ReportRows::take(const QList<QByteArray>& paths, const ReportSettings& sett
                                  .arg(shownName(row(index).path)));
         }
     }
+}
+
+void ReportRows::addProblem(const QString& problem)
+{
+    problems_.append(problem);
 }
 
 void ReportRows::expandPaths(const QList<QByteArray>& paths, const std::vector<quint32>& topEntries)
@@ -150,6 +158,15 @@ void ReportRows::putInPathOrder()
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (i == 0 || rows[i].path != rows[i - 1].path)
             order_.push_back(rows[i].place);
+    }
+}
+
+void ReportRows::putInGivenOrder(const std::vector<quint32>& topEntries)
+{
+    order_.clear();
+    for (const quint32 entry : topEntries) {
+        if (entry != MeasuredTree::None)
+            order_.push_back({MeasuredTree::Top, entry});
     }
 }
 

@@ -32,6 +32,8 @@ public:
 
     // German messages, one for each path that could not be taken or read.
     const QStringList& problems() const { return problems_; }
+    // A problem found outside the walk, such as a page's missing reference.
+    void addProblem(const QString& problem);
 
 private:
     struct RowPlace
@@ -43,6 +45,7 @@ private:
     void expandPaths(const QList<QByteArray>& paths, const std::vector<quint32>& topEntries);
     bool putInTreeOrder();
     void putInPathOrder();
+    void putInGivenOrder(const std::vector<quint32>& topEntries);
     void sortByValue(ReportSort sort, bool descending);
 
     MeasuredTree tree_;

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
 #include <optional>
 #include <variant>
 
-enum class ReportSort { Name, Size, Date, Time };
+// Page is the order a browser meets a page's files in; it is page mode's first order.
+enum class ReportSort { Name, Size, Date, Time, Page };
 enum class ReportFormat { Text, Csv, Json };
 
 // What a report run measures with and how it prints; the defaults are the window's first start.
@@ -22,6 +25,15 @@ struct ReportSettings
     ReportFormat format = ReportFormat::Text;
     std::optional<qint64> budgetSeconds;
     std::optional<qint64> fileBudgetSeconds;
+
+    // Page mode: the rows are what these pages load, absolute paths, measured for a screen of
+    // this pixel ratio and viewport width; "/x" references count from the root.
+    QList<QByteArray> pages;
+    QByteArray pageRoot;
+    double devicePixelRatio = 1.0;
+    int viewportWidth = 1280;
+    // A Lighthouse CI budget.json, absolute; empty when none is given.
+    QByteArray budgetFile;
 
     // The download speed in bytes per second, computed like the window's recalculation.
     float speed() const;
@@ -41,5 +53,9 @@ Parsed<ReportSort> parseSort(const QString& text);
 Parsed<ReportFormat> parseFormat(const QString& text);
 // "H:MM:SS" with unpadded hours, as the durations are shown; whole seconds.
 Parsed<qint64> parseBudget(const QString& option, const QString& text);
+// A device pixel ratio above 0 and up to 16 ("2", "1.5", "1,5").
+Parsed<double> parseDevicePixelRatio(const QString& text);
+// A viewport width in CSS pixels, 1 to 100000.
+Parsed<int> parseViewportWidth(const QString& text);
 
 QString sortName(ReportSort sort);
