@@ -12,7 +12,7 @@
 // The most of one page or stylesheet that is read; the rest of a larger file is left unread
 // with a problem line, so that no page can take unbounded time or memory. The file still
 // counts with its whole size.
-inline constexpr qint64 PageInputLimit = 8 * 1024 * 1024;
+inline constexpr qint64 PageInputLimit = 4 * 1024 * 1024;
 
 struct PageOptions
 {
