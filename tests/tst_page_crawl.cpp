@@ -281,6 +281,31 @@ void PageCrawlTest::hostilePages_data()
                           QByteArray("<b><i><a href=x>").repeated(70000) + "<img src=found.png>",
                           "found.png", "x"}
         << QByteArrayList{"bold.html"} << QByteArray("bold.html found.png") << 0;
+    // Each of these hides deep nesting from a careless pre-reading of the page, and would cost
+    // the parser minutes if it got through.
+    const QByteArray divs = QByteArray("<div>").repeated(200000);
+    QTest::newRow("nested objects, then nested svg")
+        << QByteArrayList{"objects.html",
+                          QByteArray("<object>").repeated(100000) + "<svg>" +
+                              QByteArray("<g>").repeated(100000) + "</svg><img src=found.png>",
+                          "found.png", "x"}
+        << QByteArrayList{"objects.html"} << QByteArray("objects.html found.png") << 0;
+    QTest::newRow("a quote outside an attribute value, a comment ended by --!>, a script")
+        << QByteArrayList{"tricks.html",
+                          "<p x'>" + divs + "'<!-- --!>" + divs +
+                              "<script>x = \"<a href='\";</script>" + divs +
+                              "'><img src=found.png>",
+                          "found.png", "x"}
+        << QByteArrayList{"tricks.html"} << QByteArray("tricks.html found.png") << 0;
+    QTest::newRow("deep unclosed templates hide what follows")
+        << QByteArrayList{"templates.html",
+                          "<img src=found.png>" + QByteArray("<div>").repeated(600) +
+                              QByteArray("<TEMPLATE>").repeated(1000) + "<img src=hidden.png>",
+                          "found.png",
+                          "x",
+                          "hidden.png",
+                          "x"}
+        << QByteArrayList{"templates.html"} << QByteArray("templates.html found.png") << 0;
     QTest::newRow("a stylesheet importing itself")
         << QByteArrayList{"page.html",
                           "<link rel=stylesheet href=self.css>",

@@ -17,28 +17,19 @@ bool isAsciiLetter(char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-// Elements that hold only structure or text formatting, and whose start tag changes neither the
-// tokenizer's state nor what the parser does with later tags in a way that matters here.
-constexpr std::array<std::string_view, 62> plainElements = {
-    "a",        "abbr",       "address", "article", "aside",  "b",       "bdi",   "bdo",
-    "big",      "blockquote", "center",  "cite",    "code",   "data",    "dd",    "del",
-    "details",  "dfn",        "dialog",  "dir",     "div",    "dl",      "dt",    "em",
-    "fieldset", "figcaption", "figure",  "font",    "footer", "h1",      "h2",    "h3",
-    "h4",       "h5",         "h6",      "header",  "hgroup", "i",       "ins",   "kbd",
-    "label",    "legend",     "li",      "main",    "mark",   "menu",    "nav",   "nobr",
-    "ol",       "p",          "q",       "s",       "samp",   "section", "small", "span",
-    "strike",   "strong",     "sub",     "summary", "sup",    "u",
+// Start tags that open nothing: void elements, and those a later sibling closes in the pages
+// people write (paragraphs, list items, table cells, options), which are not counted as depth.
+constexpr std::array<std::string_view, 32> flatElements = {
+    "area",  "base",  "br",       "col",      "embed", "hr",    "img", "input",
+    "link",  "meta",  "source",   "track",    "wbr",   "param", "p",   "li",
+    "dt",    "dd",    "option",   "optgroup", "tr",    "td",    "th",  "tbody",
+    "thead", "tfoot", "colgroup", "caption",  "rb",    "rt",    "rp",  "html",
 };
 
-constexpr std::array<std::string_view, 14> voidElements = {
-    "area",  "base", "br",   "col",    "embed", "hr",  "img",
-    "input", "link", "meta", "source", "track", "wbr", "param",
-};
-
-// After these start tags the tokenizer reads text up to the matching end tag.
-constexpr std::array<std::string_view, 10> rawTextElements = {
-    "script",   "style",    "xmp",      "iframe", "noembed",
-    "noframes", "noscript", "textarea", "title",  "plaintext",
+// After these start tags the tokenizer reads text up to the matching end tag. (noscript is not
+// among them: the parser reads its content as markup.)
+constexpr std::array<std::string_view, 9> rawTextElements = {
+    "script", "style", "xmp", "iframe", "noembed", "noframes", "textarea", "title", "plaintext",
 };
 
 template <std::size_t N>
@@ -95,8 +86,8 @@ private:
     {
         const char next = peek(1);
         if (next == '!' && peek(2) == '-' && peek(3) == '-') {
-            // "<!-->" and "<!--->" end at once, as in a browser.
-            qsizetype end = endOf("-->", at_ + 4);
+            // "<!-->" and "<!--->" end at once, and "--!>" ends a comment too, as in a browser.
+            qsizetype end = std::min(endOf("-->", at_ + 4), endOf("--!>", at_ + 4));
             if (peek(4) == '>')
                 end = at_ + 5;
             else if (peek(4) == '-' && peek(5) == '>')
@@ -115,7 +106,6 @@ private:
 
     void tag(bool isEnd)
     {
-        const qsizetype start = at_;
         qsizetype at = at_ + (isEnd ? 2 : 1);
         QByteArray name;
         while (at < html_.size() && !isWhitespace(html_[at]) && html_[at] != '/' &&
@@ -123,36 +113,56 @@ private:
             name.append(char(std::tolower(static_cast<unsigned char>(html_[at++]))));
         const qsizetype attributesStart = at;
         bool hasStyle = false;
-        // Attributes: quoted values may hold ">".
+        // Attributes as the tokenizer reads them: a quote opens a value only after "=".
         while (at < html_.size() && html_[at] != '>') {
-            const char c = html_[at];
-            if (c == '"' || c == '\'') {
-                const qsizetype close = html_.sliced(at + 1).indexOf(c);
-                at = close < 0 ? html_.size() : at + 1 + close + 1;
+            if (isWhitespace(html_[at]) || html_[at] == '/') {
+                ++at;
                 continue;
             }
-            if ((c == 's' || c == 'S') && at + 5 <= html_.size() &&
-                QByteArrayView(html_.sliced(at, 5)).compare("style", Qt::CaseInsensitive) == 0 &&
-                isWhitespace(html_[at - 1])) {
-                hasStyle = true;
-            }
+            const qsizetype nameStart = at;
+            while (at < html_.size() && !isWhitespace(html_[at]) && html_[at] != '/' &&
+                   html_[at] != '>' && (html_[at] != '=' || at == nameStart))
+                ++at;
+            hasStyle =
+                hasStyle ||
+                html_.sliced(nameStart, at - nameStart).compare("style", Qt::CaseInsensitive) == 0;
+            while (at < html_.size() && isWhitespace(html_[at]))
+                ++at;
+            if (at >= html_.size() || html_[at] != '=')
+                continue;
             ++at;
+            while (at < html_.size() && isWhitespace(html_[at]))
+                ++at;
+            if (at < html_.size() && (html_[at] == '"' || html_[at] == '\'')) {
+                const qsizetype close = html_.sliced(at + 1).indexOf(html_[at]);
+                at = close < 0 ? html_.size() : at + 1 + close + 1;
+            } else {
+                while (at < html_.size() && !isWhitespace(html_[at]) && html_[at] != '>')
+                    ++at;
+            }
         }
         const qsizetype end = std::min(at + 1, html_.size());
-        const bool plain = contains(plainElements, name);
+        const bool rawText = contains(rawTextElements, name);
+        const bool opens = !contains(flatElements, name) && !rawText;
 
         if (isEnd) {
-            if (plain && dropped_ > 0) {
+            if (opens && dropped_ > 0) {
                 --dropped_;
                 at_ = end;
                 return;
             }
-            if (depth_ > 0 && !contains(voidElements, name))
+            if (opens && depth_ > 0)
                 --depth_;
             copyTo(end);
             return;
         }
-        if (plain && depth_ >= limit_) {
+        if (opens && depth_ >= limit_) {
+            // Nothing inside a template loads, however deep it is.
+            if (name == "template") {
+                at_ = end;
+                skipTemplate();
+                return;
+            }
             ++dropped_;
             if (hasStyle) {
                 out_.append("<wbr");
@@ -161,11 +171,37 @@ private:
             at_ = end;
             return;
         }
-        if (!contains(voidElements, name))
+        if (opens)
             ++depth_;
         copyTo(end);
-        if (at_ > start && contains(rawTextElements, name))
-            rawText(name);
+        if (rawText)
+            this->rawText(name);
+    }
+
+    // Past a template's content and its end tag, templates inside it included.
+    void skipTemplate()
+    {
+        int open = 1;
+        while (open > 0) {
+            const qsizetype found = html_.sliced(at_).indexOf('<');
+            if (found < 0) {
+                at_ = html_.size();
+                return;
+            }
+            at_ += found + 1;
+            const bool closing = peek(0) == '/';
+            const qsizetype nameAt = at_ + (closing ? 1 : 0);
+            const qsizetype after = nameAt + 8;
+            if (after <= html_.size() &&
+                html_.sliced(nameAt, 8).compare("template", Qt::CaseInsensitive) == 0 &&
+                (after == html_.size() || isWhitespace(html_[after]) || html_[after] == '/' ||
+                 html_[after] == '>')) {
+                open += closing ? -1 : 1;
+                at_ = after;
+            }
+        }
+        const qsizetype close = html_.sliced(at_).indexOf('>');
+        at_ = close < 0 ? html_.size() : at_ + close + 1;
     }
 
     // The text of a raw-text element, up to its end tag, which is left for the caller.

@@ -7,10 +7,11 @@
 // about the same depth (Blink at 512).
 inline constexpr int HtmlNestingLimit = 512;
 
-// The page with the start and end tags of plain block and inline elements (div, span, p, b, …)
-// left out beyond HtmlNestingLimit open elements; such a tag with a style attribute becomes a
-// <wbr> that keeps it. Nothing a page loads hangs on those elements, but the HTML parser's
-// work grows with the square of the depth: 200,000 unclosed <div> took it minutes. Everything
-// else — comments, raw text, the elements that load something or change how the rest is read —
-// passes unchanged.
+// The page as the HTML parser is given it: beyond `limit` open elements, the start and end tags
+// of further nesting elements are left out (one with a style attribute becomes a <wbr> that
+// keeps the style), and a template there is left out with all it holds. Nothing that loads is
+// lost that way, but the parser's work grows with the square of the depth and its tree is freed
+// recursively: 200,000 unclosed <div> took it minutes. Void elements, paragraphs, list items,
+// table cells and options do not count as depth, so that ordinary pages never reach the limit;
+// comments and the text of script, style, textarea and the like pass unchanged.
 QByteArray limitNesting(QByteArrayView html, int limit = HtmlNestingLimit);
