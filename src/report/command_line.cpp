@@ -282,6 +282,7 @@ QString usageText()
 {
     return QStringLiteral("Aufruf: ladeuhr [PFAD...]\n"
                           "        ladeuhr --report [OPTIONEN] PFAD...\n"
+                          "        ladeuhr --report [OPTIONEN] --page SEITE.html...\n"
                           "\"ladeuhr --help\" beschreibt alle Optionen.\n");
 }
 
@@ -304,6 +305,7 @@ QString helpText()
     return QStringLiteral(
                "Aufruf: ladeuhr [PFAD...]\n"
                "        ladeuhr --report [OPTIONEN] PFAD...\n"
+               "        ladeuhr --report [OPTIONEN] --page SEITE.html [--page ...]\n"
                "\n"
                "Ladeuhr zeigt, wie lange die Dateien einer Webseite bei einer gewählten\n"
                "Verbindung laden. Mit Pfaden öffnet es das Fenster und nimmt sie auf, als ob\n"
@@ -320,11 +322,30 @@ QString helpText()
                "  --availability P        Verfügbarkeit des Servers in Prozent, 10 bis 100\n"
                "                          (Vorgabe: 90)\n"
                "  --sort name|size|date|time  Sortierung nach Name, Größe, Datum oder Dauer\n"
-               "                          (Vorgabe: name)\n"
+               "                          (Vorgabe: name; mit --page die des Browsers)\n"
                "  --reverse               absteigend sortieren\n"
                "  --format text|csv|json  Ausgabeformat (Vorgabe: text)\n"
                "  --budget H:MM:SS        fehlschlagen, wenn die Gesamtzeit darüber liegt\n"
                "  --file-budget H:MM:SS   fehlschlagen, wenn eine einzelne Datei darüber liegt\n"
+               "  --budget-file DATEI     die Budgets einer budget.json von Lighthouse CI prüfen\n"
+               "                          (Größen in KiB und Anzahlen je Typ; ohne --page für\n"
+               "                          den ganzen Bericht mit dem Pfad \"/\")\n"
+               "\n"
+               "Seitenmodus:\n"
+               "  --page SEITE.html       die Seite und jede lokale Datei messen, die sie einen\n"
+               "                          Browser laden lässt, in der Reihenfolge des Browsers;\n"
+               "                          mehrmals: alle Seiten, jede Datei einmal\n"
+               "  --root ORDNER           Stammordner für Verweise mit \"/\" (Vorgabe: der\n"
+               "                          Ordner der ersten Seite)\n"
+               "  --dpr N                 Pixelverhältnis für srcset (Vorgabe: 1)\n"
+               "  --viewport PX           Fensterbreite für srcset und media (Vorgabe: 1280)\n"
+               "  Gefolgt wird img, picture, link (stylesheet, icon, preload, modulepreload,\n"
+               "  manifest), script, video, audio, track, object, embed, iframe, input\n"
+               "  type=image, style und in Stylesheets url() und @import; nicht Links und nichts\n"
+               "  in template, noscript, textarea, title oder Kommentaren. Dateien anderer Hosts\n"
+               "  werden nur genannt, nie geladen. Beispiel:\n"
+               "    ladeuhr --report --page dist/index.html --root dist --dpr 2 \\\n"
+               "            --budget-file budget.json\n"
                "\n"
                "Profile:\n") +
            profiles +
@@ -333,8 +354,8 @@ QString helpText()
                "Rückgabewerte mit --report:\n"
                "  0  alles innerhalb der Budgets\n"
                "  1  ein Budget ist überschritten\n"
-               "  2  Aufruffehler, oder ein Pfad konnte nicht gelesen werden (der Rest wird\n"
-               "     trotzdem ausgegeben)\n"
+               "  2  Aufruffehler, oder ein Pfad konnte nicht gelesen werden, oder eine Seite\n"
+               "     verweist auf eine fehlende Datei (der Rest wird trotzdem ausgegeben)\n"
                "\n"
                "Dateinamen werden als UTF-8 geschrieben: ein Backslash als \\\\, jedes Byte,\n"
                "das nicht zu gültigem UTF-8 gehört, als \\xHH; im Textformat auch\n"
