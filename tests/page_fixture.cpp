@@ -30,6 +30,7 @@ QString makePageFixture(const QString& parent)
 <img srcset="img/w-640.jpg 640w, img/w-1280.jpg 1280w, img/w-1920.jpg 1920w" src="img/w-fallback.jpg">
 <picture>
   <source media="(max-width: 600px)" srcset="img/small.webp">
+  <source srcset=" , ">
   <source type="image/x-unknown" srcset="img/unknown.xyz">
   <source type="image/webp" srcset="img/large.webp 1x, img/large-2x.webp 2x">
   <img src="img/pic-fallback.jpg">

@@ -273,10 +273,13 @@ private:
                     !mediaMatches(attributeView(source, "media"), screen_) ||
                     !supportedSourceType(attributeView(source, "type")))
                     continue;
+                // A source whose set holds no candidate is passed over, like one that does
+                // not match.
                 if (const auto chosen =
-                        chooseSrcsetCandidate(attributeView(source, "srcset"), screen_))
+                        chooseSrcsetCandidate(attributeView(source, "srcset"), screen_)) {
                     add(ReferenceRole::Resource, *chosen, ResourceType::Image);
-                return;
+                    return;
+                }
             }
         }
         if (const auto chosen = chooseSrcsetCandidate(attributeView(element, "srcset"), screen_,
