@@ -67,3 +67,13 @@ QString makeSiteWithLinkLoops(const QString& parent)
     makeLink(root + QStringLiteral("/self"), root + QStringLiteral("/self"));
     return root;
 }
+
+QString writeTextFile(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(content) != content.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}

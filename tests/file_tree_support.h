@@ -32,3 +32,7 @@ void makeLink(const QString& target, const QString& link);
 // Creates a file of exactly `size` bytes (sparse where the file system allows) and returns its
 // path; with `modified` valid, sets its modification time too.
 QString makeFile(const QString& path, qint64 size, const QDateTime& modified = {});
+
+// Writes `content` to the file at `path` (its folders are created on the way) and returns the
+// path.
+QString writeTextFile(const QString& path, const QByteArray& content);

@@ -9,6 +9,8 @@
 #include <QCommandLineParser>
 #include <QDir>
 
+#include <algorithm>
+
 namespace {
 
 struct ValueOption
@@ -28,7 +30,12 @@ constexpr ValueOption ReportValueOptions[] = {{"profile", "N|NAME"},
                                               {"rtt", "MS"},
                                               {"compression", "NAME[:STUFE]"},
                                               {"size-budget", "GRÖSSE"},
-                                              {"file-size-budget", "GRÖSSE"}};
+                                              {"file-size-budget", "GRÖSSE"},
+                                              {"page", "SEITE.html"},
+                                              {"root", "ORDNER"},
+                                              {"dpr", "N"},
+                                              {"viewport", "PX"},
+                                              {"budget-file", "DATEI"}};
 
 CommandLine failure(const QString& message)
 {
@@ -46,6 +53,84 @@ QString missingValueMessage(const QStringList& arguments)
     if (option.contains(QLatin1Char('=')))
         option = option.left(option.indexOf(QLatin1Char('=')));
     return QStringLiteral("Die Option %1 braucht einen Wert.").arg(option);
+}
+
+// A path option's value as the file system's bytes, absolute; nothing when it is empty.
+std::optional<QByteArray> pathValue(const QString& value, const QByteArray& currentFolder)
+{
+    const QByteArray bytes = unescapeName(value);
+    if (bytes.isEmpty())
+        return std::nullopt;
+    return absolutePath(bytes, currentFolder);
+}
+
+std::optional<QString> applyPageOptions(const QCommandLineParser& parser, ReportSettings& settings,
+                                        const QByteArray& currentFolder, bool pathsGiven)
+{
+    const auto isSet = [&parser](const char* name) {
+        return parser.isSet(QString::fromLatin1(name));
+    };
+    const auto value = [&parser](const char* name) {
+        return parser.value(QString::fromLatin1(name));
+    };
+    for (const QString& page : parser.values(QStringLiteral("page"))) {
+        const std::optional<QByteArray> path = pathValue(page, currentFolder);
+        if (!path)
+            return QStringLiteral("Die Option --page braucht eine HTML-Datei.");
+        if (!settings.pages.contains(*path))
+            settings.pages.append(*path);
+    }
+    if (settings.pages.isEmpty()) {
+        for (const char* name : {"root", "dpr", "viewport"}) {
+            if (isSet(name))
+                return QStringLiteral("Die Option --%1 gilt nur mit --page.")
+                    .arg(QString::fromLatin1(name));
+        }
+    } else if (pathsGiven) {
+        return QStringLiteral("Mit --page werden die Dateien aus den Seiten genommen; weitere "
+                              "Pfade passen nicht dazu.");
+    }
+    if (isSet("budget-file")) {
+        const std::optional<QByteArray> path = pathValue(value("budget-file"), currentFolder);
+        if (!path)
+            return QStringLiteral("Die Option --budget-file braucht eine Datei.");
+        settings.budgetFile = *path;
+    }
+    if (settings.pages.isEmpty())
+        return std::nullopt;
+
+    if (!isSet("sort"))
+        settings.sort = ReportSort::Page;
+    if (isSet("dpr")) {
+        const Parsed<double> parsed = parseDevicePixelRatio(value("dpr"));
+        if (const QString* error = std::get_if<QString>(&parsed))
+            return *error;
+        settings.devicePixelRatio = std::get<double>(parsed);
+    }
+    if (isSet("viewport")) {
+        const Parsed<int> parsed = parseViewportWidth(value("viewport"));
+        if (const QString* error = std::get_if<QString>(&parsed))
+            return *error;
+        settings.viewportWidth = std::get<int>(parsed);
+    }
+    if (isSet("root")) {
+        const std::optional<QByteArray> root = pathValue(value("root"), currentFolder);
+        if (!root)
+            return QStringLiteral("Die Option --root braucht einen Ordner.");
+        settings.pageRoot = *root;
+    } else {
+        const QByteArray& first = settings.pages.first();
+        settings.pageRoot = first.left(std::max<qsizetype>(first.lastIndexOf('/'), 1));
+    }
+    // A page outside the root would have every reference "leave" it.
+    const QByteArray& root = settings.pageRoot;
+    for (const QByteArray& page : settings.pages) {
+        if (root != "/" && !page.startsWith(root + '/'))
+            return QStringLiteral("Die Seite '%1' liegt nicht im Stammordner '%2'; --root "
+                                  "muss alle Seiten enthalten.")
+                .arg(escapeName(page, true), escapeName(root, true));
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -213,6 +298,13 @@ CommandLine parseCommandLine(const QList<QByteArray>& arguments)
             return failure(QStringLiteral("Ein leerer Pfad ist kein Datei- oder Ordnername."));
         result.paths.append(absolutePath(bytes, currentFolder));
     }
+    if (const std::optional<QString> error =
+            applyPageOptions(parser, settings, currentFolder, !result.paths.isEmpty()))
+        return failure(*error);
+    if (reportMode && result.paths.isEmpty() && !settings.pages.isEmpty()) {
+        result.mode = CommandLine::Mode::Report;
+        return result;
+    }
     if (reportMode) {
         if (result.paths.isEmpty())
             return failure(QStringLiteral("--report braucht mindestens einen Pfad."));
@@ -225,6 +317,7 @@ QString usageText()
 {
     return QStringLiteral("Aufruf: ladeuhr [PFAD...]\n"
                           "        ladeuhr --report [OPTIONEN] PFAD...\n"
+                          "        ladeuhr --report [OPTIONEN] --page SEITE.html...\n"
                           "\"ladeuhr --help\" beschreibt alle Optionen.\n");
 }
 
@@ -298,6 +391,7 @@ QString helpText()
                "Aufruf: ladeuhr [PFAD...]\n"
                "        ladeuhr --report [OPTIONEN] PFAD...\n"
                "        ladeuhr --list-profiles\n"
+               "        ladeuhr --report [OPTIONEN] --page SEITE.html [--page ...]\n"
                "\n"
                "Ladeuhr zeigt, wie lange die Dateien einer Webseite bei einer gewählten\n"
                "Verbindung laden. Mit Pfaden öffnet es das Fenster und nimmt sie auf, als ob\n"
@@ -318,7 +412,7 @@ QString helpText()
                "  --compression NAME[:STUFE]  Übertragungsgröße nach none, gzip, br oder zstd\n"
                "                          (Vorgabe: none; Stufen: gzip 9, br 11, zstd 19)\n"
                "  --sort name|size|date|time  Sortierung nach Name, Größe, Datum oder Dauer\n"
-               "                          (Vorgabe: name)\n"
+               "                          (Vorgabe: name; mit --page die des Browsers)\n"
                "  --reverse               absteigend sortieren\n"
                "  --format text|csv|json  Ausgabeformat (Vorgabe: text)\n"
                "  --budget DAUER          fehlschlagen, wenn die Gesamtzeit darüber liegt\n"
@@ -329,6 +423,25 @@ QString helpText()
                "  --file-size-budget GRÖSSE  fehlschlagen, wenn eine einzelne Datei übertragen\n"
                "                          darüber liegt; GRÖSSE: Bytes, oder mit B, KB, KiB,\n"
                "                          MB, MiB (1 KB = 1 KiB = 1024 Bytes), z. B. 170KB\n"
+               "  --budget-file DATEI     die Budgets einer budget.json von Lighthouse CI prüfen\n"
+               "                          (Größen in KiB und Anzahlen je Typ; ohne --page für\n"
+               "                          den ganzen Bericht mit dem Pfad \"/\")\n"
+               "\n"
+               "Seitenmodus:\n"
+               "  --page SEITE.html       die Seite und jede lokale Datei messen, die sie einen\n"
+               "                          Browser laden lässt, in der Reihenfolge des Browsers;\n"
+               "                          mehrmals: alle Seiten, jede Datei einmal\n"
+               "  --root ORDNER           Stammordner für Verweise mit \"/\" (Vorgabe: der\n"
+               "                          Ordner der ersten Seite)\n"
+               "  --dpr N                 Pixelverhältnis für srcset (Vorgabe: 1)\n"
+               "  --viewport PX           Fensterbreite für srcset und media (Vorgabe: 1280)\n"
+               "  Gefolgt wird img, picture, link (stylesheet, icon, preload, modulepreload,\n"
+               "  manifest), script, video, audio, track, object, embed, iframe, input\n"
+               "  type=image, style und in Stylesheets url() und @import; nicht Links und nichts\n"
+               "  in template, noscript, textarea, title oder Kommentaren. Dateien anderer Hosts\n"
+               "  werden nur genannt, nie geladen. Beispiel:\n"
+               "    ladeuhr --report --page dist/index.html --root dist --dpr 2 \\\n"
+               "            --budget-file budget.json\n"
                "\n"
                "Profile (\"ladeuhr --list-profiles\" zeigt Raten und Umlaufzeiten):\n") +
            profiles + QStringLiteral("  ") + presetNames.join(QStringLiteral(", ")) +
@@ -346,8 +459,8 @@ QString helpText()
                "Rückgabewerte mit --report:\n"
                "  0  alles innerhalb der Budgets\n"
                "  1  ein Budget ist überschritten\n"
-               "  2  Aufruffehler, oder ein Pfad konnte nicht gelesen werden (der Rest wird\n"
-               "     trotzdem ausgegeben)\n"
+               "  2  Aufruffehler, oder ein Pfad konnte nicht gelesen werden, oder eine Seite\n"
+               "     verweist auf eine fehlende Datei (der Rest wird trotzdem ausgegeben)\n"
                "\n"
                "Dateinamen werden als UTF-8 geschrieben: ein Backslash als \\\\, jedes Byte,\n"
                "das nicht zu gültigem UTF-8 gehört, als \\xHH; im Textformat auch\n"

@@ -1,13 +1,16 @@
 #include "report/report.h"
 
+#include "core/budget/budget_file.h"
 #include "report/report_budget.h"
 #include "report/report_document.h"
+#include "report/report_pages.h"
 #include "report/report_rows.h"
 #include "report/walk_progress.h"
 
 #include <QString>
 
 #include <algorithm>
+#include <optional>
 
 int runReport(const ReportSettings& settings, const QList<QByteArray>& paths,
               const ReportStreams& streams)
@@ -16,21 +19,47 @@ int runReport(const ReportSettings& settings, const QList<QByteArray>& paths,
         streams.error(QByteArray("ladeuhr: ") + text.toUtf8() + '\n');
     };
 
+    // A budget file that cannot be used is a usage error, found before anything is measured.
+    std::optional<BudgetList> budgetFile;
+    if (!settings.budgetFile.isEmpty()) {
+        std::variant<BudgetList, QString> read = readBudgetFile(settings.budgetFile);
+        if (const QString* error = std::get_if<QString>(&read)) {
+            sayError(*error);
+            return UsageOrUnreadable;
+        }
+        budgetFile = std::move(std::get<BudgetList>(read));
+    }
+
+    ReportPages pages;
+    pages.crawl(settings);
     WalkProgress progress(streams.error, streams.errorIsTerminal);
     ReportRows rows;
+    for (const QString& problem : pages.problems())
+        rows.addProblem(problem);
     rows.take(
-        paths, settings,
+        pages.active() ? pages.localFiles() : paths, settings,
         [&progress](qsizetype entries, const QByteArray& folder) {
             progress.update(entries, folder);
         },
         [&progress](qint64 done, qint64 total) { progress.compressing(done, total); });
+    if (pages.active())
+        rows.setTypesByPath(pages.typesByPath());
     progress.finish();
     for (const QString& problem : rows.problems())
         sayError(problem);
+    std::optional<BudgetOutcome> budgetOutcome;
+    if (budgetFile)
+        budgetOutcome = checkBudgets(*budgetFile, pages.measuredPages(rows));
 
     // Every row counts, as in the window with all rows selected.
-    ReportDocument document{rows, settings, ReportTotals::of(rows), {}};
+    ReportDocument document{rows, settings, ReportTotals::of(rows), {}, {}, {}, {}};
     document.budgets = checkBudgets(rows, settings, document.totals);
+    if (budgetOutcome)
+        document.moreJsonBudgets = budgetFileJsonEntries(*budgetOutcome);
+    document.moreJsonFields = [&](ReportOutput& fields) {
+        pages.writeJsonFields(fields, rows, settings, budgetOutcome ? &*budgetOutcome : nullptr);
+    };
+    document.moreText = [&](ReportOutput& text) { pages.writeText(text, rows); };
 
     {
         ReportOutput out(streams.output);
@@ -49,9 +78,18 @@ int runReport(const ReportSettings& settings, const QList<QByteArray>& paths,
 
     for (const QString& message : budgetMessages(document.budgets, rows, settings, document.totals))
         sayError(message);
+    bool overBudget = std::any_of(document.budgets.begin(), document.budgets.end(),
+                                  [](const BudgetResult& budget) { return !budget.held; });
+    if (budgetOutcome) {
+        for (const BudgetVerdict& verdict : budgetOutcome->verdicts) {
+            if (verdict.over)
+                sayError(verdictMessage(verdict));
+        }
+        if (const QString note = uncheckedTimingsMessage(*budgetOutcome); !note.isEmpty())
+            sayError(note);
+        overBudget = overBudget || budgetOutcome->exceeded();
+    }
     if (!rows.problems().isEmpty())
         return UsageOrUnreadable;
-    const bool exceeded = std::any_of(document.budgets.begin(), document.budgets.end(),
-                                      [](const BudgetResult& budget) { return !budget.held; });
-    return exceeded ? OverBudget : WithinBudget;
+    return overBudget ? OverBudget : WithinBudget;
 }

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 // Everything a report's document shows, measured and checked before the first byte goes out,
@@ -18,6 +19,12 @@ struct ReportDocument
     const ReportSettings& settings;
     ReportTotals totals;
     std::vector<BudgetResult> budgets;
+    // Page mode and budget files bring their own parts: entries of the JSON budgets list
+    // (compact JSON objects), JSON fields after the problems (each starting with ","), and lines
+    // after the text table.
+    std::vector<QByteArray> moreJsonBudgets;
+    std::function<void(ReportOutput&)> moreJsonFields;
+    std::function<void(ReportOutput&)> moreText;
 };
 
 // The three forms of a report, each writing the whole document.

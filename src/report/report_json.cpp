@@ -223,9 +223,16 @@ void writeJsonReport(const ReportDocument& document, ReportOutput& out)
         }
         out << QByteArrayView(names.data(), qsizetype(names.size())) << QByteArrayView("]}");
     }
-    out << QByteArrayView(document.budgets.empty() ? "],\n  \"problems\": ["
-                                                   : "\n  ],\n  \"problems\": [");
+    for (std::size_t b = 0; b < document.moreJsonBudgets.size(); ++b) {
+        out << QByteArrayView(b == 0 && document.budgets.empty() ? "\n    " : ",\n    ")
+            << document.moreJsonBudgets[b];
+    }
+    const bool noBudgets = document.budgets.empty() && document.moreJsonBudgets.empty();
+    out << QByteArrayView(noBudgets ? "],\n  \"problems\": [" : "\n  ],\n  \"problems\": [");
     for (qsizetype i = 0; i < rows.problems().size(); ++i)
         out << QByteArrayView(i == 0 ? "\n    " : ",\n    ") << jsonString(rows.problems()[i]);
-    out << QByteArrayView(rows.problems().isEmpty() ? "]\n}\n" : "\n  ]\n}\n");
+    out << QByteArrayView(rows.problems().isEmpty() ? "]" : "\n  ]");
+    if (document.moreJsonFields)
+        document.moreJsonFields(out);
+    out << QByteArrayView("\n}\n");
 }

@@ -40,12 +40,15 @@ void ReportRows::take(const QList<QByteArray>& paths, const ReportSettings& sett
     tree_.walk(progress);
     expandPaths(paths, topEntries);
 
-    // As after a drop: sorted by name, then the header clicks.
-    if (!putInTreeOrder())
+    // As after a drop: sorted by name, then the header clicks. A page's files keep the order
+    // they are given in, the order a browser meets them.
+    if (settings.sort == ReportSort::Page)
+        putInGivenOrder(topEntries);
+    else if (!putInTreeOrder())
         putInPathOrder();
     if (encoding_ != ContentEncoding::None)
         measureTransfer(settings.compression, compressing);
-    if (settings.sort != ReportSort::Name)
+    if (settings.sort != ReportSort::Name && settings.sort != ReportSort::Page)
         sortByValue(settings.sort, settings.reverse);
     else if (settings.reverse)
         std::reverse(order_.begin(), order_.end());
@@ -58,6 +61,11 @@ void ReportRows::take(const QList<QByteArray>& paths, const ReportSettings& sett
                                  .arg(shownName(row(index).path)));
         }
     }
+}
+
+void ReportRows::addProblem(const QString& problem)
+{
+    problems_.append(problem);
 }
 
 void ReportRows::expandPaths(const QList<QByteArray>& paths, const std::vector<quint32>& topEntries)
@@ -159,6 +167,15 @@ void ReportRows::putInPathOrder()
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (i == 0 || rows[i].path != rows[i - 1].path)
             order_.push_back(rows[i].place);
+    }
+}
+
+void ReportRows::putInGivenOrder(const std::vector<quint32>& topEntries)
+{
+    order_.clear();
+    for (const quint32 entry : topEntries) {
+        if (entry != MeasuredTree::None)
+            order_.push_back({MeasuredTree::Top, entry});
     }
 }
 
@@ -279,7 +296,14 @@ ResourceType ReportRows::type(int index) const
     const RowPlace place = order_[std::size_t(index)];
     const MeasuredTree::Folder& folder = tree_.folder(place.folder);
     const MeasuredTree::Entry& entry = folder.entries[place.entry];
-    return entry.isFolder ? ResourceType::Folder : resourceTypeForName(folder.name(entry));
+    if (entry.isFolder)
+        return ResourceType::Folder;
+    if (!typesByPath_.isEmpty()) {
+        const auto given = typesByPath_.constFind(row(index).path);
+        if (given != typesByPath_.constEnd())
+            return *given;
+    }
+    return resourceTypeForName(folder.name(entry));
 }
 
 void ReportRows::takeOutPrecompressed(const Compression& compression)

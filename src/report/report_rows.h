@@ -7,6 +7,7 @@
 #include "report/report_settings.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -40,10 +41,15 @@ public:
     // The encoding the row is sent with; None when it is sent as it is.
     ContentEncoding encoding(int index) const;
     ResourceType type(int index) const;
+    // A page's own references decide types where the extension cannot (a stylesheet link to
+    // "style.php"); the types given here win over the extension's.
+    void setTypesByPath(QHash<QByteArray, ResourceType> types) { typesByPath_ = std::move(types); }
     bool millisecondTexts() const { return millisecondTexts_; }
 
     // German messages, one for each path that could not be taken or read.
     const QStringList& problems() const { return problems_; }
+    // A problem found outside the walk, such as a page's missing reference.
+    void addProblem(const QString& problem);
 
 private:
     struct RowPlace
@@ -55,6 +61,7 @@ private:
     void expandPaths(const QList<QByteArray>& paths, const std::vector<quint32>& topEntries);
     bool putInTreeOrder();
     void putInPathOrder();
+    void putInGivenOrder(const std::vector<quint32>& topEntries);
     void sortByValue(ReportSort sort, bool descending);
     // Finds precompressed files beside their originals and compresses the rest, keeping the
     // transfer sizes beside the rows.
@@ -77,6 +84,7 @@ private:
     ContentEncoding encoding_ = ContentEncoding::None;
     // Beside order_, position for position; empty without compression.
     std::vector<Transfer> transfer_;
+    QHash<QByteArray, ResourceType> typesByPath_;
     QStringList problems_;
 
     mutable int shownIndex_ = -1;

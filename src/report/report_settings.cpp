@@ -252,9 +252,39 @@ Parsed<Compression> parseCompression(const QString& text)
     return compression;
 }
 
+Parsed<double> parseDevicePixelRatio(const QString& text)
+{
+    QString digits = text.trimmed();
+    if (digits.endsWith(QLatin1Char('x')))
+        digits.chop(1);
+    digits.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double value = digits.toDouble(&ok);
+    if (!ok || !(value > 0.0) || value > 16.0)
+        return QStringLiteral("Das Pixelverhältnis \"%1\" ist keine Zahl über 0 bis 16, "
+                              "zum Beispiel 1, 1.5 oder 2.")
+            .arg(text);
+    return value;
+}
+
+Parsed<int> parseViewportWidth(const QString& text)
+{
+    QString digits = text.trimmed();
+    if (digits.endsWith(QLatin1String("px")))
+        digits.chop(2);
+    bool ok = false;
+    const int value = digits.toInt(&ok);
+    if (!ok || value < 1 || value > 100000)
+        return QStringLiteral("Die Breite \"%1\" ist keine ganze Zahl von 1 bis 100000 Pixeln.")
+            .arg(text);
+    return value;
+}
+
 QString sortName(ReportSort sort)
 {
     switch (sort) {
+    case ReportSort::Page:
+        return QStringLiteral("page");
     case ReportSort::Size:
         return QStringLiteral("size");
     case ReportSort::Date:

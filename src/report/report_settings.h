@@ -2,13 +2,16 @@
 
 #include "core/transfer/content_encoding.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
 #include <optional>
 #include <variant>
 
-enum class ReportSort { Name, Size, Date, Time };
+// Page is the order a browser meets a page's files in; it is page mode's first order.
+enum class ReportSort { Name, Size, Date, Time, Page };
 enum class ReportFormat { Text, Csv, Json };
 
 // What a report run measures with and how it prints; the defaults are the window's first start.
@@ -31,6 +34,15 @@ struct ReportSettings
     std::optional<qint64> fileBudgetMs;
     std::optional<qint64> sizeBudgetBytes;     // the total transfer size
     std::optional<qint64> fileSizeBudgetBytes; // any file's transfer size
+
+    // Page mode: the rows are what these pages load, absolute paths, measured for a screen of
+    // this pixel ratio and viewport width; "/x" references count from the root.
+    QList<QByteArray> pages;
+    QByteArray pageRoot;
+    double devicePixelRatio = 1.0;
+    int viewportWidth = 1280;
+    // A Lighthouse CI budget.json, absolute; empty when none is given.
+    QByteArray budgetFile;
 
     // The download speed in bytes per second, computed like the window's recalculation.
     float speed() const;
@@ -58,5 +70,9 @@ Parsed<qint64> parseSize(const QString& option, const QString& text);
 Parsed<double> parseRoundTrip(const QString& text);
 // "none", "gzip", "br" or "zstd", optionally with ":LEVEL".
 Parsed<Compression> parseCompression(const QString& text);
+// A device pixel ratio above 0 and up to 16 ("2", "1.5", "1,5").
+Parsed<double> parseDevicePixelRatio(const QString& text);
+// A viewport width in CSS pixels, 1 to 100000.
+Parsed<int> parseViewportWidth(const QString& text);
 
 QString sortName(ReportSort sort);

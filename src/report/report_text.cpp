@@ -91,4 +91,6 @@ void writeTextReport(const ReportDocument& document, ReportOutput& out)
         for (const ResourceType type : types)
             out << typeLine(type, document.totals.type(type), settings) + QLatin1Char('\n');
     }
+    if (document.moreText)
+        document.moreText(out);
 }

@@ -1,0 +1,122 @@
+#include "core/budget/budget_check.h"
+
+#include "core/format/name_escape.h"
+
+#include <array>
+
+namespace {
+
+struct Sum
+{
+    qint64 bytes = 0;
+    qint64 count = 0;
+};
+
+struct PageSums
+{
+    std::array<Sum, ResourceTypeCount> byType;
+    Sum total;
+
+    const Sum& of(const BudgetResourceType& type) const
+    {
+        return type.total ? total : byType[std::size_t(type.type)];
+    }
+};
+
+PageSums sumsOf(const MeasuredPage& page)
+{
+    PageSums sums;
+    // A request of another host counts as what it is and as third-party, as in Lighthouse.
+    const auto add = [](Sum& sum, qint64 bytes) {
+        sum.bytes += bytes;
+        sum.count += 1;
+    };
+    for (const MeasuredRequest& request : page.requests) {
+        add(sums.byType[std::size_t(request.type)], request.transferBytes);
+        if (request.thirdParty && request.type != ResourceType::ThirdParty)
+            add(sums.byType[std::size_t(ResourceType::ThirdParty)], request.transferBytes);
+        add(sums.total, request.transferBytes);
+    }
+    return sums;
+}
+
+QString germanNumber(double value, int decimals)
+{
+    QString text = QString::number(value, 'f', decimals);
+    if (decimals > 0) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    return text.replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+} // namespace
+
+bool BudgetOutcome::exceeded() const
+{
+    for (const BudgetVerdict& verdict : verdicts) {
+        if (verdict.over)
+            return true;
+    }
+    return false;
+}
+
+BudgetOutcome checkBudgets(const BudgetList& budgets, const std::vector<MeasuredPage>& pages)
+{
+    BudgetOutcome outcome;
+    for (const Budget& budget : budgets) {
+        for (const TimingLimit& timing : budget.timings) {
+            if (!outcome.uncheckedTimings.contains(timing.metric))
+                outcome.uncheckedTimings.append(timing.metric);
+        }
+    }
+    for (const MeasuredPage& page : pages) {
+        const Budget* budget = budgetForPath(budgets, page.budgetPath);
+        if (!budget)
+            continue;
+        const PageSums sums = sumsOf(page);
+        for (const ResourceLimit& limit : budget->resourceSizes) {
+            const qint64 bytes = sums.of(limit.resourceType).bytes;
+            outcome.verdicts.push_back({page.page, limit.name, BudgetVerdict::Measure::Size,
+                                        limit.budget, bytes,
+                                        double(bytes) > limit.budget * 1024.0});
+        }
+        for (const ResourceLimit& limit : budget->resourceCounts) {
+            const qint64 count = sums.of(limit.resourceType).count;
+            outcome.verdicts.push_back({page.page, limit.name, BudgetVerdict::Measure::Count,
+                                        limit.budget, count, double(count) > limit.budget});
+        }
+    }
+    return outcome;
+}
+
+QString verdictMessage(const BudgetVerdict& verdict)
+{
+    const bool size = verdict.measure == BudgetVerdict::Measure::Size;
+    const QString measured =
+        size ? QStringLiteral("%1 KiB (%2 %3)")
+                   .arg(germanNumber(double(verdict.measured) / 1024.0, 1))
+                   .arg(verdict.measured)
+                   .arg(verdict.measured == 1 ? QStringLiteral("Byte") : QStringLiteral("Bytes"))
+             : QStringLiteral("%1 %2")
+                   .arg(verdict.measured)
+                   .arg(verdict.measured == 1 ? QStringLiteral("Anfrage")
+                                              : QStringLiteral("Anfragen"));
+    const QString limit = size ? germanNumber(verdict.limit, 3) + QStringLiteral(" KiB")
+                               : germanNumber(verdict.limit, 3) + QStringLiteral(" Anfragen");
+    return QStringLiteral("%1 der Budgetdatei: Seite '%2', %3 %4: %5, erlaubt %6")
+        .arg(verdict.over ? QStringLiteral("Über dem Budget") : QStringLiteral("Im Budget"),
+             escapeName(verdict.page, true), verdict.resourceType,
+             size ? QStringLiteral("Größe") : QStringLiteral("Anzahl"), measured, limit);
+}
+
+QString uncheckedTimingsMessage(const BudgetOutcome& outcome)
+{
+    if (outcome.uncheckedTimings.isEmpty())
+        return {};
+    return QStringLiteral("Hinweis: Zeitbudgets (%1) lassen sich ohne Browser nicht messen und "
+                          "werden nicht geprüft.")
+        .arg(outcome.uncheckedTimings.join(u", "));
+}

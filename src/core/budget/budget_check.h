@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/budget/budget_file.h"
+#include "core/rows/resource_type.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// One request of a page as measured. Transfer size is what the budgets limit; where nothing is
+// known about compression it is the file's size, and another host's files cost nothing here,
+// since they are never fetched.
+struct MeasuredRequest
+{
+    ResourceType type = ResourceType::Other; // what the request is (script, image, …)
+    bool thirdParty = false;
+    qint64 transferBytes = 0;
+};
+
+struct MeasuredPage
+{
+    QByteArray page;    // the file, for messages
+    QString budgetPath; // "/" and the path below the root, what budget paths are matched against
+    std::vector<MeasuredRequest> requests;
+};
+
+struct BudgetVerdict
+{
+    enum class Measure { Size, Count };
+    QByteArray page;
+    QString resourceType; // as the budget file names it
+    Measure measure = Measure::Size;
+    double limit = 0.0;  // KiB for sizes, requests for counts
+    qint64 measured = 0; // bytes for sizes, requests for counts
+    bool over = false;
+};
+
+struct BudgetOutcome
+{
+    std::vector<BudgetVerdict> verdicts; // every limit checked, over or not, page by page
+    QStringList uncheckedTimings;        // each metric named once
+    bool exceeded() const;
+};
+
+// Checks each page against the last budget whose path matches it; a page none matches has none.
+BudgetOutcome checkBudgets(const BudgetList& budgets, const std::vector<MeasuredPage>& pages);
+
+// "Über dem Budget der Budgetdatei: Seite '/site/index.html', script Größe: 120,5 KiB
+// (123392 Bytes), erlaubt 100 KiB"
+QString verdictMessage(const BudgetVerdict& verdict);
+// The note that timings need a browser, or empty when the budgets name none.
+QString uncheckedTimingsMessage(const BudgetOutcome& outcome);

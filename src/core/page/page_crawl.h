@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/page/srcset_choice.h"
+#include "core/rows/resource_type.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QStringList>
+
+#include <vector>
+
+// The most of one page or stylesheet that is read; the rest of a larger file is left unread
+// with a problem line, so that no page can take unbounded time or memory. The file still
+// counts with its whole size.
+inline constexpr qint64 PageInputLimit = 4 * 1024 * 1024;
+
+struct PageOptions
+{
+    QByteArray root; // absolute; where "/x" references count from
+    ScreenModel screen;
+    qint64 inputLimit = PageInputLimit;
+};
+
+struct PageResource
+{
+    QByteArray path;                         // the file, absolute; for a third-party one its URL
+    ResourceType type = ResourceType::Other; // ThirdParty for another host's
+    // What the request would be in a browser, for the budgets: for a local file its type, for a
+    // third-party one what its element makes of it (a script, an image, …).
+    ResourceType requestType = ResourceType::Other;
+    bool isThirdParty() const { return type == ResourceType::ThirdParty; }
+};
+
+struct CrawledPage
+{
+    QByteArray path;
+    std::vector<int> resources; // into PageCrawl::resources: the page first, each once
+};
+
+struct PageCrawl
+{
+    // Every file any of the pages loads, each once, in the order a browser meets them: a page,
+    // then its references in document order, with what a stylesheet or a frame loads right
+    // after it.
+    std::vector<PageResource> resources;
+    std::vector<CrawledPage> pages;
+    QStringList problems; // German, one per missing reference, file cut short or unreadable
+};
+
+// Follows what each page makes a browser load, from the files alone: nothing is fetched from
+// another host. A page that does not exist is a problem and has no files.
+PageCrawl crawlPages(const QList<QByteArray>& pages, const PageOptions& options);

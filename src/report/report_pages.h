@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/budget/budget_check.h"
+#include "core/page/page_crawl.h"
+#include "report/report_output.h"
+#include "report/report_rows.h"
+#include "report/report_settings.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <vector>
+
+// Page mode and budget files in the report: the crawl whose local files become the rows, each
+// page's files and totals, and the pages as the budgets measure them.
+class ReportPages
+{
+public:
+    // Follows the settings' pages; without pages there is nothing to follow.
+    void crawl(const ReportSettings& settings);
+    bool active() const { return active_; }
+    // The files of all pages, each once, in the order a browser meets them.
+    QList<QByteArray> localFiles() const;
+    const QStringList& problems() const { return crawl_.problems; }
+
+    // Each page with its requests; without pages the whole report as one page "/", so that a
+    // budget file applies to it.
+    std::vector<MeasuredPage> measuredPages(const ReportRows& rows) const;
+
+    // The type each local file has by the references that load it.
+    QHash<QByteArray, ResourceType> typesByPath() const;
+
+    // The JSON fields of page mode and the budget file's unchecked timings, each starting
+    // with ",".
+    void writeJsonFields(ReportOutput& out, const ReportRows& rows, const ReportSettings& settings,
+                         const BudgetOutcome* budgets) const;
+    // The text report's lines for the pages and the files of other hosts.
+    void writeText(ReportOutput& out, const ReportRows& rows) const;
+
+private:
+    QHash<QByteArray, int> rowIndex(const ReportRows& rows) const;
+
+    bool active_ = false;
+    QByteArray root_;
+    PageCrawl crawl_;
+};
+
+// The budget file's verdicts as entries of the JSON budgets list, compact JSON objects.
+std::vector<QByteArray> budgetFileJsonEntries(const BudgetOutcome& budgets);

@@ -1,0 +1,383 @@
+// Page mode's core: URLs as a browser reads them from files, the CSS references, the srcset
+// choice, and the crawl over a real site on disk compared with a hand-written list, plus pages
+// made to hurt a parser.
+
+#include "core/page/css_references.h"
+#include "core/page/html_depth_guard.h"
+#include "core/page/page_crawl.h"
+#include "core/page/page_url.h"
+#include "core/page/srcset_choice.h"
+#include "file_tree_support.h"
+#include "page_fixture.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QByteArray kindName(ResolvedUrl::Kind kind)
+{
+    switch (kind) {
+    case ResolvedUrl::Kind::Local:
+        return "local";
+    case ResolvedUrl::Kind::ThirdParty:
+        return "third-party";
+    case ResolvedUrl::Kind::LeavesRoot:
+        return "leaves-root";
+    case ResolvedUrl::Kind::Ignored:
+        return "ignored";
+    }
+    return {};
+}
+
+// The crawl's files for one page as "path type" lines, paths below `root`.
+QList<ExpectedFile> filesOf(const PageCrawl& crawl, int page, const QByteArray& root)
+{
+    QList<ExpectedFile> files;
+    for (const int index : crawl.pages[std::size_t(page)].resources) {
+        const PageResource& resource = crawl.resources[std::size_t(index)];
+        const QByteArray path =
+            resource.isThirdParty() ? resource.path : resource.path.mid(root.size() + 1);
+        files.append(ExpectedFile{path, resourceTypeName(resource.type)});
+    }
+    return files;
+}
+
+QByteArray listText(const QList<ExpectedFile>& files)
+{
+    QByteArray text;
+    for (const ExpectedFile& file : files)
+        text += file.path + ' ' + file.type + '\n';
+    return text;
+}
+
+} // namespace
+
+class PageCrawlTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void urls_data();
+    void urls();
+    void cssReferences_data();
+    void cssReferences();
+    void srcset_data();
+    void srcset();
+    void fixtureSite();
+    void hostilePages_data();
+    void hostilePages();
+    void nestingLimitKeepsWhatLoads();
+};
+
+void PageCrawlTest::urls_data()
+{
+    QTest::addColumn<QByteArray>("reference");
+    QTest::addColumn<QByteArray>("remoteBase");
+    QTest::addColumn<QByteArray>("kind");
+    QTest::addColumn<QByteArray>("result");
+
+    // The document is /site/a/page.html below the root /site.
+    QTest::newRow("relative") << QByteArray("img/x.png") << QByteArray() << QByteArray("local")
+                              << QByteArray("/site/a/img/x.png");
+    QTest::newRow("root-relative") << QByteArray("/img/x.png") << QByteArray()
+                                   << QByteArray("local") << QByteArray("/site/img/x.png");
+    QTest::newRow("query, fragment, white space and line breaks")
+        << QByteArray("  im\ng/x.png?v=2#top \t") << QByteArray() << QByteArray("local")
+        << QByteArray("/site/a/img/x.png");
+    QTest::newRow("percent-escapes decoded after the dots")
+        << QByteArray("b/%2e%2e/%C3%BC%20x.png") << QByteArray() << QByteArray("local")
+        << QByteArray("/site/a/\xC3\xBC x.png");
+    QTest::newRow("an escaped slash stays")
+        << QByteArray("a%2Fb.png") << QByteArray() << QByteArray("local")
+        << QByteArray("/site/a/a%2Fb.png");
+    QTest::newRow("up and back in") << QByteArray("../a/./x.png") << QByteArray()
+                                    << QByteArray("local") << QByteArray("/site/a/x.png");
+    QTest::newRow("leaves the root") << QByteArray("../../site/x.png") << QByteArray()
+                                     << QByteArray("leaves-root") << QByteArray("/site/x.png");
+    QTest::newRow("root-relative cannot climb")
+        << QByteArray("/../etc/x") << QByteArray() << QByteArray("leaves-root")
+        << QByteArray("/etc/x");
+    QTest::newRow("backslashes") << QByteArray("img\\x.png") << QByteArray() << QByteArray("local")
+                                 << QByteArray("/site/a/img/x.png");
+    QTest::newRow("https") << QByteArray("HTTPS://cdn.example.com/x.js?a#b") << QByteArray()
+                           << QByteArray("third-party")
+                           << QByteArray("HTTPS://cdn.example.com/x.js");
+    QTest::newRow("protocol-relative")
+        << QByteArray("//cdn.example.com/x.js") << QByteArray() << QByteArray("third-party")
+        << QByteArray("https://cdn.example.com/x.js");
+    QTest::newRow("remote base") << QByteArray("x.js") << QByteArray("https://cdn.example.com/v1/")
+                                 << QByteArray("third-party")
+                                 << QByteArray("https://cdn.example.com/v1/x.js");
+    QTest::newRow("data") << QByteArray("data:image/png;base64,AAAA") << QByteArray()
+                          << QByteArray("ignored") << QByteArray();
+    QTest::newRow("javascript") << QByteArray(" javascript:void(0)") << QByteArray()
+                                << QByteArray("ignored") << QByteArray();
+    QTest::newRow("fragment only")
+        << QByteArray("#gradient") << QByteArray() << QByteArray("ignored") << QByteArray();
+    QTest::newRow("empty") << QByteArray("  ") << QByteArray() << QByteArray("ignored")
+                           << QByteArray();
+}
+
+void PageCrawlTest::urls()
+{
+    QFETCH(QByteArray, reference);
+    QFETCH(QByteArray, remoteBase);
+    QFETCH(QByteArray, kind);
+    QFETCH(QByteArray, result);
+    const ResolvedUrl resolved = resolveUrl(reference, UrlBase{"/site/a", remoteBase}, "/site");
+    QCOMPARE(kindName(resolved.kind), kind);
+    QCOMPARE(resolved.kind == ResolvedUrl::Kind::ThirdParty ? resolved.url : resolved.path, result);
+}
+
+void PageCrawlTest::cssReferences_data()
+{
+    QTest::addColumn<QByteArray>("css");
+    QTest::addColumn<bool>("inAttribute");
+    QTest::addColumn<QByteArray>("expected"); // "@" marks an import
+
+    QTest::newRow("imports before rules only")
+        << QByteArray("@charset \"utf-8\"; @IMPORT url(a.css); @import 'b.css' screen;\n"
+                      "@layer base; @import \"c.css\"; p { color: red } @import 'late.css';")
+        << false << QByteArray("@a.css @b.css @c.css");
+    QTest::newRow("url forms")
+        << QByteArray("a { background: url( x.png ) } b { background: URL(\"y z.png\") }\n"
+                      "c { background: url('q.png') } d { mask: url(  'r.svg'  ) }")
+        << false << QByteArray("x.png y z.png q.png r.svg");
+    QTest::newRow("comments and strings hide urls")
+        << QByteArray("/* url(a.png) @import 'x.css'; */ a::before { content: \"url(b.png)\" }\n"
+                      "b { content: 'it\\'s url(c.png)' } d { background: url(d.png) }")
+        << false << QByteArray("d.png");
+    QTest::newRow("escapes") << QByteArray("a { background: url(a\\ b\\).png) }\n"
+                                           "b { background: url(\"\\63 .png\") }")
+                             << false << QByteArray("a b).png c.png");
+    QTest::newRow("bad url and unclosed comment")
+        << QByteArray("a { background: url(a b.png) } b { background: url(ok.png) } /* url(x)")
+        << false << QByteArray("ok.png");
+    QTest::newRow("a style attribute imports nothing")
+        << QByteArray("@import 'x.css'; background: url(y.png)") << true << QByteArray("y.png");
+    QTest::newRow("other functions")
+        << QByteArray("a { background: myurl(x.png), url(y.png) }") << false << QByteArray("y.png");
+}
+
+void PageCrawlTest::cssReferences()
+{
+    QFETCH(QByteArray, css);
+    QFETCH(bool, inAttribute);
+    QFETCH(QByteArray, expected);
+    QList<QByteArray> found;
+    for (const CssReference& reference : ::cssReferences(css, inAttribute))
+        found.append((reference.isImport ? "@" : "") + reference.url);
+    QCOMPARE(found.join(' '), expected);
+}
+
+void PageCrawlTest::srcset_data()
+{
+    QTest::addColumn<QByteArray>("srcset");
+    QTest::addColumn<QByteArray>("fallback");
+    QTest::addColumn<double>("dpr");
+    QTest::addColumn<int>("viewport");
+    QTest::addColumn<QByteArray>("expected");
+
+    const QByteArray densities("a.png 1x, b.png 2x, c.png 3x");
+    QTest::newRow("1x") << densities << QByteArray() << 1.0 << 1280 << QByteArray("a.png");
+    QTest::newRow("between takes the next denser")
+        << densities << QByteArray() << 1.5 << 1280 << QByteArray("b.png");
+    QTest::newRow("above all takes the densest")
+        << densities << QByteArray() << 4.0 << 1280 << QByteArray("c.png");
+    QTest::newRow("src is the 1x candidate")
+        << QByteArray("b.png 2x") << QByteArray("src.png") << 1.0 << 1280 << QByteArray("src.png");
+    QTest::newRow("src loses to a written 1x")
+        << QByteArray("b.png 2x, a.png") << QByteArray("src.png") << 1.0 << 1280
+        << QByteArray("a.png");
+    const QByteArray widths("s.jpg 640w, m.jpg 1280w, l.jpg 1920w");
+    QTest::newRow("widths at the viewport")
+        << widths << QByteArray("src.jpg") << 1.0 << 1280 << QByteArray("m.jpg");
+    QTest::newRow("widths on a small screen")
+        << widths << QByteArray() << 1.0 << 600 << QByteArray("s.jpg");
+    QTest::newRow("widths times the ratio")
+        << widths << QByteArray() << 2.0 << 800 << QByteArray("l.jpg");
+    QTest::newRow("commas inside a URL")
+        << QByteArray("a,b.png 1x,c.png 2x") << QByteArray() << 2.0 << 1280 << QByteArray("c.png");
+    QTest::newRow("an invalid descriptor drops the candidate")
+        << QByteArray("a.png 1q, b.png 2x") << QByteArray() << 1.0 << 1280 << QByteArray("b.png");
+    QTest::newRow("empty") << QByteArray(" , ") << QByteArray() << 1.0 << 1280 << QByteArray();
+}
+
+void PageCrawlTest::srcset()
+{
+    QFETCH(QByteArray, srcset);
+    QFETCH(QByteArray, fallback);
+    QFETCH(double, dpr);
+    QFETCH(int, viewport);
+    QFETCH(QByteArray, expected);
+    const std::optional<QByteArray> chosen =
+        chooseSrcsetCandidate(srcset, ScreenModel{dpr, viewport}, fallback);
+    QCOMPARE(chosen.value_or(QByteArray()), expected);
+}
+
+void PageCrawlTest::fixtureSite()
+{
+    QTemporaryDir temporary;
+    const QByteArray root = bytes(makePageFixture(temporary.path()));
+    const PageCrawl crawl =
+        crawlPages({root + "/index.html", root + "/other/page.html"}, PageOptions{root, {}});
+
+    QCOMPARE(crawl.pages.size(), std::size_t(2));
+    QCOMPARE(listText(filesOf(crawl, 0, root)), listText(expectedIndexFiles()));
+    QCOMPARE(listText(filesOf(crawl, 1, root)), listText(expectedOtherPageFiles()));
+
+    // The union: the first page's files, then what only the second page loads.
+    QList<ExpectedFile> all = expectedIndexFiles();
+    all.append(ExpectedFile{"other/page.html", "document"});
+    all.append(ExpectedFile{"js/module.mjs", "script"});
+    QList<ExpectedFile> union_;
+    for (const PageResource& resource : crawl.resources) {
+        union_.append(ExpectedFile{resource.isThirdParty() ? resource.path
+                                                           : resource.path.mid(root.size() + 1),
+                                   resourceTypeName(resource.type)});
+    }
+    QCOMPARE(listText(union_), listText(all));
+    QCOMPARE(crawl.resources[10].requestType, ResourceType::Script);
+
+    QCOMPARE(crawl.problems.size(), 2);
+    QVERIFY2(crawl.problems[0].contains(QLatin1String("index.html")) &&
+                 crawl.problems[0].contains(QLatin1String("'img/missing.png'")),
+             qPrintable(crawl.problems[0]));
+    QVERIFY2(crawl.problems[1].contains(QLatin1String("page.html")) &&
+                 crawl.problems[1].contains(QLatin1String("'../../outside.png'")) &&
+                 crawl.problems[1].contains(QLatin1String("Stammordner")),
+             qPrintable(crawl.problems[1]));
+
+    // A denser screen takes other candidates.
+    const PageCrawl dense =
+        crawlPages({root + "/index.html"}, PageOptions{root, ScreenModel{2.0, 1280}});
+    QByteArray images;
+    for (const ExpectedFile& file : filesOf(dense, 0, root)) {
+        if (file.path.contains("photo") || file.path.startsWith("img/w-") ||
+            file.path.startsWith("img/large"))
+            images += file.path + ' ';
+    }
+    // The plain img of photo-1x.jpg further down still loads it.
+    QCOMPARE(images,
+             QByteArray("img/photo-2x.jpg img/w-1920.jpg img/large-2x.webp img/photo-1x.jpg "));
+}
+
+void PageCrawlTest::hostilePages_data()
+{
+    QTest::addColumn<QByteArrayList>("files"); // name, content, name, content, …
+    QTest::addColumn<QByteArrayList>("pages");
+    QTest::addColumn<QByteArray>("expected"); // the union, below the root
+    QTest::addColumn<int>("problems");
+
+    QTest::newRow("200,000 unclosed divs, then an image")
+        << QByteArrayList{"deep.html",
+                          QByteArray("<!DOCTYPE html><body>") +
+                              QByteArray("<div>").repeated(200000) + "<img src=found.png>",
+                          "found.png", "x"}
+        << QByteArrayList{"deep.html"} << QByteArray("deep.html found.png") << 0;
+    QTest::newRow("200,000 unclosed formatting elements")
+        << QByteArrayList{"bold.html",
+                          QByteArray("<b><i><a href=x>").repeated(70000) + "<img src=found.png>",
+                          "found.png", "x"}
+        << QByteArrayList{"bold.html"} << QByteArray("bold.html found.png") << 0;
+    // Each of these hides deep nesting from a careless pre-reading of the page, and would cost
+    // the parser minutes if it got through.
+    const QByteArray divs = QByteArray("<div>").repeated(200000);
+    QTest::newRow("nested objects, then nested svg")
+        << QByteArrayList{"objects.html",
+                          QByteArray("<object>").repeated(100000) + "<svg>" +
+                              QByteArray("<g>").repeated(100000) + "</svg><img src=found.png>",
+                          "found.png", "x"}
+        << QByteArrayList{"objects.html"} << QByteArray("objects.html found.png") << 0;
+    QTest::newRow("a quote outside an attribute value, a comment ended by --!>, a script")
+        << QByteArrayList{"tricks.html",
+                          "<p x'>" + divs + "'<!-- --!>" + divs +
+                              "<script>x = \"<a href='\";</script>" + divs +
+                              "'><img src=found.png>",
+                          "found.png", "x"}
+        << QByteArrayList{"tricks.html"} << QByteArray("tricks.html found.png") << 0;
+    QTest::newRow("deep unclosed templates hide what follows")
+        << QByteArrayList{"templates.html",
+                          "<img src=found.png>" + QByteArray("<div>").repeated(600) +
+                              QByteArray("<TEMPLATE>").repeated(1000) + "<img src=hidden.png>",
+                          "found.png",
+                          "x",
+                          "hidden.png",
+                          "x"}
+        << QByteArrayList{"templates.html"} << QByteArray("templates.html found.png") << 0;
+    QTest::newRow("a stylesheet importing itself")
+        << QByteArrayList{"page.html",
+                          "<link rel=stylesheet href=self.css>",
+                          "self.css",
+                          "@import 'self.css'; @import url(./self.css?again);"
+                          "body { background: url(bg.png) }",
+                          "bg.png",
+                          "x"}
+        << QByteArrayList{"page.html"} << QByteArray("page.html self.css bg.png") << 0;
+    QTest::newRow("two pages framing each other")
+        << QByteArrayList{"a.html", "<iframe src=b.html></iframe><img src=a.png>",
+                          "b.html", "<iframe src=a.html></iframe><img src=b.png>",
+                          "a.png",  "x",
+                          "b.png",  "x"}
+        << QByteArrayList{"a.html", "b.html"} << QByteArray("a.html b.html b.png a.png") << 0;
+}
+
+void PageCrawlTest::hostilePages()
+{
+    QFETCH(QByteArrayList, files);
+    QFETCH(QByteArrayList, pages);
+    QFETCH(QByteArray, expected);
+    QFETCH(int, problems);
+    QTemporaryDir temporary;
+    const QByteArray root = bytes(temporary.path());
+    for (qsizetype i = 0; i + 1 < files.size(); i += 2)
+        writeTextFile(temporary.filePath(QString::fromUtf8(files[i])), files[i + 1]);
+    QList<QByteArray> pagePaths;
+    for (const QByteArray& page : pages)
+        pagePaths.append(root + '/' + page);
+
+    const PageCrawl crawl = crawlPages(pagePaths, PageOptions{root, {}});
+    QByteArrayList found;
+    for (const PageResource& resource : crawl.resources)
+        found.append(resource.path.mid(root.size() + 1));
+    QCOMPARE(found.join(' '), expected);
+    QCOMPARE(crawl.problems.size(), problems);
+    for (const CrawledPage& page : crawl.pages)
+        QCOMPARE(page.resources.size(), crawl.resources.size());
+}
+
+void PageCrawlTest::nestingLimitKeepsWhatLoads()
+{
+    // Beyond the limit: a styled div keeps its style, a template still hides its image, script
+    // text is not read as tags, and a 50 MB page is read up to the input limit only.
+    QTemporaryDir temporary;
+    const QByteArray root = bytes(temporary.path());
+    const QByteArray deep = QByteArray("<div><p><span>").repeated(HtmlNestingLimit) +
+                            "<div style=\"background:url(styled.png)\"><template><img "
+                            "src=hidden.png></template><script>document.write('<div>"
+                            "<img src=scripted.png>')</script><img src=after.png></div>";
+    writeTextFile(temporary.filePath(QStringLiteral("deep.html")), deep);
+    QByteArray big = "<img src=early.png>" +
+                     QByteArray("<p>Text</p>\n").repeated(50 * 1024 * 1024 / 12) +
+                     "<img src=late.png>";
+    writeTextFile(temporary.filePath(QStringLiteral("big.html")), big);
+    big.clear();
+    for (const char* name :
+         {"styled.png", "hidden.png", "scripted.png", "after.png", "early.png", "late.png"})
+        writeTextFile(temporary.filePath(QString::fromLatin1(name)), "x");
+
+    const PageCrawl crawl =
+        crawlPages({root + "/deep.html", root + "/big.html"}, PageOptions{root, {}});
+    QByteArrayList found;
+    for (const PageResource& resource : crawl.resources)
+        found.append(resource.path.mid(root.size() + 1));
+    QCOMPARE(found.join(' '), QByteArray("deep.html styled.png after.png big.html early.png"));
+    QCOMPARE(crawl.problems.size(), 1);
+    QVERIFY2(crawl.problems[0].contains(QLatin1String("big.html")) &&
+                 crawl.problems[0].contains(QLatin1String("4 MiB")),
+             qPrintable(crawl.problems[0]));
+}
+
+QTEST_GUILESS_MAIN(PageCrawlTest)
+#include "tst_page_crawl.moc"

@@ -1,0 +1,233 @@
+// Page mode and budget files through the real program: the rows and each page's files in JSON,
+// the exit codes, and the German lines on standard error.
+
+#include "file_tree_support.h"
+#include "page_fixture.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Run
+{
+    int code = -1;
+    QByteArray out;
+    QString err;
+};
+
+Run runProgram(const QString& folder, const QStringList& arguments)
+{
+    QProcess program;
+    program.setWorkingDirectory(folder);
+    program.start(QStringLiteral(LADEUHR_PROGRAM), arguments);
+    if (!program.waitForFinished(60000) || program.exitStatus() != QProcess::NormalExit)
+        qFatal("ladeuhr did not finish");
+    return {program.exitCode(), program.readAllStandardOutput(),
+            QString::fromUtf8(program.readAllStandardError())};
+}
+
+QStringList strings(const QJsonArray& array, const QString& key, const QString& prefix)
+{
+    QStringList found;
+    for (const QJsonValue& value : array) {
+        const QJsonObject object = value.toObject();
+        const QString text = object.contains(key) ? object.value(key).toString()
+                                                  : object.value(QStringLiteral("url")).toString();
+        found.append(text.startsWith(prefix) ? text.mid(prefix.size()) : text);
+    }
+    return found;
+}
+
+} // namespace
+
+class PageReportTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fixturePages();
+    void budgetFiles_data();
+    void budgetFiles();
+    void usageErrors_data();
+    void usageErrors();
+};
+
+void PageReportTest::fixturePages()
+{
+    QTemporaryDir temporary;
+    const QString root = makePageFixture(temporary.path());
+    const Run run = runProgram(root, {QStringLiteral("--report"), QStringLiteral("--page"),
+                                      QStringLiteral("index.html"), QStringLiteral("--page"),
+                                      QStringLiteral("other/page.html"), QStringLiteral("--format"),
+                                      QStringLiteral("json")});
+    // A missing image and a reference above the root: reported, and the rest still measured.
+    QCOMPARE(run.code, 2);
+    QVERIFY2(run.err.contains(QLatin1String("'img/missing.png'")), qPrintable(run.err));
+    QVERIFY2(run.err.contains(QLatin1String("'../../outside.png'")), qPrintable(run.err));
+
+    const QJsonObject document = QJsonDocument::fromJson(run.out).object();
+    QCOMPARE(document.value(QStringLiteral("settings")).toObject().value(QStringLiteral("sort")),
+             QJsonValue(QStringLiteral("page")));
+    QStringList expectedRows;
+    QStringList expectedIndex;
+    for (const ExpectedFile& file : expectedIndexFiles()) {
+        expectedIndex.append(QString::fromUtf8(file.path));
+        if (file.type != "third-party")
+            expectedRows.append(QString::fromUtf8(file.path));
+    }
+    expectedRows << QStringLiteral("other/page.html") << QStringLiteral("js/module.mjs");
+    const QString prefix = root + QLatin1Char('/');
+    QCOMPARE(
+        strings(document.value(QStringLiteral("rows")).toArray(), QStringLiteral("path"), prefix),
+        expectedRows);
+
+    const QJsonArray pages = document.value(QStringLiteral("pages")).toArray();
+    QCOMPARE(pages.size(), 2);
+    const QJsonObject index = pages[0].toObject();
+    QCOMPARE(index.value(QStringLiteral("path")).toString(), QStringLiteral("/index.html"));
+    QCOMPARE(
+        strings(index.value(QStringLiteral("files")).toArray(), QStringLiteral("path"), prefix),
+        expectedIndex);
+    const QJsonObject totals = index.value(QStringLiteral("totals")).toObject();
+    QCOMPARE(totals.value(QStringLiteral("third_party")).toInt(), 2);
+    QCOMPARE(totals.value(QStringLiteral("files")).toInt(), expectedIndex.size() - 2);
+    QCOMPARE(pages[1].toObject().value(QStringLiteral("path")).toString(),
+             QStringLiteral("/other/page.html"));
+    QCOMPARE(document.value(QStringLiteral("problems")).toArray().size(), 2);
+
+    // The text report names the pages and the other hosts' files it did not load.
+    const Run text = runProgram(
+        root, {QStringLiteral("--report"), QStringLiteral("--page"), QStringLiteral("index.html")});
+    QVERIFY(text.out.contains("  /index.html: "));
+    QVERIFY(text.out.contains("  https://cdn.example.com/lib.js\n"));
+}
+
+void PageReportTest::budgetFiles_data()
+{
+    QTest::addColumn<QByteArray>("budget");
+    QTest::addColumn<bool>("pageMode");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message"); // a part of standard error; empty: nothing there
+
+    // The site: page.html (64 bytes) loads app.js (20,480 bytes) and one script of another host.
+    QTest::newRow("within") << QByteArray(R"([{"resourceSizes": [{"resourceType": "script",
+                              "budget": 20}], "resourceCounts": [{"resourceType": "total",
+                              "budget": 3}]}])")
+                            << true << 0 << QString();
+    QTest::newRow("over in size")
+        << QByteArray(R"([{"path": "/page.html$", "resourceSizes": [{"resourceType": "script",
+                         "budget": 19.5}]}])")
+        << true << 1
+        << QStringLiteral("Über dem Budget der Budgetdatei: Seite '%1/page.html', script Größe: "
+                          "20 KiB (20480 Bytes), erlaubt 19,5 KiB");
+    QTest::newRow("over in third-party requests")
+        << QByteArray(R"([{"resourceCounts": [{"resourceType": "third-party", "budget": 0}]}])")
+        << true << 1 << QStringLiteral("third-party Anzahl: 1 Anfrage, erlaubt 0 Anfragen");
+    QTest::newRow("a later budget for another path")
+        << QByteArray(R"([{"resourceCounts": [{"resourceType": "total", "budget": 0}]},
+                          {"path": "/blog/", "resourceCounts": [{"resourceType": "total", "budget": 9}]}])")
+        << true << 1 << QStringLiteral("total Anzahl: 3 Anfragen, erlaubt 0 Anfragen");
+    QTest::newRow("timings are only named")
+        << QByteArray(R"([{"timings": [{"metric": "largest-contentful-paint", "budget": 1}]}])")
+        << true << 0 << QStringLiteral("Zeitbudgets (largest-contentful-paint)");
+    QTest::newRow("without pages the whole report is one page")
+        << QByteArray(
+               R"([{"path": "/", "resourceCounts": [{"resourceType": "script", "budget": 0}]}])")
+        << false << 1 << QStringLiteral("Seite '/', script Anzahl: 1 Anfrage");
+    QTest::newRow("unknown key") << QByteArray(R"([{"resourceSize": []}])") << true << 2
+                                 << QStringLiteral("unbekannte Schlüssel: \"resourceSize\"");
+    QTest::newRow("bad path pattern") << QByteArray(R"([{"path": "page.html"}])") << true << 2
+                                      << QStringLiteral("muss mit \"/\" beginnen");
+}
+
+void PageReportTest::budgetFiles()
+{
+    QFETCH(QByteArray, budget);
+    QFETCH(bool, pageMode);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    QTemporaryDir temporary;
+    const QString site = temporary.filePath(QStringLiteral("site"));
+    writeTextFile(site + QStringLiteral("/page.html"),
+                  "<script src=app.js></script><script src=//cdn.example.com/a.js></script>");
+    makeFile(site + QStringLiteral("/app.js"), 20480);
+    writeTextFile(temporary.filePath(QStringLiteral("budget.json")), budget);
+
+    QStringList arguments{QStringLiteral("--report"), QStringLiteral("--budget-file"),
+                          QStringLiteral("budget.json"), QStringLiteral("--format"),
+                          QStringLiteral("json")};
+    if (pageMode)
+        arguments << QStringLiteral("--page") << QStringLiteral("site/page.html");
+    else
+        arguments << QStringLiteral("site/app.js");
+    const Run run = runProgram(temporary.path(), arguments);
+    QCOMPARE(run.code, code);
+    if (message.isEmpty())
+        QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
+    else
+        QVERIFY2(run.err.contains(message.arg(site)), qPrintable(run.err));
+    if (code == 2) {
+        QVERIFY(run.out.isEmpty()); // a budget file that cannot be used stops before measuring
+        return;
+    }
+    // The JSON's list holds the same verdicts as standard error.
+    const QJsonArray verdicts =
+        QJsonDocument::fromJson(run.out).object().value(QStringLiteral("budgets")).toArray();
+    int over = 0;
+    for (const QJsonValue& verdict : verdicts) {
+        QCOMPARE(verdict.toObject().value(QStringLiteral("source")).toString(),
+                 QStringLiteral("budget-file"));
+        over += verdict.toObject().value(QStringLiteral("held")).toBool() ? 0 : 1;
+    }
+    QCOMPARE(over, int(run.err.count(QStringLiteral("Über dem Budget"))));
+    QCOMPARE(over > 0, code == 1);
+}
+
+void PageReportTest::usageErrors_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("root without page")
+        << QStringList{QStringLiteral("--root"), QStringLiteral("."), QStringLiteral("x.html")}
+        << QStringLiteral("--root gilt nur mit --page");
+    QTest::newRow("pages and paths")
+        << QStringList{QStringLiteral("--page"), QStringLiteral("a.html"), QStringLiteral("b")}
+        << QStringLiteral("weitere Pfade");
+    QTest::newRow("page outside the root")
+        << QStringList{QStringLiteral("--page"), QStringLiteral("a.html"), QStringLiteral("--root"),
+                       QStringLiteral("sub")}
+        << QStringLiteral("liegt nicht im Stammordner");
+    QTest::newRow("bad ratio") << QStringList{QStringLiteral("--page"), QStringLiteral("a.html"),
+                                              QStringLiteral("--dpr"), QStringLiteral("0")}
+                               << QStringLiteral("Pixelverhältnis");
+    QTest::newRow("bad viewport") << QStringList{QStringLiteral("--page"), QStringLiteral("a.html"),
+                                                 QStringLiteral("--viewport"),
+                                                 QStringLiteral("wide")}
+                                  << QStringLiteral("Breite \"wide\"");
+    QTest::newRow("missing budget file")
+        << QStringList{QStringLiteral("--page"), QStringLiteral("a.html"),
+                       QStringLiteral("--budget-file"), QStringLiteral("none.json")}
+        << QStringLiteral("konnte nicht gelesen werden");
+}
+
+void PageReportTest::usageErrors()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    QTemporaryDir temporary;
+    writeTextFile(temporary.filePath(QStringLiteral("a.html")), "<p>");
+    const Run run =
+        runProgram(temporary.path(), QStringList{QStringLiteral("--report")} + arguments);
+    QCOMPARE(run.code, 2);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    QVERIFY(run.out.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(PageReportTest)
+#include "tst_page_report.moc"
