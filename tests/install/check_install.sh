@@ -48,7 +48,7 @@ grep -qx 'MimeType=inode/directory;' "$desktop" ||
 grep -qx 'StartupWMClass=Ladeuhr' "$desktop" || fail "the desktop entry names no window class"
 # Whatever uninstalls by the manifest must find the link as well as the program.
 manifest="$build_dir/install_manifest.txt"
-grep -qx "$root/bin/ladeuhr" "$manifest" || fail "the install manifest does not list bin/ladeuhr"
-grep -qx "$root/lib/ladeuhr/ladeuhr" "$manifest" || fail "the install manifest does not list the program"
+grep -qx "$prefix/bin/ladeuhr" "$manifest" || fail "the install manifest does not list bin/ladeuhr"
+grep -qx "$prefix/lib/ladeuhr/ladeuhr" "$manifest" || fail "the install manifest does not list the program"
 [ -f "$root/share/man/man1/ladeuhr.1" ] || fail "manual page missing"
 echo "installed tree is complete"
