@@ -505,8 +505,10 @@ log "restart: outer ${grown_w}x$grown_h back, frame $(frame_geometry "$window")"
 close_ladeuhr Ende
 
 # --- A scaled screen: paths given at the start are listed at once, the corner exact --------------
-# 3000 and 1500 twips are 200 and 100 of Qt's pixels, 300 and 150 screen pixels at 150 %.
-sed -i -e 's/^_Left=.*/_Left=3000/' -e 's/^_Top=.*/_Top=1500/' "$settings"
+# 3000 and 1500 twips are 200 and 100 of Qt's pixels, 300 and 150 screen pixels at 150 %. The
+# window opens at its designed size, which fits there whole.
+sed -i -e 's/^_Left=.*/_Left=3000/' -e 's/^_Top=.*/_Top=1500/' -e '/^_Width=/d' -e '/^_Height=/d' \
+    "$settings"
 spawn "$work/ladeuhr-scaled.log" env QT_SCALE_FACTOR=1.5 "$ladeuhr" "$site"
 ladeuhr_pid=${pids[-1]}
 window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Ladeuhr$' | head -n 1)
