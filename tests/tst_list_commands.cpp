@@ -27,6 +27,15 @@ using Mask = std::vector<char>;
 
 const QString CopyHeader = QStringLiteral("Dateiname\tGröße\tDatum\tDauer h:mm:ss\n");
 
+// The window with its settings in a sandbox and a folder for the files to drop.
+struct Fixture
+{
+    SettingsSandbox sandbox;
+    QTemporaryDir dir;
+    CheckedWindow window;
+    Form1& w = window.form;
+};
+
 // Four files of different sizes, dropped together; the list shows them in name order.
 QStringList dropFourFiles(Form1& w, const QTemporaryDir& dir)
 {
@@ -38,28 +47,6 @@ QStringList dropFourFiles(Form1& w, const QTemporaryDir& dir)
     if (!dropFiles(w, paths))
         return {};
     return paths;
-}
-
-void selectRows(Form1& w, const Mask& mask)
-{
-    QItemSelection selection;
-    for (std::size_t row = 0; row < mask.size(); ++row) {
-        if (mask[row]) {
-            const int r = static_cast<int>(row);
-            selection.select(w.listModel()->index(r, 0),
-                             w.listModel()->index(r, FileListModel::ColumnCount - 1));
-        }
-    }
-    w.Liste()->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect |
-                                                       QItemSelectionModel::Rows);
-}
-
-QStringList rowNames(const Form1& w)
-{
-    QStringList names;
-    for (int row = 0; row < w.listModel()->rowCount(); ++row)
-        names.append(QFileInfo(w.listModel()->rowText(row)).fileName());
-    return names;
 }
 
 // What the clipboard should hold for the rows: the header, then the four shown texts per row.
@@ -150,10 +137,9 @@ void ListCommandsTest::deleteKeyRemovesTheSelectedRows()
     QFETCH(Mask, selected);
     QFETCH(QStringList, left);
 
-    SettingsSandbox sandbox;
-    QTemporaryDir dir;
-    CheckedWindow window;
-    Form1& w = window.form;
+    Fixture fixture;
+    Form1& w = fixture.w;
+    const QTemporaryDir& dir = fixture.dir;
     QCOMPARE(dropFourFiles(w, dir).size(), 4);
     QVERIFY(focusList(w));
     selectRows(w, selected);
@@ -187,10 +173,9 @@ void ListCommandsTest::copyKeyPutsTheSelectedRowsOnTheClipboard()
     QFETCH(Mask, selected);
     QFETCH(QList<int>, rows);
 
-    SettingsSandbox sandbox;
-    QTemporaryDir dir;
-    CheckedWindow window;
-    Form1& w = window.form;
+    Fixture fixture;
+    Form1& w = fixture.w;
+    const QTemporaryDir& dir = fixture.dir;
     QCOMPARE(dropFourFiles(w, dir).size(), 4);
     QVERIFY(focusList(w));
     selectRows(w, selected);
@@ -212,10 +197,9 @@ void ListCommandsTest::copyKeyPutsTheSelectedRowsOnTheClipboard()
 
 void ListCommandsTest::copyKeepsANameWithATabInOneField()
 {
-    SettingsSandbox sandbox;
-    QTemporaryDir dir;
-    CheckedWindow window;
-    Form1& w = window.form;
+    Fixture fixture;
+    Form1& w = fixture.w;
+    const QTemporaryDir& dir = fixture.dir;
     const QString path = makeFile(dir.filePath(QStringLiteral("zwei\tteile.html")), 10);
     QVERIFY(dropFiles(w, {path}));
     QVERIFY(focusList(w));
@@ -233,10 +217,9 @@ void ListCommandsTest::copyKeepsANameWithATabInOneField()
 
 void ListCommandsTest::contextMenuOffersTheListCommands()
 {
-    SettingsSandbox sandbox;
-    QTemporaryDir dir;
-    CheckedWindow window;
-    Form1& w = window.form;
+    Fixture fixture;
+    Form1& w = fixture.w;
+    const QTemporaryDir& dir = fixture.dir;
     QVERIFY(focusList(w));
 
     // On an empty list every entry is there, none of them can be chosen.
@@ -288,10 +271,9 @@ void ListCommandsTest::contextMenuOffersTheListCommands()
 
 void ListCommandsTest::rightClickOpensTheMenuForTheRowUnderThePointer()
 {
-    SettingsSandbox sandbox;
-    QTemporaryDir dir;
-    CheckedWindow window;
-    Form1& w = window.form;
+    Fixture fixture;
+    Form1& w = fixture.w;
+    const QTemporaryDir& dir = fixture.dir;
     QCOMPARE(dropFourFiles(w, dir).size(), 4);
     QVERIFY(focusList(w));
     selectRows(w, Mask{1, 0, 0, 0});

@@ -300,19 +300,20 @@ bool ListeAccessible::isRowSelected(int row) const
 
 bool ListeAccessible::selectRow(int row)
 {
-    if (!view()->model() || row < 0 || row >= rowCount())
-        return false;
-    view()->selectionModel()->select(view()->model()->index(row, 0),
-                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    return true;
+    return changeRowSelection(row, QItemSelectionModel::Select);
 }
 
 bool ListeAccessible::unselectRow(int row)
 {
+    return changeRowSelection(row, QItemSelectionModel::Deselect);
+}
+
+bool ListeAccessible::changeRowSelection(int row, QItemSelectionModel::SelectionFlag change)
+{
     if (!view()->model() || row < 0 || row >= rowCount())
         return false;
     view()->selectionModel()->select(view()->model()->index(row, 0),
-                                     QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+                                     change | QItemSelectionModel::Rows);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QAccessibleWidget>
 #include <QHash>
+#include <QItemSelectionModel>
 #include <QList>
 
 class ListeView;
@@ -61,6 +62,7 @@ private:
     // Row -1 is the header row.
     int childIndex(int row, int column) const;
     void forgetCells();
+    bool changeRowSelection(int row, QItemSelectionModel::SelectionFlag change);
 
     // Made when a screen reader first asks for them, dropped whenever the rows change.
     mutable QHash<int, QAccessible::Id> cells_;
