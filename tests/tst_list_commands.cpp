@@ -27,6 +27,18 @@ using Mask = std::vector<char>;
 
 const QString CopyHeader = QStringLiteral("Dateiname\tGröße\tDatum\tDauer h:mm:ss\n");
 
+// Focuses the list in an active window, where a user's keys go.
+bool focusList(Form1& w)
+{
+    w.activateWindow();
+    if (!QTest::qWaitForWindowActive(&w))
+        return false;
+    w.Liste()->setFocus();
+    return QApplication::focusWidget() == w.Liste();
+}
+
+QStringList dropFourFiles(Form1& w, const QTemporaryDir& dir);
+
 // The window with its settings in a sandbox and a folder for the files to drop.
 struct Fixture
 {
@@ -34,6 +46,15 @@ struct Fixture
     QTemporaryDir dir;
     CheckedWindow window;
     Form1& w = window.form;
+
+    // The four files listed, the list focused and the rows of `mask` selected.
+    bool fourFilesSelected(const Mask& mask)
+    {
+        if (dropFourFiles(w, dir).size() != 4 || !focusList(w))
+            return false;
+        selectRows(w, mask);
+        return true;
+    }
 };
 
 // Four files of different sizes, dropped together; the list shows them in name order.
@@ -61,16 +82,6 @@ QString expectedCopy(const Form1& w, const QList<int>& rows)
 QString statistic(const Form1& w)
 {
     return w.statusPanel(1)->text();
-}
-
-// Focuses the list in an active window, where a user's keys go.
-bool focusList(Form1& w)
-{
-    w.activateWindow();
-    if (!QTest::qWaitForWindowActive(&w))
-        return false;
-    w.Liste()->setFocus();
-    return QApplication::focusWidget() == w.Liste();
 }
 
 // The menu key, as the window system hands it on: a keyboard context menu event for the widget
@@ -139,10 +150,7 @@ void ListCommandsTest::deleteKeyRemovesTheSelectedRows()
 
     Fixture fixture;
     Form1& w = fixture.w;
-    const QTemporaryDir& dir = fixture.dir;
-    QCOMPARE(dropFourFiles(w, dir).size(), 4);
-    QVERIFY(focusList(w));
-    selectRows(w, selected);
+    QVERIFY(fixture.fourFilesSelected(selected));
     // The totals as they stand before the key: without a selection nothing may change them.
     const QString before = statistic(w);
 
@@ -175,10 +183,7 @@ void ListCommandsTest::copyKeyPutsTheSelectedRowsOnTheClipboard()
 
     Fixture fixture;
     Form1& w = fixture.w;
-    const QTemporaryDir& dir = fixture.dir;
-    QCOMPARE(dropFourFiles(w, dir).size(), 4);
-    QVERIFY(focusList(w));
-    selectRows(w, selected);
+    QVERIFY(fixture.fourFilesSelected(selected));
     // The current row is not among the selected ones: a copy of the current cell alone would
     // show here.
     w.Liste()->selectionModel()->setCurrentIndex(w.listModel()->index(1, 0),
@@ -273,10 +278,7 @@ void ListCommandsTest::rightClickOpensTheMenuForTheRowUnderThePointer()
 {
     Fixture fixture;
     Form1& w = fixture.w;
-    const QTemporaryDir& dir = fixture.dir;
-    QCOMPARE(dropFourFiles(w, dir).size(), 4);
-    QVERIFY(focusList(w));
-    selectRows(w, Mask{1, 0, 0, 0});
+    QVERIFY(fixture.fourFilesSelected(Mask({1, 0, 0, 0})));
 
     // Through the window, as the pointer comes, so that the press brings the context menu.
     QWidget* viewport = w.Liste()->viewport();
