@@ -419,6 +419,21 @@ for known in '"Gesamtladezeit": "0:00:30 für 138,7 KB"' '"size": "97,7 KB"' '"s
     grep -qF "$known" "$work/check.log" || fail "the checker does not expect $known"
 done
 
+# A screen reader meets the columns a user sees, not the sort keys behind them.
+timeout 30 "$python" "$here/read_window.py" >"$work/summary.json" &&
+    "$python" - "$work/summary.json" <<'PY' || fail "the list shows its sort keys on the accessibility bus: $(cat "$work/summary.json")"
+import json, re, sys
+table = json.load(open(sys.argv[1], encoding="utf-8")).get("table") or {}
+headers = table.get("headers") or []
+cells = [cell for row in table.get("cells") or [] for cell in row]
+# The keys: hexadecimal lengths and load times, and the change time as 14 digits.
+key = re.compile(r"---hidden.*|[0-9A-F]{8}|[0-9]{14}")
+keys = [text for text in headers + cells if text and key.fullmatch(text)]
+shown = ["Dateiname", "Größe", "Datum", "Dauer h:mm:ss"]
+sys.exit(0 if table.get("columns") == 5 and headers[:4] == shown and not keys else 1)
+PY
+log "the accessibility bus shows the five columns a user sees, no sort key"
+
 # (b) A file that is already listed: no new row, but the drop still ends with the closing
 # hint and a recalculation, which the grown file shows (97,7 KB -> 100 KB).
 head -c 2400 /dev/zero >>"$site/index.html"
@@ -441,6 +456,12 @@ keys_then_statistic() { # keys expected-statistic
 keys_then_statistic alt+k "4 Dateien, davon 0 ausgewählt"
 keys_then_statistic ctrl+a "4 Dateien, davon 4 ausgewählt"
 keys_then_statistic ctrl+space "4 Dateien, davon 3 ausgewählt"
+
+# The menu key opens the list's context menu; its "Ausgewählte &löschen" removes the three
+# selected rows.
+xdotool windowactivate --sync "$window" key --clearmodifiers Menu
+sleep 1
+keys_then_statistic l "1 Datei, davon 0 ausgewählt"
 
 # --- A larger window shows every figure -------------------------------------------------------
 # duration_header_whole yes|no: whether the "Dauer h:mm:ss" header lies whole inside the list.
@@ -509,20 +530,32 @@ close_ladeuhr Ende
 # window opens at its designed size, which fits there whole.
 sed -i -e 's/^_Left=.*/_Left=3000/' -e 's/^_Top=.*/_Top=1500/' -e '/^_Width=/d' -e '/^_Height=/d' \
     "$settings"
-spawn "$work/ladeuhr-scaled.log" env QT_SCALE_FACTOR=1.5 "$ladeuhr" "$site"
-ladeuhr_pid=${pids[-1]}
-window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Ladeuhr$' | head -n 1)
-[ -n "$window" ] || fail "the scaled Ladeuhr window did not appear"
-shown_at=$(date +%s%N)
-wait_for 20 "the start paths listed at 150 %" statistic_reads "4 Dateien, davon 4 ausgewählt" ||
-    fail "the paths given at the start were not listed at 150 %"
-listed_ms=$((($(date +%s%N) - shown_at) / 1000000))
-# A wait for the window manager that misses its frame would keep the list empty for seconds;
-# a reading of the accessibility bus itself takes a few hundred milliseconds.
-((listed_ms <= 2000)) || fail "at 150 % the start paths were listed only ${listed_ms} ms after the window appeared"
+# listed_after SCALE: starts Ladeuhr with the site at that scale factor and sets listed_ms to how
+# many milliseconds after its window appeared the paths were listed; leaves it running.
+listed_after() {
+    spawn "$work/ladeuhr-scale-$1.log" env QT_SCALE_FACTOR="$1" "$ladeuhr" "$site"
+    ladeuhr_pid=${pids[-1]}
+    window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Ladeuhr$' | head -n 1)
+    [ -n "$window" ] || fail "the Ladeuhr window did not appear at scale $1"
+    local shown_at
+    shown_at=$(date +%s%N)
+    wait_for 20 "the start paths listed at scale $1" statistic_reads "4 Dateien, davon 4 ausgewählt" ||
+        fail "the paths given at the start were not listed at scale $1"
+    listed_ms=$((($(date +%s%N) - shown_at) / 1000000))
+}
+# The same start at 100 % first, as the measure: reading the accessibility bus takes its own
+# time on a busy machine. A wait for the window manager that misses the frame adds seconds.
+listed_after 1
+plain_ms=$listed_ms
+close_ladeuhr Ende
+sed -i -e '/^_Width=/d' -e '/^_Height=/d' "$settings"
+listed_after 1.5
+scaled_ms=$listed_ms
+((scaled_ms <= plain_ms + 1500)) ||
+    fail "at 150 % the start paths were listed ${scaled_ms} ms after the window appeared, at 100 % after ${plain_ms} ms"
 read -r fx fy _ <<<"$(frame_geometry "$window")"
 near "$fx" 300 && near "$fy" 150 || fail "at 150 % the frame is at $fx,$fy, not at the stored 300,150"
-log "at 150 %: paths listed ${listed_ms} ms after the window appeared, frame corner $fx,$fy"
+log "paths listed ${scaled_ms} ms after the window appeared at 150 % (${plain_ms} ms at 100 %), frame corner $fx,$fy"
 close_ladeuhr Ende
 
 # --- The longest texts on this display, with its fonts, under the window manager ---------------
