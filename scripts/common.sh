@@ -7,10 +7,12 @@ LADEUHR_BUILD_PACKAGES=(g++ cmake make qt6-base-dev qt6-base-dev-tools qt6-svg-d
     qt6-qpa-plugins libgl-dev libxcb1-dev pkg-config fonts-dejavu-core qt6-translations-l10n
     zlib1g-dev libbrotli-dev libzstd-dev libgumbo-dev)
 # What the headless test suite needs besides: a virtual X server with a window manager, a drag
-# source and the accessibility bus for the end-to-end test, the validators for the installed tree,
-# and the reference compressors the benchmark compares with.
-LADEUHR_TEST_PACKAGES=(xvfb xauth openbox x11-utils xdotool python3 python3-gi gir1.2-gtk-3.0 python3-pyatspi
-    gir1.2-atspi-2.0 at-spi2-core dbus dbus-x11 procps desktop-file-utils appstream gzip brotli)
+# source and the accessibility bus for the end-to-end test (and a screenshot tool for its
+# failures), the validators for the installed tree, and the reference compressors the benchmark
+# compares with.
+LADEUHR_TEST_PACKAGES=(xvfb xauth openbox x11-utils xdotool imagemagick python3 python3-gi
+    gir1.2-gtk-3.0 python3-pyatspi gir1.2-atspi-2.0 at-spi2-core dbus dbus-x11 procps
+    desktop-file-utils appstream gzip brotli)
 
 ladeuhr_install_missing() {
     local missing=()

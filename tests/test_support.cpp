@@ -12,6 +12,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QItemSelectionModel>
 #include <QMimeData>
 #include <QTimer>
 
@@ -130,6 +131,28 @@ bool dropFilesActingAtFirstYield(Form1& window, const QStringList& paths,
     timer.start(0);
     const bool taken = dropFiles(window, paths);
     return taken && ranDuringIntake;
+}
+
+void selectRows(Form1& window, const std::vector<char>& mask)
+{
+    QItemSelection selection;
+    for (std::size_t row = 0; row < mask.size(); ++row) {
+        if (mask[row]) {
+            const int r = static_cast<int>(row);
+            selection.select(window.listModel()->index(r, 0),
+                             window.listModel()->index(r, FileListModel::ColumnCount - 1));
+        }
+    }
+    window.Liste()->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect |
+                                                            QItemSelectionModel::Rows);
+}
+
+QStringList rowNames(const Form1& window)
+{
+    QStringList names;
+    for (int row = 0; row < window.listModel()->rowCount(); ++row)
+        names.append(QFileInfo(window.listModel()->rowText(row)).fileName());
+    return names;
 }
 
 QStringList rowTexts(const Form1& window, int row)

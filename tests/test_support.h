@@ -17,6 +17,7 @@
 #include <atomic>
 #include <functional>
 #include <thread>
+#include <vector>
 
 // Points the user's settings store at a fresh temporary folder for the fixture's lifetime.
 class SettingsSandbox
@@ -79,6 +80,12 @@ bool dropFiles(Form1& window, const QStringList& paths);
 // action ran while the intake was still going.
 bool dropFilesActingAtFirstYield(Form1& window, const QStringList& paths,
                                  const std::function<void()>& action);
+
+// Sets the selection to the rows marked in `mask` without going through any handler, so the
+// totals still show the old one.
+void selectRows(Form1& window, const std::vector<char>& mask);
+// The file names of the rows, top to bottom.
+QStringList rowNames(const Form1& window);
 
 // The texts of one row of the file list, columns 1 to 8.
 QStringList rowTexts(const Form1& window, int row);

@@ -18,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSlider>
 #include <QStatusBar>
 #include <QStyle>
@@ -44,6 +45,9 @@ private slots:
     void firstStartWithNothingStored();
     void controlsAsDesigned();
     void listColumns();
+    void layoutFollowsTheWindowSize_data();
+    void layoutFollowsTheWindowSize();
+    void keyColumnsStayThePrograms();
     void transferProfiles_data();
     void transferProfiles();
     void availability_data();
@@ -55,6 +59,9 @@ private slots:
     void startPlacesWindow();
     void closingStoresPosition_data();
     void closingStoresPosition();
+    void startRestoresStoredSizeAndCorner_data();
+    void startRestoresStoredSizeAndCorner();
+    void closingStoresOuterSize();
     void toolTipsSwitchOnAndOff();
     void clearListShowsEmptyListHint();
     void bannersOpenTheirAddresses();
@@ -144,9 +151,10 @@ void MainWindowTest::controlsAsDesigned()
     QCOMPARE(w.Regler(1)->singleStep(), 1);
     QCOMPARE(w.Regler(1)->pageStep(), 10);
 
-    // 9375 x 6090 twips at 15 twips per pixel, and the window does not resize.
+    // 9375 x 6090 twips at 15 twips per pixel: the designed size, which is also the smallest.
     QCOMPARE(w.size(), QSize(625, 406));
-    QCOMPARE(w.minimumSize(), w.maximumSize());
+    QCOMPARE(w.minimumSize(), QSize(625, 406));
+    QVERIFY(w.maximumSize().width() > 4000 && w.maximumSize().height() > 4000);
     QCOMPARE(w.Liste()->geometry(), QRect(8, 16, 601, 217));
 }
 
@@ -164,7 +172,8 @@ void MainWindowTest::listColumns()
                                  QStringLiteral("---hiddenchange---"),
                                  QStringLiteral("---hiddenfilelen---"),
                                  QStringLiteral("---hiddenladezeit---")};
-    const QList<int> widthsInTwips = {7937, 1175, 2547, 1764, 39197, 0, 0, 0};
+    // The untitled column only fills what is left, and the key columns are hidden.
+    const QList<int> widthsInTwips = {7937, 1175, 2547, 1764};
     const QList<Qt::Alignment> alignments = {Qt::AlignLeft,  Qt::AlignRight,   Qt::AlignRight,
                                              Qt::AlignRight, Qt::AlignHCenter, Qt::AlignHCenter,
                                              Qt::AlignLeft,  Qt::AlignLeft};
@@ -175,10 +184,111 @@ void MainWindowTest::listColumns()
         const auto alignment =
             model->headerData(column, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>();
         QCOMPARE(alignment & Qt::AlignHorizontal_Mask, alignments[column]);
-        QCOMPARE(w.Liste()->header()->sectionSize(column),
-                 qRound(widthsInTwips[column] / double(TwipsPerPixel)));
+        if (column < widthsInTwips.size())
+            QCOMPARE(w.Liste()->header()->sectionSize(column),
+                     qRound(widthsInTwips[column] / double(TwipsPerPixel)));
     }
     QCOMPARE(w.Liste()->selectionMode(), QAbstractItemView::ExtendedSelection);
+}
+
+void MainWindowTest::layoutFollowsTheWindowSize_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("designed") << QSize(625, 406);
+    QTest::newRow("wider") << QSize(1000, 406);
+    QTest::newRow("taller") << QSize(625, 700);
+    QTest::newRow("maximised on the screen") << QSize(796, 796);
+    // The window cannot be made smaller than designed.
+    QTest::newRow("smaller") << QSize(400, 300);
+}
+
+void MainWindowTest::layoutFollowsTheWindowSize()
+{
+    QFETCH(QSize, size);
+
+    SettingsSandbox sandbox;
+    QTemporaryDir dir;
+    Form1 w;
+    w.Form_Load();
+    // Rows in the list, so that the columns have something to scroll.
+    QVERIFY(dropFiles(w, {makeFile(dir.filePath(QStringLiteral("a.html")), 100)}));
+    const auto geometryOf = [&w](const char* name) {
+        return w.findChild<QWidget*>(QLatin1String(name))->geometry();
+    };
+    const QRect designedStatus = w.Status()->geometry();
+    const QRect designedFrame2 = geometryOf("Frame2");
+    const QRect designedBox = geometryOf("Picture28387763");
+    const QRect designedButton = w.Btn(1)->geometry();
+
+    w.resize(size);
+    const QSize shown = w.size();
+    QCOMPARE(shown, size.expandedTo(QSize(625, 406)));
+    const int wider = shown.width() - 625;
+    const int taller = shown.height() - 406;
+
+    // The list takes every extra pixel; the buttons stay under it.
+    QCOMPARE(w.Liste()->geometry(), QRect(8, 16, 601 + wider, 217 + taller));
+    QCOMPARE(geometryOf("Frame1").size(), QSize(617 + wider, 269 + taller));
+    QCOMPARE(w.Btn(1)->geometry(), designedButton.translated(0, taller));
+    QCOMPARE(w.Btn(1)->geometry().top() - w.Liste()->geometry().bottom(),
+             designedButton.top() - 232);
+    // The control frame and the status bar keep their distance to the bottom edge.
+    QCOMPARE(geometryOf("Frame2"), designedFrame2.translated(0, taller).adjusted(0, 0, wider, 0));
+    QCOMPARE(geometryOf("Picture28387763"), designedBox.translated(wider, 0));
+    QCOMPARE(w.Status()->geometry(), designedStatus.translated(0, taller).adjusted(0, 0, wider, 0));
+    QCOMPARE(w.Status()->geometry().bottom(), shown.height() - 1);
+
+    // Once the list is wide enough, every figure is in view without scrolling sideways.
+    QHeaderView* header = w.Liste()->header();
+    QCoreApplication::processEvents();
+    const int durationEnd = header->sectionPosition(FileListModel::DurationColumn) +
+                            header->sectionSize(FileListModel::DurationColumn);
+    const int room = w.Liste()->viewport()->width();
+    if (room >= durationEnd)
+        QCOMPARE(w.Liste()->horizontalScrollBar()->maximum(), 0);
+    else
+        QCOMPARE(w.Liste()->horizontalScrollBar()->maximum(), durationEnd - room);
+}
+
+void MainWindowTest::keyColumnsStayThePrograms()
+{
+    SettingsSandbox sandbox;
+    QTemporaryDir dir;
+    Form1 w;
+    w.Form_Load();
+    QVERIFY(dropFiles(w, {makeFile(dir.filePath(QStringLiteral("a.html")), 2514),
+                          makeFile(dir.filePath(QStringLiteral("b.html")), 10)}));
+    QHeaderView* header = w.Liste()->header();
+    for (int column : {FileListModel::ChangeKeyColumn, FileListModel::LengthKeyColumn,
+                       FileListModel::LoadTimeKeyColumn})
+        QVERIFY(header->isSectionHidden(column));
+    QCOMPARE(header->count() - header->hiddenSectionCount(), 5);
+    // The model keeps the keys for sorting.
+    QCOMPARE(w.listModel()->columnCount(), 8);
+    QCOMPARE(rowTexts(w, rowOf(w, dir.filePath(QStringLiteral("a.html"))))[6],
+             QStringLiteral("000009D2"));
+
+    // A screen reader meets the five columns a user sees, and no key.
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(w.Liste());
+    QVERIFY(list && list->tableInterface());
+    QCOMPARE(list->tableInterface()->columnCount(), 5);
+    QCOMPARE(list->tableInterface()->rowCount(), 2);
+    QStringList read;
+    for (int i = 0; i < list->childCount(); ++i) {
+        if (QAccessibleInterface* child = list->child(i))
+            read.append(child->text(QAccessible::Name));
+    }
+    QVERIFY2(read.contains(QStringLiteral("Dauer h:mm:ss")), qPrintable(read.join(u'|')));
+    for (const QString& text : read) {
+        QVERIFY2(!text.startsWith(QStringLiteral("---hidden")), qPrintable(text));
+        QVERIFY2(text != QStringLiteral("000009D2"), qPrintable(text));
+    }
+
+    // Header clicks sort by the keys as before: "Größe" puts 10 bytes before 2514.
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(FileListModel::SizeColumn) + 5, 5));
+    QCOMPARE(w.lastSortColumn(), 2);
+    QCOMPARE(w.listModel()->rowText(0), dir.filePath(QStringLiteral("b.html")));
 }
 
 void MainWindowTest::transferProfiles_data()
@@ -340,7 +450,7 @@ void MainWindowTest::startPlacesWindow_data()
     const QString oneTwipLess = QString::number(screen.width() * TwipsPerPixel - 15);
 
     QTest::newRow("stored position") << "1500"
-                                     << "3000" << false << QPoint(200, 100);
+                                     << "1500" << false << QPoint(100, 100);
     QTest::newRow("top 0") << "0"
                            << "3000" << true << QPoint();
     QTest::newRow("left 0") << "1500"
@@ -348,8 +458,9 @@ void MainWindowTest::startPlacesWindow_data()
     QTest::newRow("minimised") << "-32000"
                                << "-32000" << true << QPoint();
     QTest::newRow("left at screen width") << "1500" << screenWidthTwips << true << QPoint();
+    // Taken, and then moved back just far enough to show the whole window.
     QTest::newRow("left one pixel less")
-        << "1500" << oneTwipLess << false << QPoint(screen.width() - 1, 100);
+        << "1500" << oneTwipLess << false << QPoint(screen.width() - 629, 100);
     QTest::newRow("top not a number") << "oben"
                                       << "3000" << true << QPoint();
     QTest::newRow("left empty") << "1500"
@@ -399,6 +510,99 @@ void MainWindowTest::closingStoresPosition()
     Form1 restarted;
     restarted.Form_Load();
     QCOMPARE(restarted.pos(), QPoint(123, 45));
+}
+
+void MainWindowTest::startRestoresStoredSizeAndCorner_data()
+{
+    // The offscreen screen is 800 x 800 pixels, all of it available; its frame adds 2 pixels
+    // on every side.
+    QTest::addColumn<QString>("width");
+    QTest::addColumn<QString>("height");
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<QString>("top");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QPoint>("corner");
+
+    QTest::newRow("nothing stored") << ""
+                                    << ""
+                                    << ""
+                                    << "" << QSize(625, 406) << CentredCorner;
+    QTest::newRow("stored size and corner") << "10500"
+                                            << "7500"
+                                            << "1500"
+                                            << "750" << QSize(696, 496) << QPoint(100, 50);
+    QTest::newRow("size not a number") << "breit"
+                                       << "9000"
+                                       << "1500"
+                                       << "750" << QSize(625, 406) << QPoint(100, 50);
+    QTest::newRow("size zero") << "0"
+                               << "0"
+                               << "1500"
+                               << "750" << QSize(625, 406) << QPoint(100, 50);
+    QTest::newRow("smaller than designed") << "3000"
+                                           << "3000"
+                                           << "1500"
+                                           << "750" << QSize(625, 406) << QPoint(100, 50);
+    QTest::newRow("larger than the screen, kept in view")
+        << "30000"
+        << "1e14"
+        << "1500"
+        << "750" << QSize(796, 796) << QPoint(0, 0);
+    // A corner from a larger screen: the window moves just far enough to be seen whole.
+    QTest::newRow("corner from a larger screen")
+        << ""
+        << ""
+        << "9000"
+        << "6000" << QSize(625, 406) << QPoint(800 - 629, 800 - 410);
+    QTest::newRow("right edge out only") << "10500"
+                                         << "7500"
+                                         << "4500"
+                                         << "750" << QSize(696, 496) << QPoint(100, 50);
+    QTest::newRow("corner out of range is centred") << ""
+                                                    << ""
+                                                    << "13500"
+                                                    << "12000" << QSize(625, 406) << CentredCorner;
+}
+
+void MainWindowTest::startRestoresStoredSizeAndCorner()
+{
+    QFETCH(QString, width);
+    QFETCH(QString, height);
+    QFETCH(QString, left);
+    QFETCH(QString, top);
+    QFETCH(QSize, size);
+    QFETCH(QPoint, corner);
+
+    SettingsSandbox sandbox;
+    const QList<std::pair<const char*, QString>> stored = {
+        {"_Width", width}, {"_Height", height}, {"_Left", left}, {"_Top", top}};
+    for (const auto& [key, value] : stored) {
+        if (!value.isEmpty())
+            sandbox.store(QLatin1String(key), value);
+    }
+    Form1 w;
+    w.Form_Load();
+    QCOMPARE(w.size(), size);
+    QCOMPARE(w.pos(), corner);
+    QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(w.frameGeometry()));
+}
+
+void MainWindowTest::closingStoresOuterSize()
+{
+    SettingsSandbox sandbox;
+    {
+        Form1 w;
+        w.Form_Load();
+        w.resize(700, 500);
+        QVERIFY(w.close());
+    }
+    // The outer size, frame included, in twips.
+    QCOMPARE(sandbox.stored(QStringLiteral("_Width")), QString::number(704 * TwipsPerPixel));
+    QCOMPARE(sandbox.stored(QStringLiteral("_Height")), QString::number(504 * TwipsPerPixel));
+
+    Form1 restarted;
+    restarted.Form_Load();
+    QCOMPARE(restarted.size(), QSize(700, 500));
 }
 
 void MainWindowTest::toolTipsSwitchOnAndOff()

@@ -64,15 +64,6 @@ QStringList makeNumberedFiles(const QTemporaryDir& dir, int count)
     return makeFiles(dir, files);
 }
 
-// The file names of the rows, top to bottom.
-QStringList rowNames(const Form1& w)
-{
-    QStringList names;
-    for (int row = 0; row < w.listModel()->rowCount(); ++row)
-        names.append(QFileInfo(w.listModel()->rowText(row)).fileName());
-    return names;
-}
-
 QStringList selectedNames(const Form1& w)
 {
     QStringList names;
@@ -89,21 +80,6 @@ QStringList reversed(QStringList list)
 {
     std::reverse(list.begin(), list.end());
     return list;
-}
-
-// Sets the selection without going through any handler, so the totals still show the old one.
-void selectRows(Form1& w, const Mask& mask)
-{
-    QItemSelection selection;
-    for (std::size_t row = 0; row < mask.size(); ++row) {
-        if (mask[row]) {
-            const int r = static_cast<int>(row);
-            selection.select(w.listModel()->index(r, 0),
-                             w.listModel()->index(r, FileListModel::ColumnCount - 1));
-        }
-    }
-    w.Liste()->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect |
-                                                       QItemSelectionModel::Rows);
 }
 
 // A real click on the header of column `column` (counted from 1).

@@ -38,6 +38,11 @@ private slots:
     void storedPositionFits();
     void centeredTopLeft_data();
     void centeredTopLeft();
+    void cornerInView_data();
+    void cornerInView();
+    void restoredOuterSize_data();
+    void restoredOuterSize();
+    void sizeKeysAreKept();
 };
 
 void SettingsTest::leadingNumber_data()
@@ -391,6 +396,95 @@ void SettingsTest::centeredTopLeft()
     QFETCH(double, windowHeight);
     QFETCH(QPoint, expected);
     QCOMPARE(::centeredTopLeft(screenWidth, screenHeight, windowWidth, windowHeight), expected);
+}
+
+void SettingsTest::cornerInView_data()
+{
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QPoint>("corner");
+    QTest::addColumn<QSize>("outer");
+    QTest::addColumn<std::optional<QPoint>>("expected");
+
+    const QRect xga(0, 0, 1024, 768);
+    const QRect sxga(0, 0, 1280, 1024);
+    // A panel along the top and a dock on the left take part of the screen.
+    const QRect panels(48, 28, 1232, 996);
+    const QSize layout(629, 430);
+
+    QTest::newRow("inside stays") << xga << QPoint(100, 50) << layout
+                                  << std::optional<QPoint>(QPoint(100, 50));
+    QTest::newRow("corner from a larger screen")
+        << xga << QPoint(900, 700) << layout << std::optional<QPoint>(QPoint(395, 338));
+    QTest::newRow("same corner on the larger screen")
+        << sxga << QPoint(900, 700) << layout << std::optional<QPoint>(QPoint(651, 594));
+    QTest::newRow("only the right edge out")
+        << xga << QPoint(500, 50) << layout << std::optional<QPoint>(QPoint(395, 50));
+    QTest::newRow("exactly at the edges")
+        << xga << QPoint(395, 338) << layout << std::optional<QPoint>(QPoint(395, 338));
+    QTest::newRow("under a panel and a dock")
+        << panels << QPoint(10, 5) << layout << std::optional<QPoint>(QPoint(48, 28));
+    QTest::newRow("as large as the area")
+        << xga << QPoint(30, 30) << QSize(1024, 768) << std::optional<QPoint>(QPoint(0, 0));
+    QTest::newRow("wider than the area is centred")
+        << xga << QPoint(30, 30) << QSize(1025, 400) << std::optional<QPoint>();
+    QTest::newRow("taller than the area is centred")
+        << panels << QPoint(100, 100) << QSize(629, 997) << std::optional<QPoint>();
+}
+
+void SettingsTest::cornerInView()
+{
+    QFETCH(QRect, available);
+    QFETCH(QPoint, corner);
+    QFETCH(QSize, outer);
+    QFETCH(std::optional<QPoint>, expected);
+    const std::optional<QPoint> shown = ::cornerInView(corner, outer, available);
+    QCOMPARE(shown.has_value(), expected.has_value());
+    if (shown) {
+        QCOMPARE(*shown, *expected);
+        QVERIFY(available.contains(QRect(*shown, outer)));
+    }
+}
+
+void SettingsTest::restoredOuterSize_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<QSize>("available");
+    QTest::addColumn<QSize>("expected");
+
+    const QSize layout(629, 430);
+    const QSize xga(1024, 740);
+    QTest::newRow("stored size") << 900 << 600 << xga << QSize(900, 600);
+    QTest::newRow("nothing stored") << 0 << 0 << xga << layout;
+    QTest::newRow("width missing") << 0 << 600 << xga << layout;
+    QTest::newRow("negative") << -900 << 600 << xga << layout;
+    QTest::newRow("smaller than the layout") << 300 << 200 << xga << layout;
+    QTest::newRow("one axis below the layout") << 900 << 200 << xga << QSize(900, 430);
+    QTest::newRow("larger than the screen") << 1600 << 1200 << xga << xga;
+    QTest::newRow("screen smaller than the layout") << 900 << 600 << QSize(600, 400) << layout;
+}
+
+void SettingsTest::restoredOuterSize()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(QSize, available);
+    QFETCH(QSize, expected);
+    QCOMPARE(::restoredOuterSize(width, height, QSize(629, 430), available), expected);
+}
+
+void SettingsTest::sizeKeysAreKept()
+{
+    SettingsSandbox sandbox;
+    SetEinstellung(QLatin1String(WidthKey), qint64(15000));
+    SetEinstellung(QLatin1String(HeightKey), qint64(9000));
+    // Writing another key keeps the size; the store drops only keys that are not its own.
+    sandbox.store(QStringLiteral("Fremd"), QStringLiteral("1"));
+    SetEinstellung(QLatin1String(TopKey), qint64(1500));
+    QCOMPARE(sandbox.stored(QStringLiteral("_Width")), QStringLiteral("15000"));
+    QCOMPARE(sandbox.stored(QStringLiteral("_Height")), QStringLiteral("9000"));
+    QCOMPARE(sandbox.stored(QStringLiteral("Fremd")), QString());
+    QCOMPARE(readStoredCoordinate(WidthKey), qint64(15000));
 }
 
 QTEST_MAIN(SettingsTest)

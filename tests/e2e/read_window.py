@@ -8,6 +8,7 @@ Usage: read_window.py            the summary: the list's cells, the status panel
                                  gets them (name and text interface)
        read_window.py --press NAME  presses the button of that accessible name, as a screen
                                  reader's user would
+       read_window.py --column NAME the list's place and that of its column header NAME
 
 Each call is a fresh process on purpose: the accessibility library caches names and would
 otherwise return the texts of an earlier poll.
@@ -266,11 +267,32 @@ def press(name):
     return False
 
 
+def column(name):
+    """The list's extents and those of the header of the column described as `name`."""
+    app, _ = find_application()
+    result = {"table": None, "header": None}
+    if app is None:
+        return result
+    for acc, depth in walk(app):
+        if depth == 0 or acc.getRole() not in TABLE_ROLES:
+            continue
+        result["table"] = extents(acc)
+        table = acc.queryTable()
+        for c in range(table.nColumns):
+            if (table.getColumnDescription(c) or "") == name:
+                header = table.getColumnHeader(c)
+                result["header"] = extents(header) if header is not None else None
+        break
+    return result
+
+
 def main():
     if "--tree" in sys.argv[1:]:
         print(tree())
     elif "--about" in sys.argv[1:]:
         print(json.dumps(about(), ensure_ascii=False, indent=1))
+    elif "--column" in sys.argv[1:]:
+        print(json.dumps(column(sys.argv[sys.argv.index("--column") + 1]), ensure_ascii=False))
     elif "--press" in sys.argv[1:]:
         return 0 if press(sys.argv[sys.argv.index("--press") + 1]) else 1
     else:

@@ -25,7 +25,7 @@ python=/usr/bin/python3
 artifacts=${LADEUHR_E2E_ARTIFACTS:-$PWD/e2e-artifacts}
 # Each background process is killed after this many seconds whatever happens; it stays below
 # the ctest timeout so that a killed test run leaves nothing behind.
-life=280
+life=450
 started=$SECONDS
 
 log() { printf '[e2e %3ds] %s\n' $((SECONDS - started)) "$*"; }
@@ -262,8 +262,13 @@ centred_on_screen() { # window: its frame centred, to the pixel
 }
 wait_for 20 "the first window centred by its outer size" centred_on_screen "$window" ||
     fail "first start not centred: frame $(frame_geometry "$window"), screen ${screen_w}x$screen_h"
-read -r corner_x corner_y _ <<<"$(frame_geometry "$window")"
+read -r corner_x corner_y designed_w designed_h <<<"$(frame_geometry "$window")"
 log "first start centred, frame corner $corner_x,$corner_y"
+# Docks group a window with its launcher by the window's class, which the desktop entry names.
+wm_class=$(xprop -id "$window" WM_CLASS | sed -n 's/.*= //p')
+entry_class=$(sed -n 's/^StartupWMClass=//p' "$here/../../resources/linux/example.velmora.Ladeuhr.desktop")
+[ -n "$entry_class" ] && [[ "$wm_class" == *", \"$entry_class\"" ]] ||
+    fail "window class $wm_class, desktop entry StartupWMClass=$entry_class"
 close_ladeuhr close-box
 [ "$(stored _Left)" = $((corner_x * 15)) ] && [ "$(stored _Top)" = $((corner_y * 15)) ] ||
     fail "stored _Left/_Top $(stored _Left)/$(stored _Top) for the frame corner $corner_x,$corner_y"
@@ -286,6 +291,7 @@ done
 
 # --- The program -----------------------------------------------------------------------------
 spawn "$work/ladeuhr.log" "$ladeuhr"
+ladeuhr_pid=${pids[-1]}
 window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Ladeuhr$' | head -n 1)
 [ -n "$window" ] || fail "the Ladeuhr window did not appear"
 # The window moves to its stored place once it is framed; the drop aims at it there.
@@ -413,6 +419,21 @@ for known in '"Gesamtladezeit": "0:00:30 für 138,7 KB"' '"size": "97,7 KB"' '"s
     grep -qF "$known" "$work/check.log" || fail "the checker does not expect $known"
 done
 
+# A screen reader meets the columns a user sees, not the sort keys behind them.
+timeout 30 "$python" "$here/read_window.py" >"$work/summary.json" &&
+    "$python" - "$work/summary.json" <<'PY' || fail "the list shows its sort keys on the accessibility bus: $(cat "$work/summary.json")"
+import json, re, sys
+table = json.load(open(sys.argv[1], encoding="utf-8")).get("table") or {}
+headers = table.get("headers") or []
+cells = [cell for row in table.get("cells") or [] for cell in row]
+# The keys: hexadecimal lengths and load times, and the change time as 14 digits.
+key = re.compile(r"---hidden.*|[0-9A-F]{8}|[0-9]{14}")
+keys = [text for text in headers + cells if text and key.fullmatch(text)]
+shown = ["Dateiname", "Größe", "Datum", "Dauer h:mm:ss"]
+sys.exit(0 if table.get("columns") == 5 and headers[:4] == shown and not keys else 1)
+PY
+log "the accessibility bus shows the five columns a user sees, no sort key"
+
 # (b) A file that is already listed: no new row, but the drop still ends with the closing
 # hint and a recalculation, which the grown file shows (97,7 KB -> 100 KB).
 head -c 2400 /dev/zero >>"$site/index.html"
@@ -436,6 +457,36 @@ keys_then_statistic alt+k "4 Dateien, davon 0 ausgewählt"
 keys_then_statistic ctrl+a "4 Dateien, davon 4 ausgewählt"
 keys_then_statistic ctrl+space "4 Dateien, davon 3 ausgewählt"
 
+# The menu key opens the list's context menu; its "Ausgewählte &löschen" removes the three
+# selected rows.
+xdotool windowactivate --sync "$window" key --clearmodifiers Menu
+sleep 1
+keys_then_statistic l "1 Datei, davon 0 ausgewählt"
+
+# --- A larger window shows every figure -------------------------------------------------------
+# duration_header_whole yes|no: whether the "Dauer h:mm:ss" header lies whole inside the list.
+duration_header_whole() {
+    timeout 25 "$python" "$here/read_window.py" --column "Dauer h:mm:ss" >"$work/column.json" &&
+        "$python" - "$1" "$work/column.json" <<'PY'
+import json, sys
+found = json.load(open(sys.argv[2], encoding="utf-8"))
+table, header = found.get("table"), found.get("header")
+if not table or not header or header["width"] <= 0:
+    sys.exit(1)
+whole = header["x"] >= table["x"] and header["x"] + header["width"] <= table["x"] + table["width"]
+sys.exit(0 if whole == (sys.argv[1] == "yes") else 1)
+PY
+}
+wait_for 30 "the duration header cut off at the designed size" duration_header_whole no ||
+    fail "at the designed size: $(cat "$work/column.json")"
+xdotool windowsize --sync "$window" 1100 640
+wait_for 30 "the duration header in view" duration_header_whole yes ||
+    fail "the duration header is not in view after widening: $(cat "$work/column.json")"
+read -r _ _ grown_w grown_h <<<"$(frame_geometry "$window")"
+((grown_w > designed_w && grown_h > designed_h)) ||
+    fail "the window did not grow: outer ${grown_w}x$grown_h, designed ${designed_w}x$designed_h"
+log "widened to outer ${grown_w}x$grown_h: the duration header is in view"
+
 # --- The about dialog's text, as a screen reader reads it -------------------------------------
 timeout 30 "$python" "$here/read_window.py" --press Info || fail "the button Info could not be pressed"
 about_readable() {
@@ -456,6 +507,56 @@ about=$(timeout 30 xdotool search --sync --onlyvisible --name '^Info über Ladeu
 wait_for 20 "the about dialog centred by its outer size" centred_on_screen "$about" ||
     fail "about dialog not centred: frame $(frame_geometry "$about"), screen ${screen_w}x$screen_h"
 log "about dialog centred, frame $(frame_geometry "$about")"
+
+# --- The size comes back after a restart --------------------------------------------------------
+xdotool windowactivate --sync "$about" key --clearmodifiers alt+F4
+wait_for 20 "the about dialog to close" sh -c "! xwininfo -id $about | grep -q IsViewable"
+close_ladeuhr close-box
+[ "$(stored _Width)" = $((grown_w * 15)) ] && [ "$(stored _Height)" = $((grown_h * 15)) ] ||
+    fail "stored _Width/_Height $(stored _Width)/$(stored _Height) for outer ${grown_w}x$grown_h"
+start_ladeuhr
+size_back_in_view() {
+    read -r fx fy fw fh <<<"$(frame_geometry "$window")" || return 1
+    [ "$fw" = "$grown_w" ] && [ "$fh" = "$grown_h" ] && ((fx >= 0 && fy >= 0)) &&
+        ((fx + fw <= screen_w && fy + fh <= screen_h))
+}
+wait_for 20 "the stored size back, whole on the screen" size_back_in_view ||
+    fail "restarted frame $(frame_geometry "$window"), stored outer ${grown_w}x$grown_h"
+log "restart: outer ${grown_w}x$grown_h back, frame $(frame_geometry "$window")"
+close_ladeuhr Ende
+
+# --- A scaled screen: paths given at the start are listed at once, the corner exact --------------
+# 3000 and 1500 twips are 200 and 100 of Qt's pixels, 300 and 150 screen pixels at 150 %. The
+# window opens at its designed size, which fits there whole.
+sed -i -e 's/^_Left=.*/_Left=3000/' -e 's/^_Top=.*/_Top=1500/' -e '/^_Width=/d' -e '/^_Height=/d' \
+    "$settings"
+# listed_after SCALE: starts Ladeuhr with the site at that scale factor and sets listed_ms to how
+# many milliseconds after its window appeared the paths were listed; leaves it running.
+listed_after() {
+    spawn "$work/ladeuhr-scale-$1.log" env QT_SCALE_FACTOR="$1" "$ladeuhr" "$site"
+    ladeuhr_pid=${pids[-1]}
+    window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Ladeuhr$' | head -n 1)
+    [ -n "$window" ] || fail "the Ladeuhr window did not appear at scale $1"
+    local shown_at
+    shown_at=$(date +%s%N)
+    wait_for 20 "the start paths listed at scale $1" statistic_reads "4 Dateien, davon 4 ausgewählt" ||
+        fail "the paths given at the start were not listed at scale $1"
+    listed_ms=$((($(date +%s%N) - shown_at) / 1000000))
+}
+# The same start at 100 % first, as the measure: reading the accessibility bus takes its own
+# time on a busy machine. A wait for the window manager that misses the frame adds seconds.
+listed_after 1
+plain_ms=$listed_ms
+close_ladeuhr Ende
+sed -i -e '/^_Width=/d' -e '/^_Height=/d' "$settings"
+listed_after 1.5
+scaled_ms=$listed_ms
+((scaled_ms <= plain_ms + 1500)) ||
+    fail "at 150 % the start paths were listed ${scaled_ms} ms after the window appeared, at 100 % after ${plain_ms} ms"
+read -r fx fy _ <<<"$(frame_geometry "$window")"
+near "$fx" 300 && near "$fy" 150 || fail "at 150 % the frame is at $fx,$fy, not at the stored 300,150"
+log "paths listed ${scaled_ms} ms after the window appeared at 150 % (${plain_ms} ms at 100 %), frame corner $fx,$fy"
+close_ladeuhr Ende
 
 # --- The longest texts on this display, with its fonts, under the window manager ---------------
 if [ -n "$longest_texts" ]; then

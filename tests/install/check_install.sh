@@ -39,6 +39,16 @@ appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate"
 [ -f "$root/share/icons/hicolor/scalable/apps/$app_id.svg" ] || fail "icon missing"
 # A file manager hands files and folders to the program only through a field code.
 grep -qx 'Exec=ladeuhr %F' "$desktop" || fail "the desktop entry's Exec takes no files"
-grep -q '^MimeType=.*inode/directory;' "$desktop" || fail "the desktop entry declares no folders"
+# Folders only: a claim on pictures, fonts or web pages would make Ladeuhr their default
+# application on a desktop without defaults of its own.
+grep -qx 'MimeType=inode/directory;' "$desktop" ||
+    fail "the desktop entry claims more than folders: $(grep '^MimeType=' "$desktop")"
+# Docks group the window with its launcher by the window's class, which Qt takes from the
+# application name.
+grep -qx 'StartupWMClass=Ladeuhr' "$desktop" || fail "the desktop entry names no window class"
+# Whatever uninstalls by the manifest must find the link as well as the program.
+manifest="$build_dir/install_manifest.txt"
+grep -qx "$prefix/bin/ladeuhr" "$manifest" || fail "the install manifest does not list bin/ladeuhr"
+grep -qx "$prefix/lib/ladeuhr/ladeuhr" "$manifest" || fail "the install manifest does not list the program"
 [ -f "$root/share/man/man1/ladeuhr.1" ] || fail "manual page missing"
 echo "installed tree is complete"

@@ -37,3 +37,9 @@ QSize screenSizeInTwips()
     return QSize(static_cast<int>(pixelsToTwips(pixels.width())),
                  static_cast<int>(pixelsToTwips(pixels.height())));
 }
+
+QRect availableScreenArea()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
+}

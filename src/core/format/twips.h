@@ -11,3 +11,5 @@ int twipsToPixels(double twips);
 QRect twipsToPixels(int left, int top, int width, int height);
 // The primary screen's full size, in twips.
 QSize screenSizeInTwips();
+// The part of the primary screen that windows may take (without panels and docks), in pixels.
+QRect availableScreenArea();

@@ -1,9 +1,14 @@
 #pragma once
 
 #include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QtGlobal>
 
-// Window placement rules, all in twips on the primary screen.
+#include <optional>
+
+// Window placement rules on the primary screen. The stored corner is tested in twips; the rules
+// that keep a window in view work in any one unit.
 
 // Whether a stored top-left corner is used as it is: strictly inside the screen on both axes.
 bool storedPositionFits(qint64 top, qint64 left, qint64 screenHeight, qint64 screenWidth);
@@ -12,3 +17,13 @@ bool storedPositionFits(qint64 top, qint64 left, qint64 screenHeight, qint64 scr
 // Integer division truncates toward zero (-15 / 2 gives -7).
 QPoint centeredTopLeft(double screenWidth, double screenHeight, double windowWidth,
                        double windowHeight);
+
+// The corner at which a window of `outer` size is shown whole inside `available`, moved from
+// `corner` no further than that needs; nothing when the window is larger than the area on either
+// axis, which is then centred.
+std::optional<QPoint> cornerInView(QPoint corner, QSize outer, const QRect& available);
+
+// The outer size a window opens at: the stored one as far as `available` allows and never below
+// `layout`, the size it was designed at and its minimum; `layout` itself when a stored value is
+// absent, garbled or not a positive size.
+QSize restoredOuterSize(int storedWidth, int storedHeight, QSize layout, QSize available);

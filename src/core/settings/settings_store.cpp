@@ -17,8 +17,11 @@ QString storeFile()
 QList<QString> keptKeys(const QString& extraKey)
 {
     QList<QString> keys{QLatin1String(TransferRateSetting.key),
-                        QLatin1String(AvailabilitySetting.key), QLatin1String(TopKey),
-                        QLatin1String(LeftKey)};
+                        QLatin1String(AvailabilitySetting.key),
+                        QLatin1String(TopKey),
+                        QLatin1String(LeftKey),
+                        QLatin1String(WidthKey),
+                        QLatin1String(HeightKey)};
     if (!keys.contains(extraKey))
         keys.append(extraKey);
     return keys;

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QtGlobal>
 
-// The four values Ladeuhr keeps between runs, in the user's settings file of organisation
+// The values Ladeuhr keeps between runs, in the user's settings file of organisation
 // "VELMORA Software", application "Ladeuhr" (settings_file.h). Values are decimal texts.
 struct SliderSetting
 {
@@ -20,6 +20,9 @@ inline constexpr SliderSetting AvailabilitySetting{"Regler1", 90, 10, 100};
 
 inline constexpr char TopKey[] = "_Top";
 inline constexpr char LeftKey[] = "_Left";
+// The main window's outer size, in twips, beside its corner.
+inline constexpr char WidthKey[] = "_Width";
+inline constexpr char HeightKey[] = "_Height";
 inline constexpr qint64 AbsentCoordinate = -1;
 
 inline constexpr const char* SettingsOrganisation = MakerName;

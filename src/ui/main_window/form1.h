@@ -2,6 +2,7 @@
 
 #include "core/rows/transfer_profiles.h"
 #include "core/walk/folder_scan.h"
+#include "ui/widgets/edge_anchors.h"
 
 #include <QByteArray>
 #include <QMimeData>
@@ -16,6 +17,7 @@ class ListeView;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
+class QMenu;
 class QProgressBar;
 class QPushButton;
 class QSlider;
@@ -57,6 +59,15 @@ public:
     void Liste_HeaderClick(int column);
     void Liste_Click();
 
+    // The list's keys and context menu: Del, Ctrl+C, right click and the menu key
+    // The context menu, made afresh for each opening; one entry per command.
+    QMenu* buildListContextMenu();
+    // The selected rows as tab-separated text, with a header line, in list order.
+    QString selectedRowsAsText() const;
+    void copySelectedRows();
+    // Removes the selected rows as "Aus&gew. löschen" does; nothing without a selection.
+    void deleteSelectedRows();
+
     // Hints and tooltips
     void UserInfo(const QString& text);
     void UserInfoLeereListe();
@@ -93,6 +104,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -103,7 +115,10 @@ private:
     void buildTotalsColumn(int left);
     void buildProgramBox();
     void buildStatusBar();
+    void anchorToEdges();
     void connectHandlers();
+    void connectListCommands();
+    void showListContextMenu(const QPoint& position);
 
     // Gives the event loop a turn during an intake; false once the window is closing.
     bool yieldToEventLoop();
@@ -151,6 +166,8 @@ private:
     QLabel* statusHint_ = nullptr;
     ClickablePicture* image1_ = nullptr;
     ClickablePicture* image2_ = nullptr;
+    // Where each control goes when the window is larger than designed.
+    EdgeAnchors anchors_;
     // Recalculates once a selection made with the keys has settled.
     QTimer* keyboardSelectionSettle_ = nullptr;
 };

@@ -1,7 +1,9 @@
 // The window's controls and their places. The frames and columns are placed in twips, as the
 // window was designed, and converted with the screen's twips per pixel; inside a column the
 // small parts (pictures, sliders, value labels, the progress bar) are placed in pixels, since
-// they follow the pictures' and fonts' own pixel sizes. Nothing moves with the window.
+// they follow the pictures' and fonts' own pixel sizes. The designed size is the window's
+// smallest; a larger window gives its extra room to the list, and what lies below the list
+// keeps its distance to the bottom edge.
 
 #include "ui/main_window/form1.h"
 
@@ -19,6 +21,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QSlider>
 #include <QStatusBar>
 
@@ -54,7 +57,30 @@ void Form1::buildControls()
     buildControlFrame();
     buildStatusBar();
 
-    setFixedSize(twipsToPixels(ClientWidth), twipsToPixels(ClientHeight));
+    const QSize designed(twipsToPixels(ClientWidth), twipsToPixels(ClientHeight));
+    setMinimumSize(designed);
+    resize(designed);
+    anchorToEdges();
+}
+
+void Form1::anchorToEdges()
+{
+    anchors_.add(frame1_, EdgeAnchors::StretchWidth | EdgeAnchors::StretchHeight);
+    anchors_.add(liste_, EdgeAnchors::StretchWidth | EdgeAnchors::StretchHeight);
+    for (int index : {1, 2, 3, 4, 0})
+        anchors_.add(btn_[index], EdgeAnchors::FollowBottom);
+    anchors_.add(toolTipCheck_, EdgeAnchors::FollowBottom);
+    anchors_.add(frame2_, EdgeAnchors::FollowBottom | EdgeAnchors::StretchWidth);
+    // The banner and the program commands stay in the frame's right-hand corner.
+    anchors_.add(frame2_->findChild<QWidget*>(QStringLiteral("Picture28387763")),
+                 EdgeAnchors::FollowRight);
+    anchors_.add(status_, EdgeAnchors::FollowBottom | EdgeAnchors::StretchWidth);
+}
+
+void Form1::resizeEvent(QResizeEvent* event)
+{
+    anchors_.apply(event->size() - minimumSize());
+    QWidget::resizeEvent(event);
 }
 
 void Form1::buildFileListFrame()
@@ -75,6 +101,12 @@ void Form1::buildFileListFrame()
     place(liste_, 120, 240, 9015, 3255);
     for (int column = 0; column < FileListModel::ColumnCount; ++column)
         liste_->header()->resizeSection(column, twipsToPixels(ColumnWidths[column]));
+    // The sort keys are the program's own: they are neither shown nor read out, and they add no
+    // scroll range. The untitled column only fills what the others leave of the list's width.
+    for (int column : {FileListModel::ChangeKeyColumn, FileListModel::LengthKeyColumn,
+                       FileListModel::LoadTimeKeyColumn})
+        liste_->header()->hideSection(column);
+    liste_->setFillColumn(FileListModel::SpacerColumn);
 
     struct ButtonPlace
     {

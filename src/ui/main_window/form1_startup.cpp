@@ -66,6 +66,7 @@ void Form1::connectHandlers()
     connect(liste_, &ListeView::keyboardSelectionChanged, keyboardSelectionSettle_,
             qOverload<>(&QTimer::start));
     connect(keyboardSelectionSettle_, &QTimer::timeout, this, &Form1::ChkSituation);
+    connectListCommands();
     connect(liste_->header(), &QHeaderView::sectionClicked, this,
             [this](int logicalIndex) { Liste_HeaderClick(logicalIndex + 1); });
     // Logging off or shutting down may end the program without closing the window first.
@@ -98,6 +99,8 @@ void Form1::Form_Load()
 
     ChkSituation();
     show();
+    // The size first: keeping the window in view depends on it.
+    RestoreFormSize(this);
     RestoreFormPos(this);
 }
 
@@ -155,6 +158,7 @@ void Form1::Btn_Click(int index)
 void Form1::Form_QueryUnload()
 {
     SaveFormPos(this);
+    SaveFormSize(this);
 }
 
 void Form1::closeEvent(QCloseEvent* event)

@@ -1,5 +1,7 @@
 #include "ui/main_window/liste_view.h"
 
+#include "ui/main_window/liste_accessible.h"
+
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHeaderView>
@@ -8,9 +10,12 @@
 #include <QMouseEvent>
 #include <QToolTip>
 
+#include <algorithm>
+
 ListeView::ListeView(QWidget* parent)
     : QTreeView(parent)
 {
+    ListeAccessible::install();
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);
@@ -25,7 +30,6 @@ ListeView::ListeView(QWidget* parent)
     setDropIndicatorShown(false);
     header()->setSectionsMovable(false);
     header()->setSectionsClickable(true);
-    header()->setStretchLastSection(false);
     header()->setMinimumSectionSize(0);
     header()->setHighlightSections(false);
 }
@@ -95,4 +99,38 @@ bool ListeView::viewportEvent(QEvent* event)
         return true;
     }
     return QTreeView::viewportEvent(event);
+}
+
+void ListeView::setFillColumn(int column)
+{
+    fillColumn_ = column;
+    header()->setSectionResizeMode(column, QHeaderView::Fixed);
+    connect(header(), &QHeaderView::sectionResized, this, &ListeView::fitFillColumn,
+            Qt::UniqueConnection);
+    fitFillColumn();
+}
+
+void ListeView::updateGeometries()
+{
+    // Before the scroll range is worked out from the columns' widths.
+    fitFillColumn();
+    QTreeView::updateGeometries();
+}
+
+void ListeView::fitFillColumn()
+{
+    QHeaderView* columns = header();
+    if (fitting_ || fillColumn_ < 0 || fillColumn_ >= columns->count())
+        return;
+    int taken = 0;
+    for (int column = 0; column < columns->count(); ++column) {
+        if (column != fillColumn_ && !columns->isSectionHidden(column))
+            taken += columns->sectionSize(column);
+    }
+    const int left = std::max(0, viewport()->width() - taken);
+    if (columns->sectionSize(fillColumn_) == left)
+        return;
+    fitting_ = true;
+    columns->resizeSection(fillColumn_, left);
+    fitting_ = false;
 }

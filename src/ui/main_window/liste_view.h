@@ -15,6 +15,9 @@ public:
 
     // While an intake runs, further drops are refused quietly.
     void setRefusingDrops(bool refusing) { refusingDrops_ = refusing; }
+    // The column that takes whatever width the shown columns leave, and nothing more: it never
+    // adds scroll range of its own. The user cannot drag it.
+    void setFillColumn(int column);
 
 signals:
     void dropped(const QMimeData* data);
@@ -31,11 +34,15 @@ protected:
     void selectionChanged(const QItemSelection& selected,
                           const QItemSelection& deselected) override;
     bool viewportEvent(QEvent* event) override;
+    void updateGeometries() override;
 
 private:
     bool acceptAsCopy(QDropEvent* event);
+    void fitFillColumn();
 
     bool refusingDrops_ = false;
     bool handlingKey_ = false;
     bool selectionChangedByKey_ = false;
+    int fillColumn_ = -1;
+    bool fitting_ = false;
 };

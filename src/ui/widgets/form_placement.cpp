@@ -7,6 +7,40 @@
 
 #include <QWidget>
 
+#include <algorithm>
+
+namespace {
+
+// A stored length in pixels; 0 for what cannot be a length. Lengths beyond any screen are cut
+// before the conversion, so that a hand-edited 1e14 stays a number.
+int storedPixels(const char* key)
+{
+    const qint64 twips = readStoredCoordinate(key);
+    if (twips <= 0)
+        return 0;
+    return twipsToPixels(static_cast<double>(std::min<qint64>(twips, 1'000'000'000)));
+}
+
+// The frame's borders around the client area, which only the window manager knows.
+QSize frameExtra(const QWidget* window)
+{
+    return window->frameGeometry().size() - window->geometry().size();
+}
+
+void centreFramed(QWidget* window)
+{
+    const QSize screen = screenSizeInTwips();
+    const QSize frame = window->frameGeometry().size();
+    const QPoint corner = centeredTopLeft(screen.width(), screen.height(),
+                                          static_cast<double>(pixelsToTwips(frame.width())),
+                                          static_cast<double>(pixelsToTwips(frame.height())));
+    // Left before top: a window manager that clamps each move sees the horizontal one first.
+    window->move(twipsToPixels(corner.x()), window->y());
+    window->move(window->x(), twipsToPixels(corner.y()));
+}
+
+} // namespace
+
 void SaveFormPos(QWidget* window)
 {
     // Stored whatever the window's state; a minimised or maximised window's corner may read
@@ -24,24 +58,42 @@ void RestoreFormPos(QWidget* window)
     // The stored corner is the frame's; it can be set only once the frame is known.
     awaitWindowFrame(window);
     if (storedPositionFits(top, left, screen.height(), screen.width())) {
-        // Top first, then left, each on its own.
-        window->move(window->x(), twipsToPixels(static_cast<double>(top)));
-        window->move(twipsToPixels(static_cast<double>(left)), window->y());
-    } else {
-        CenterForm(window);
+        // A corner kept from a larger screen would leave most of the window outside this one.
+        const std::optional<QPoint> corner =
+            cornerInView(QPoint(twipsToPixels(static_cast<double>(left)),
+                                twipsToPixels(static_cast<double>(top))),
+                         window->frameGeometry().size(), availableScreenArea());
+        if (corner) {
+            // Top first, then left, each on its own.
+            window->move(window->x(), corner->y());
+            window->move(corner->x(), window->y());
+            return;
+        }
     }
+    centreFramed(window);
 }
 
 void CenterForm(QWidget* window)
 {
-    const QSize screen = screenSizeInTwips();
     // Centred by the outer size, which includes a frame only once the window manager has drawn it.
     awaitWindowFrame(window);
-    const QSize frame = window->frameGeometry().size();
-    const QPoint corner = centeredTopLeft(screen.width(), screen.height(),
-                                          static_cast<double>(pixelsToTwips(frame.width())),
-                                          static_cast<double>(pixelsToTwips(frame.height())));
-    // Left before top: a window manager that clamps each move sees the horizontal one first.
-    window->move(twipsToPixels(corner.x()), window->y());
-    window->move(window->x(), twipsToPixels(corner.y()));
+    centreFramed(window);
+}
+
+void SaveFormSize(QWidget* window)
+{
+    const QSize outer = window->frameGeometry().size();
+    SetEinstellung(QLatin1String(WidthKey), pixelsToTwips(outer.width()));
+    SetEinstellung(QLatin1String(HeightKey), pixelsToTwips(outer.height()));
+}
+
+void RestoreFormSize(QWidget* window)
+{
+    const int width = storedPixels(WidthKey);
+    const int height = storedPixels(HeightKey);
+    awaitWindowFrame(window);
+    const QSize frame = frameExtra(window);
+    const QSize outer = restoredOuterSize(width, height, window->minimumSize() + frame,
+                                          availableScreenArea().size());
+    window->resize(outer - frame);
 }

@@ -6,3 +6,8 @@ class QWidget;
 void SaveFormPos(QWidget* window);
 void RestoreFormPos(QWidget* window);
 void CenterForm(QWidget* window);
+
+// The outer size of a resizable window, in twips, stored under "_Width" and "_Height". It is
+// restored as far as the available screen area allows and never below the window's minimum.
+void SaveFormSize(QWidget* window);
+void RestoreFormSize(QWidget* window);

@@ -102,17 +102,29 @@ void awaitWindowFrame(QWidget* window)
         const QMargins told{static_cast<int>(borders[0]), static_cast<int>(borders[2]),
                             static_cast<int>(borders[1]), static_cast<int>(borders[3])};
         const QWindow* handle = window->windowHandle();
-        const qreal ratio = handle ? handle->devicePixelRatio() : 1.0;
+        if (!handle)
+            return false;
+        // Qt keeps the borders in its own scaled pixels, each rounded on its own. Scaling them
+        // back cannot give the told ones at every factor (a 1-pixel border is 1 at 1.5 and 2
+        // again), so the told borders are scaled the way Qt scales them and compared there.
+        const qreal ratio = handle->devicePixelRatio();
+        const auto scaled = [ratio](int pixels) { return qRound(pixels * (1.0 / ratio)); };
+        const QMargins expected(scaled(told.left()), scaled(told.top()), scaled(told.right()),
+                                scaled(told.bottom()));
         // The widget keeps a copy of the frame of its own, which it takes from the platform
         // window only with the next move event; it places by that copy.
         const QRect outer = window->frameGeometry();
         const QRect inner = window->geometry();
         const QMargins widgetFrame(inner.left() - outer.left(), inner.top() - outer.top(),
                                    outer.right() - inner.right(), outer.bottom() - inner.bottom());
-        return handle && handle->frameMargins() * ratio == told && widgetFrame * ratio == told;
+        return handle->frameMargins() == expected && widgetFrame == expected;
     };
-    if (framed())
+    // One wait per window: placing a window and sizing it both need the frame, and a window
+    // manager that did not frame it in time the first time is not waited for again.
+    const char* const waitedProperty = "ladeuhrFrameAwaited";
+    if (window->property(waitedProperty).toBool() || framed())
         return;
+    window->setProperty(waitedProperty, true);
     // Only the window system's own events are let through meanwhile: no click or key of the
     // user's can reach a window that is still being set up.
     QEventLoop loop;
