@@ -3,10 +3,9 @@
 #include "core/format/name_escape.h"
 #include "core/program/version_text.h"
 #include "core/rows/transfer_profiles.h"
-#include "core/walk/file_system.h"
+#include "report/given_path.h"
 
 #include <QCommandLineParser>
-#include <QDir>
 
 namespace {
 
@@ -41,33 +40,13 @@ QString missingValueMessage(const QStringList& arguments)
 
 } // namespace
 
-QByteArray absolutePath(const QByteArray& path, const QByteArray& currentFolder)
-{
-    const bool absolute = path.startsWith('/');
-    const QByteArray joined = absolute ? path : currentFolder + '/' + path;
-    const bool network = joined.startsWith("//") && !joined.startsWith("///");
-    QList<QByteArray> parts;
-    for (const QByteArray& part : joined.split('/')) {
-        if (part.isEmpty() || part == ".")
-            continue;
-        if (part == ".." && !parts.isEmpty() && parts.last() != "..") {
-            parts.removeLast();
-            continue;
-        }
-        if (part == ".." && !network)
-            continue; // "/.." is "/"
-        parts.append(part);
-    }
-    return (network ? QByteArray("//") : QByteArray("/")) + parts.join('/');
-}
-
 CommandLine parseCommandLine(const QList<QByteArray>& arguments)
 {
     // The parser works on text, while names are bytes: each argument goes in escaped, and the
     // paths come out again exactly as they were given, whatever their encoding.
     QStringList texts;
     for (const QByteArray& argument : arguments)
-        texts.append(escapeName(argument));
+        texts.append(escapeName(argument, ControlEscape::All));
     if (texts.isEmpty())
         texts.append(QStringLiteral("ladeuhr"));
 
@@ -167,7 +146,7 @@ CommandLine parseCommandLine(const QList<QByteArray>& arguments)
             std::get<qint64>(parsed);
     }
 
-    const QByteArray currentFolder = nativePathBytes(QDir::currentPath());
+    const QByteArray currentFolder = currentFolderBytes();
     for (const QString& path : parser.positionalArguments()) {
         const QByteArray bytes = unescapeName(path);
         if (bytes.isEmpty())

@@ -4,6 +4,7 @@
 #include "report/report_budget.h"
 #include "report/report_document.h"
 #include "report/report_rows.h"
+#include "report/standard_output.h"
 #include "report/walk_progress.h"
 
 #include <QString>
@@ -44,10 +45,15 @@ int runReport(const ReportSettings& settings, const QList<QByteArray>& paths,
         }
     }
 
+    // A build job reads the exit code: a document cut short must not pass for a whole one. The
+    // budgets are still judged, on what was measured.
+    const int outputError = streams.finishOutput ? streams.finishOutput() : 0;
+    if (outputError != 0)
+        sayError(outputErrorMessage(outputError));
     const BudgetCheck budgets = checkBudgets(rows, settings, totals);
     for (const QString& message : budgets.messages)
         sayError(message);
-    if (!rows.problems().isEmpty())
+    if (outputError != 0 || !rows.problems().isEmpty())
         return UsageOrUnreadable;
     return budgets.exceeded ? OverBudget : WithinBudget;
 }

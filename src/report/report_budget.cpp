@@ -30,7 +30,7 @@ BudgetCheck checkBudgets(const ReportRows& rows, const ReportSettings& settings,
                                       .arg(FormatDauer(static_cast<double>(budget)),
                                            rows.text(index, FileListModel::DurationColumn),
                                            rows.text(index, FileListModel::SizeColumn),
-                                           escapeName(row.path, true)));
+                                           escapeName(row.path, ControlEscape::All)));
         }
     }
     const bool totalOver = settings.budgetSeconds && over(totals.seconds, *settings.budgetSeconds);

@@ -46,7 +46,7 @@ void writeTextReport(const ReportRows& rows, const ReportSettings& settings,
         for (int c = 0; c < 3; ++c)
             line +=
                 rows.text(index, FigureColumns[c]).rightJustified(widths[c]) + QStringLiteral("  ");
-        out << line + escapeName(rows.row(index).path, true) + QLatin1Char('\n');
+        out << line + escapeName(rows.row(index).path, ControlEscape::All) + QLatin1Char('\n');
     }
     out << totalsLine(totals, rows.count()) + QLatin1Char('\n');
 }

@@ -1,6 +1,7 @@
 #include "report/walk_progress.h"
 
 #include "core/format/name_escape.h"
+#include "report/terminal.h"
 
 #include <QString>
 
@@ -30,8 +31,9 @@ void WalkProgress::update(qsizetype entries, const QByteArray& folder)
         return;
     lastShown_ = now;
     shown_ = true;
+    setProgressLineShown(true);
     QString line = QStringLiteral("%1 Einträge gefunden, Ordner ").arg(entries);
-    QString name = escapeName(folder, true);
+    QString name = escapeName(folder, ControlEscape::All);
     const qsizetype room = LineWidth - line.size();
     if (name.size() > room)
         name = QStringLiteral("…") + name.right(room - 1);
@@ -43,4 +45,5 @@ void WalkProgress::finish()
     if (shown_)
         write_(ClearLine);
     shown_ = false;
+    setProgressLineShown(false);
 }
