@@ -2,12 +2,18 @@
 
 #include "core/format/local_time.h"
 
+#include <charconv>
+
 QString connectionText(const ReportSettings& settings)
 {
     if (!settings.profileName.isEmpty())
         return settings.profileName;
-    // German decimal comma, no thousands separator, like every number the window shows.
-    return QString::number(settings.rateBitsPerSecond, 'g', 15)
+    // German decimal comma, no thousands separator and no exponent, like every number the
+    // window shows; the shortest digits that read back as the rate.
+    char digits[64];
+    const std::to_chars_result written = std::to_chars(
+        digits, digits + sizeof digits, settings.rateBitsPerSecond, std::chars_format::fixed);
+    return QString::fromLatin1(digits, written.ptr - digits)
                .replace(QLatin1Char('.'), QLatin1Char(',')) +
            QStringLiteral(" bit/s");
 }
