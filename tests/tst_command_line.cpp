@@ -280,6 +280,14 @@ void CommandLineTest::program_data()
     QTest::newRow("report") << QStringList{"--report", "SITE"} << 0
                             << "Verbindung: Modem 56 kBit, Verfügbarkeit: 90 %"
                             << "";
+    QTest::newRow("report at the largest rate")
+        << QStringList{"--report", "--rate", "1000000G", "SITE"} << 0
+        << "Verbindung: 1000000000000000 bit/s, Verfügbarkeit: 90 %"
+        << "";
+    QTest::newRow("report at a fractional rate")
+        << QStringList{"--report", "--rate", "1,25", "SITE"} << 0
+        << "Verbindung: 1,25 bit/s, Verfügbarkeit: 90 %"
+        << "";
     QTest::newRow("report, relative path")
         << QStringList{"--report", "--format", "csv", "site"} << 0 << "path,bytes,size_text"
         << "";

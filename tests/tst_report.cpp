@@ -224,6 +224,10 @@ void ReportTest::commandLine_data()
                                << QStringLiteral("error Das Profil 0 gibt es nicht");
     QTest::newRow("profile 13") << QStringList{"--report", "--profile", "13", "a"}
                                 << QStringLiteral("error Das Profil 13 gibt es nicht");
+    QTest::newRow("profile beyond any integer")
+        << QStringList{"--report", "--profile", "99999999999999999999", "a"}
+        << QStringLiteral("error Das Profil 99999999999999999999 gibt es nicht; erlaubt sind 1 "
+                          "bis 12.");
     QTest::newRow("unknown profile name")
         << QStringList{"--report", "--profile", "Modem 99 kBit", "a"}
         << QStringLiteral("error Ein Profil namens \"Modem 99 kBit\" gibt es nicht");
