@@ -90,8 +90,8 @@ private slots:
     void centeredTopLeft();
     void failedWritesLeaveTheStoreAsItWas_data();
     void failedWritesLeaveTheStoreAsItWas();
-    void unreadableStoreKeepsItsKeys_data();
-    void unreadableStoreKeepsItsKeys();
+    void lockedStoreIsLeftAlone_data();
+    void lockedStoreIsLeftAlone();
     void fifoSwappedInNeverBlocks_data();
     void fifoSwappedInNeverBlocks();
     void configFolder_data();
@@ -499,14 +499,15 @@ void SettingsTest::failedWritesLeaveTheStoreAsItWas()
     QCOMPARE(folderEntries(folder), QStringList{QStringLiteral("Ladeuhr.conf")});
 }
 
-void SettingsTest::unreadableStoreKeepsItsKeys_data()
+void SettingsTest::lockedStoreIsLeftAlone_data()
 {
     QTest::addColumn<int>("mode");
     QTest::newRow("write-only") << 0200;
     QTest::newRow("no permission at all") << 0;
+    QTest::newRow("read-only") << 0444;
 }
 
-void SettingsTest::unreadableStoreKeepsItsKeys()
+void SettingsTest::lockedStoreIsLeftAlone()
 {
     QFETCH(int, mode);
     SettingsSandbox sandbox;
@@ -516,8 +517,8 @@ void SettingsTest::unreadableStoreKeepsItsKeys()
     writeFile(file, FullStore);
     QVERIFY(::chmod(QFile::encodeName(file).constData(), mode_t(mode)) == 0);
 
-    // Root reads every file, so the step runs as an ordinary user who owns the store and its
-    // folder, the way the user meets a store made unreadable.
+    // Root reads and writes every file, so the step runs as an ordinary user who owns the store
+    // and its folder, the way the user meets a store locked with chmod.
     QString program = QCoreApplication::applicationFilePath();
     QStringList arguments{QLatin1String(StoreOnceArgument), QLatin1String(TransferRateSetting.key),
                           QStringLiteral("7")};

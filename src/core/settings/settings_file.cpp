@@ -80,11 +80,15 @@ bool writeAll(int fd, QByteArrayView bytes)
 bool replaceFile(const QString& path, QByteArrayView content)
 {
     const QByteArray target = QFile::encodeName(path);
+    // A store the user has made read-only is kept as it is, though its folder would allow the
+    // rename.
+    if (::access(target.constData(), W_OK) != 0 && errno != ENOENT)
+        return false;
     QByteArray temporary = target + ".XXXXXX";
     Descriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
     if (file.get() < 0)
         return false;
-    // A store the user has made read-only for others stays so.
+    // The new file keeps the old one's permissions.
     struct stat old;
     const bool keptMode =
         ::stat(target.constData(), &old) != 0 || ::fchmod(file.get(), old.st_mode & 07777) == 0;
