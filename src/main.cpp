@@ -2,6 +2,7 @@
 #include "core/program/qt_translations.h"
 #include "report/command_line.h"
 #include "report/report.h"
+#include "report/standard_output.h"
 #include "report/terminal.h"
 #include "ui/main_window/form1.h"
 #include "ui/main_window/start_paths.h"
@@ -21,15 +22,26 @@ void writeTo(std::FILE* stream, const QString& text)
     std::fflush(stream);
 }
 
+// The help and the version, with the exit code of a document: a failed write is an error.
+int writeDocument(const QString& text)
+{
+    StandardOutput output;
+    output.write(text.toUtf8());
+    const int error = output.finish();
+    if (error == 0)
+        return 0;
+    writeTo(stderr, QStringLiteral("ladeuhr: ") + outputErrorMessage(error) + QLatin1Char('\n'));
+    return UsageOrUnreadable;
+}
+
 int report(const CommandLine& commandLine)
 {
+    StandardOutput output;
     ReportStreams streams;
-    // A reader that has gone away (ladeuhr --report … | head) ends the output without a word:
-    // the failed write is noted, nothing is said about it.
-    streams.output = [](QByteArrayView bytes) {
-        const auto size = static_cast<std::size_t>(bytes.size());
-        return std::fwrite(bytes.data(), 1, size, stdout) == size && std::fflush(stdout) == 0;
-    };
+    // A reader that has gone away (ladeuhr --report … | head) ends the output without a word;
+    // any other failed write is said and counts.
+    streams.output = [&output](QByteArrayView bytes) { return output.write(bytes); };
+    streams.finishOutput = [&output] { return output.finish(); };
     streams.error = [](const QByteArray& bytes) {
         std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
         std::fflush(stderr);
@@ -57,6 +69,7 @@ bool hasDisplay()
 
 int main(int argc, char* argv[])
 {
+    holdClosedStandardStreams();
     // The command line is read before any application object exists: the help, the version,
     // a usage error and the report need no display.
     QList<QByteArray> arguments;
@@ -65,14 +78,11 @@ int main(int argc, char* argv[])
     const CommandLine commandLine = parseCommandLine(arguments);
     switch (commandLine.mode) {
     case CommandLine::Mode::Help:
-        writeTo(stdout, helpText());
-        return 0;
+        return writeDocument(helpText());
     case CommandLine::Mode::ListProfiles:
-        writeTo(stdout, profileListText());
-        return 0;
+        return writeDocument(profileListText());
     case CommandLine::Mode::Version:
-        writeTo(stdout, versionText());
-        return 0;
+        return writeDocument(versionText());
     case CommandLine::Mode::Error:
         writeTo(stderr,
                 QStringLiteral("ladeuhr: ") + commandLine.error + QLatin1Char('\n') + usageText());

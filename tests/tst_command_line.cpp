@@ -7,7 +7,9 @@
 #include "core/format/name_escape.h"
 #include "core/rows/file_list_model.h"
 #include "report/command_line.h"
+#include "report/given_path.h"
 #include "report/report.h"
+#include "tiny_file_system.h"
 #include "ui/main_window/start_paths.h"
 
 #include <QDir>
@@ -21,6 +23,8 @@
 
 #include <cstdio>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -126,6 +130,9 @@ private slots:
     void unreadableFileForCompression();
     void closedPipe_data();
     void closedPipe();
+    void failedOutputIsAnError_data();
+    void failedOutputIsAnError();
+    void workingFolderIsBytes();
 };
 
 void CommandLineTest::reportAgreesWithWindow_data()
@@ -274,6 +281,14 @@ void CommandLineTest::program_data()
     QTest::newRow("report") << QStringList{"--report", "SITE"} << 0
                             << "Verbindung: Modem 56 kBit, Verfügbarkeit: 90 %"
                             << "";
+    QTest::newRow("report at the largest rate")
+        << QStringList{"--report", "--rate", "1000000G", "SITE"} << 0
+        << "Verbindung: 1000000000000000 bit/s, Verfügbarkeit: 90 %"
+        << "";
+    QTest::newRow("report at a fractional rate")
+        << QStringList{"--report", "--rate", "1,25", "SITE"} << 0
+        << "Verbindung: 1,25 bit/s, Verfügbarkeit: 90 %"
+        << "";
     QTest::newRow("report, relative path")
         << QStringList{"--report", "--format", "csv", "site"} << 0 << "path,bytes,size_text"
         << "";
@@ -400,6 +415,107 @@ void CommandLineTest::closedPipe()
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
     }
+}
+
+void CommandLineTest::failedOutputIsAnError_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("reason");
+    const QStringList csv{"--report", "--format", "csv", "--budget", "0:00:01", "SITE"};
+    const QString full = QStringLiteral("kein Platz mehr auf dem Datenträger");
+    const QString closed = QStringLiteral("die Standardausgabe ist geschlossen");
+    QTest::newRow("report onto a full disk") << "full" << csv << 2 << full;
+    QTest::newRow("report to a closed output") << "closed" << csv << 2 << closed;
+    QTest::newRow("text report to a closed output")
+        << "closed" << QStringList{"--report", "SITE"} << 2 << closed;
+    QTest::newRow("help to a closed output") << "closed" << QStringList{"--help"} << 2 << closed;
+    QTest::newRow("version to a closed output")
+        << "closed" << QStringList{"--version"} << 2 << closed;
+    QTest::newRow("report with room") << "room" << csv << 1 << QString();
+}
+
+void CommandLineTest::failedOutputIsAnError()
+{
+    QFETCH(QString, output);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, code);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    // Far more than the small disk holds, so the document is cut in the middle of a row.
+    for (int i = 0; i < 1500; ++i)
+        makeFile(dir.path() + QStringLiteral("/site/seite-mit-einem-langen-namen-%1.html").arg(i),
+                 i * 100);
+    arguments.replaceInStrings(QStringLiteral("SITE"), dir.path() + "/site");
+    const QString disk = dir.path() + "/disk";
+    QVERIFY(QDir().mkpath(disk));
+    std::optional<TinyFileSystem> tiny;
+    if (output == QLatin1String("full")) {
+        tiny.emplace(disk, "size=64k");
+        if (!tiny->mounted())
+            QSKIP(qPrintable(tiny->error()));
+    }
+
+    QProcess program;
+    program.setProcessEnvironment(headlessEnvironment(dir.path()));
+    if (output == QLatin1String("closed")) {
+        program.start(QStringLiteral("/bin/sh"),
+                      QStringList{QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$@\" >&-"),
+                                  QStringLiteral(LADEUHR_PROGRAM)} +
+                          arguments);
+    } else {
+        program.setStandardOutputFile(disk + "/out.csv");
+        program.start(QStringLiteral(LADEUHR_PROGRAM), arguments);
+    }
+    QVERIFY(program.waitForFinished(60000));
+    const QString stdErr = QString::fromUtf8(program.readAllStandardError());
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(program.exitCode() == code, qPrintable(stdErr));
+    if (reason.isEmpty()) {
+        QVERIFY2(!stdErr.contains(QStringLiteral("Ausgabe")), qPrintable(stdErr));
+    } else {
+        const QString message =
+            QStringLiteral("ladeuhr: Die Ausgabe konnte nicht vollständig geschrieben werden: ") +
+            reason + QStringLiteral(".\n");
+        QVERIFY2(stdErr.contains(message), qPrintable(stdErr));
+    }
+    // The budget is judged all the same, on what was measured.
+    if (arguments.contains(QStringLiteral("--budget")))
+        QVERIFY2(stdErr.contains(QStringLiteral("Über dem Gesamtbudget")), qPrintable(stdErr));
+}
+
+void CommandLineTest::workingFolderIsBytes()
+{
+    // A folder whose name is not UTF-8, beside the folder its name would become as text.
+    QTemporaryDir dir;
+    const QByteArray root = QFile::encodeName(dir.path());
+    const QByteArray folder = root + "/x\xff";
+    const QByteArray sibling = root + "/x\xef\xbf\xbd";
+    for (const QByteArray& path : {folder, sibling})
+        QVERIFY(::mkdir(path.constData(), 0755) == 0);
+    // Made with the bytes themselves: Qt's text form of such a name is the sibling's.
+    const auto makeNamed = [](const QByteArray& path, qint64 size) {
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        QVERIFY(fd >= 0);
+        QVERIFY(::ftruncate(fd, size) == 0);
+        ::close(fd);
+    };
+    makeNamed(folder + "/a.html", 111);
+    makeNamed(sibling + "/a.html", 222);
+
+    const QByteArray previous = currentFolderBytes();
+    QVERIFY(::chdir(folder.constData()) == 0);
+    const CommandLine window = parseCommandLine({"ladeuhr", "a.html", "./a.html"});
+    const QJsonObject document = reportDocument({}, {QStringLiteral("a.html")});
+    QVERIFY(::chdir(previous.constData()) == 0);
+
+    QCOMPARE(window.mode, CommandLine::Mode::Window);
+    QCOMPARE(window.paths, (QList<QByteArray>{folder + "/a.html", folder + "/a.html"}));
+    const QJsonArray rows = document.value("rows").toArray();
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(unescapeName(rows[0].toObject().value("path").toString()), folder + "/a.html");
+    QCOMPARE(rows[0].toObject().value("bytes").toInteger(), 111);
 }
 
 QTEST_MAIN(CommandLineTest)

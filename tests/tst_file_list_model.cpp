@@ -33,6 +33,8 @@ private slots:
     void newRowsGoOnTopLastFirst();
     void duplicatesAreRefusedAlsoWhileWaiting();
     void unmeasuredRowsShowOnlyTheirPath();
+    void namesShowEscaped_data();
+    void namesShowEscaped();
     void removingRanges_data();
     void removingRanges();
     void pathSortIgnoresLetterCase();
@@ -71,6 +73,31 @@ void FileListModelTest::unmeasuredRowsShowOnlyTheirPath()
     QCOMPARE(model.index(0, 0).data().toString(), QStringLiteral("/nirgends/gibt/es/das.htm"));
     for (int column = 1; column < FileListModel::ColumnCount; ++column)
         QVERIFY(model.index(0, column).data().toString().isEmpty());
+}
+
+void FileListModelTest::namesShowEscaped_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("plain") << QByteArray("/w/Größe.gif") << QStringLiteral("/w/Größe.gif");
+    QTest::newRow("newline") << QByteArray("/w/zwei\nZeilen.html")
+                             << QStringLiteral("/w/zwei\\x0AZeilen.html");
+    QTest::newRow("not UTF-8") << QByteArray("/w/a\xff.html") << QStringLiteral("/w/a\\xFF.html");
+    QTest::newRow("another byte, not UTF-8")
+        << QByteArray("/w/a\xfe.html") << QStringLiteral("/w/a\\xFE.html");
+    QTest::newRow("right-to-left override") << QByteArray("/w/lmth.\xe2\x80\xae"
+                                                          "exe")
+                                            << QStringLiteral("/w/lmth.\\xE2\\x80\\xAEexe");
+}
+
+void FileListModelTest::namesShowEscaped()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(QString, shown);
+    FileListModel model;
+    model.addPending(path);
+    model.flushPending();
+    QCOMPARE(model.index(0, FileListModel::PathColumn).data().toString(), shown);
 }
 
 void FileListModelTest::removingRanges_data()

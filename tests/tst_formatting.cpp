@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 class FormattingTest : public QObject
 {
     Q_OBJECT
@@ -20,6 +22,8 @@ private slots:
     void localTimeTexts_data();
     void localTimeTexts();
     void localTimeFollowsTheZoneThroughTheYears();
+    void momentsBeyondFourDigitYears_data();
+    void momentsBeyondFourDigitYears();
 };
 
 void FormattingTest::formatBytes_data()
@@ -164,6 +168,45 @@ void FormattingTest::localTimeFollowsTheZoneThroughTheYears()
                 QFAIL(qPrintable(QString::number(seconds) + ": " + isoText(time)));
         }
     }
+}
+
+void FormattingTest::momentsBeyondFourDigitYears_data()
+{
+    QTest::addColumn<qint64>("seconds");
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("iso");
+    const QString last = QStringLiteral("31.12.9999 23:59:59");
+    const QString first = QStringLiteral("01.01.0001 00:00:00");
+    QTest::newRow("last second of 9999 in UTC, the year 10000 in Berlin")
+        << qint64(253402300799) << last << "9999-12-31T23:59:59+01:00";
+    QTest::newRow("year 36812") << qint64(1099511627776LL) << last << "9999-12-31T23:59:59+01:00";
+    // Beyond what the C library can take apart the zone is unknown too.
+    QTest::newRow("2^62 seconds, beyond any calendar")
+        << (qint64(1) << 62) << last << "9999-12-31T23:59:59Z";
+    QTest::newRow("the largest moment")
+        << std::numeric_limits<qint64>::max() << last << "9999-12-31T23:59:59Z";
+    QTest::newRow("before the year 1")
+        << qint64(-62135800000LL) << first << "0001-01-01T00:00:00+00:53";
+    QTest::newRow("-2^62 seconds") << -(qint64(1) << 62) << first << "0001-01-01T00:00:00Z";
+    QTest::newRow("the smallest moment")
+        << std::numeric_limits<qint64>::min() << first << "0001-01-01T00:00:00Z";
+}
+
+void FormattingTest::momentsBeyondFourDigitYears()
+{
+    QFETCH(qint64, seconds);
+    QFETCH(QString, date);
+    QFETCH(QString, iso);
+    const LocalTime time = localTime(seconds);
+    QCOMPARE(dateText(time), date);
+    QCOMPARE(isoText(time), iso);
+    // A strict reader takes the text, and the sort key orders the moment after or before every
+    // moment with a four-digit year, as the order by the moment itself does.
+    QVERIFY(QDateTime::fromString(iso, Qt::ISODate).isValid());
+    const QString key = changeKeyText(time);
+    QCOMPARE(key.size(), 14);
+    QVERIFY(seconds > 0 ? key >= changeKeyText(localTime(253402214399))
+                        : key <= changeKeyText(localTime(-62135596800LL + 86400)));
 }
 
 QTEST_APPLESS_MAIN(FormattingTest)

@@ -4,6 +4,7 @@
 #include "core/format/name_escape.h"
 #include "file_tree_support.h"
 #include "report/command_line.h"
+#include "report/given_path.h"
 #include "report/report.h"
 
 #include <QDateTime>
@@ -174,6 +175,8 @@ private slots:
     void absolutePaths();
     void nameEscape_data();
     void nameEscape();
+    void terminalControlsAreEscaped_data();
+    void terminalControlsAreEscaped();
     void formatsAgree();
     void budgets_data();
     void budgets();
@@ -221,6 +224,10 @@ void ReportTest::commandLine_data()
                                << QStringLiteral("error Das Profil 0 gibt es nicht");
     QTest::newRow("profile 13") << QStringList{"--report", "--profile", "13", "a"}
                                 << QStringLiteral("error Das Profil 13 gibt es nicht");
+    QTest::newRow("profile beyond any integer")
+        << QStringList{"--report", "--profile", "99999999999999999999", "a"}
+        << QStringLiteral("error Das Profil 99999999999999999999 gibt es nicht; erlaubt sind 1 "
+                          "bis 12.");
     QTest::newRow("unknown profile name")
         << QStringList{"--report", "--profile", "Modem 99 kBit", "a"}
         << QStringLiteral("error Ein Profil namens \"Modem 99 kBit\" gibt es nicht");
@@ -326,24 +333,56 @@ void ReportTest::commandLine()
 
 void ReportTest::absolutePaths_data()
 {
+    // "@" stands for a temporary folder holding the current folder "w", a link "w/dl" to the
+    // folder "elsewhere/deep", and a file "f.html" both in "w" and in "elsewhere", so that a
+    // ".." read on the text instead of through the link names the wrong one.
     QTest::addColumn<QByteArray>("given");
     QTest::addColumn<QByteArray>("expected");
-    QTest::newRow("relative") << QByteArray("site/a.html") << QByteArray("/w/site/a.html");
-    QTest::newRow("dot") << QByteArray(".") << QByteArray("/w");
-    QTest::newRow("dot-dot") << QByteArray("../x/./y/") << QByteArray("/x/y");
+    QTest::newRow("relative") << QByteArray("site/a.html") << QByteArray("@/w/site/a.html");
+    QTest::newRow("dot") << QByteArray(".") << QByteArray("@/w");
+    QTest::newRow("dot-dot") << QByteArray("../x/./y/") << QByteArray("@/x/y");
     QTest::newRow("above the root") << QByteArray("/../../a") << QByteArray("/a");
     QTest::newRow("doubled separators") << QByteArray("/a//b///c") << QByteArray("/a/b/c");
     QTest::newRow("network path") << QByteArray("//server/share/web")
                                   << QByteArray("//server/share/web");
     QTest::newRow("three separators are local") << QByteArray("///a") << QByteArray("/a");
-    QTest::newRow("bytes kept") << QByteArray("b\xff?.html") << QByteArray("/w/b\xff?.html");
+    QTest::newRow("bytes kept") << QByteArray("b\xff?.html") << QByteArray("@/w/b\xff?.html");
+    QTest::newRow("dot-dot after a link")
+        << QByteArray("dl/../f.html") << QByteArray("@/elsewhere/f.html");
+    QTest::newRow("dot-dot inside a link's folder")
+        << QByteArray("dl/sub/../../f.html") << QByteArray("@/elsewhere/f.html");
+    QTest::newRow("link kept where no dot-dot follows")
+        << QByteArray("dl/sub/../x.gif") << QByteArray("@/w/dl/x.gif");
+    QTest::newRow("dot-dot after a missing folder")
+        << QByteArray("gone/../f.html") << QByteArray("@/w/gone/../f.html");
+    QTest::newRow("dot-dot after a file")
+        << QByteArray("f.html/../f.html") << QByteArray("@/w/f.html/../f.html");
+    QTest::newRow("dot-dot after a dangling link")
+        << QByteArray("dangling/../f.html") << QByteArray("@/w/dangling/../f.html");
 }
 
 void ReportTest::absolutePaths()
 {
     QFETCH(QByteArray, given);
     QFETCH(QByteArray, expected);
-    QCOMPARE(absolutePath(given, "/w"), expected);
+    QTemporaryDir dir;
+    const QByteArray root = bytes(QDir(dir.path()).canonicalPath());
+    makeTree(QString::fromUtf8(root),
+             {"w/f.html", "w/site/a.html", "elsewhere/f.html", "elsewhere/deep/sub/"});
+    makeLink(QString::fromUtf8(root) + "/elsewhere/deep", QString::fromUtf8(root) + "/w/dl");
+    makeLink(QString::fromUtf8(root) + "/nothing", QString::fromUtf8(root) + "/w/dangling");
+    const QByteArray resolved = absolutePath(given, root + "/w");
+    QCOMPARE(resolved, expected.replace('@', root));
+    // What the file system finds under the text is what it finds under the given path.
+    if (given.contains("..") && !given.startsWith('/')) {
+        struct stat throughLinks;
+        struct stat throughText;
+        const QByteArray asGiven = root + "/w/" + given;
+        const bool found = ::stat(asGiven.constData(), &throughLinks) == 0;
+        QCOMPARE(::stat(resolved.constData(), &throughText) == 0, found);
+        if (found)
+            QCOMPARE(throughText.st_ino, throughLinks.st_ino);
+    }
 }
 
 void ReportTest::nameEscape_data()
@@ -373,6 +412,27 @@ void ReportTest::nameEscape_data()
         << QStringLiteral("a\\xE2\\x82");
     QTest::newRow("newline and tab")
         << QByteArray("a\nb\tc") << QStringLiteral("a\nb\tc") << QStringLiteral("a\\x0Ab\\x09c");
+    QTest::newRow("terminal colour")
+        << QByteArray("\x1b[31mrot\x7f") << QStringLiteral("\x1b[31mrot\x7f")
+        << QStringLiteral("\\x1B[31mrot\\x7F");
+    QTest::newRow("C1 next line") << QByteArray("a\xc2\x85"
+                                                "b")
+                                  << QStringLiteral("a\u0085b") << QStringLiteral("a\\xC2\\x85b");
+    QTest::newRow("line separator")
+        << QByteArray("a\xe2\x80\xa8"
+                      "b")
+        << QStringLiteral("a\u2028b") << QStringLiteral("a\\xE2\\x80\\xA8b");
+    QTest::newRow("right-to-left override")
+        << QByteArray("lmth.\xe2\x80\xae"
+                      "exe")
+        << QStringLiteral("lmth.\u202Eexe") << QStringLiteral("lmth.\\xE2\\x80\\xAEexe");
+    QTest::newRow("bidi isolate and mark")
+        << QByteArray("\xe2\x81\xa6"
+                      "a\xe2\x80\x8f")
+        << QStringLiteral("\u2066a\u200F") << QStringLiteral("\\xE2\\x81\\xA6a\\xE2\\x80\\x8F");
+    QTest::newRow("letters next to the controls")
+        << QByteArray("\xc2\xa0\xe2\x80\x94\xe2\x80\xb0") << QStringLiteral("\u00A0\u2014\u2030")
+        << QStringLiteral("\u00A0\u2014\u2030");
 }
 
 void ReportTest::nameEscape()
@@ -381,11 +441,69 @@ void ReportTest::nameEscape()
     QFETCH(QString, escaped);
     QFETCH(QString, escapedWithControls);
     QCOMPARE(escapeName(name), escaped);
-    QCOMPARE(escapeName(name, true), escapedWithControls);
+    QCOMPARE(escapeName(name, ControlEscape::All), escapedWithControls);
     QCOMPARE(unescapeName(escaped), name);
     QCOMPARE(unescapeName(escapedWithControls), name);
     // Whatever the name, the escaped text is valid UTF-8 that reads back as itself.
     QVERIFY(QString::fromUtf8(escaped.toUtf8()) == escaped);
+}
+
+void ReportTest::terminalControlsAreEscaped_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("terminal colour") << QByteArray("\x1b[31mrot\x1b[0m.html");
+    QTest::newRow("C1 controls") << QByteArray("a\xc2\x85"
+                                               "b\xc2\x9b"
+                                               "31m.html");
+    QTest::newRow("separators") << QByteArray("a\xe2\x80\xa8"
+                                              "b\xe2\x80\xa9"
+                                              ".html");
+    QTest::newRow("right-to-left override") << QByteArray("lmth.\xe2\x80\xae"
+                                                          "exe.html");
+    QTest::newRow("line breaks and tab") << QByteArray("a\nb\r\nc\td.html");
+    QTest::newRow("carriage return and bell") << QByteArray("gut\r\x07"
+                                                            "b\x08.html");
+}
+
+void ReportTest::terminalControlsAreEscaped()
+{
+    QFETCH(QByteArray, name);
+    QTemporaryDir dir;
+    const QByteArray path = bytes(dir.path()) + '/' + name;
+    writeFile(path, 4096);
+    // The control characters in a document, except those that `kept` lists.
+    const auto controls = [](const QByteArray& document, const QString& kept) {
+        QString found;
+        for (const QChar c : QString::fromUtf8(document)) {
+            if (isControlCharacter(c.unicode()) && !kept.contains(c))
+                found += QStringLiteral("U+%1 ").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        }
+        return found;
+    };
+
+    const RunResult text = runWith({}, {path});
+    QCOMPARE(text.code, int(WithinBudget));
+    QCOMPARE(controls(text.out, QStringLiteral("\n")), QString());
+    QVERIFY2(text.out.contains(escapedNameBytes(path, ControlEscape::All)), text.out.constData());
+
+    // CSV keeps line breaks and tabs inside a quoted field and nothing else.
+    const RunResult csv = runWith({"--format", "csv"}, {path});
+    QCOMPARE(controls(csv.out, QStringLiteral("\r\n\t")), QString());
+    const std::optional<QList<QList<QByteArray>>> records = readCsv(csv.out);
+    QVERIFY2(records && records->size() == 2, csv.out.constData());
+    QCOMPARE(unescapeName(QString::fromUtf8(records->at(1).first())), path);
+
+    const RunResult json = runWith({"--format", "json"}, {path});
+    QCOMPARE(controls(json.out, QStringLiteral("\n")), QString());
+    const QJsonArray rows = QJsonDocument::fromJson(json.out).object().value("rows").toArray();
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(unescapeName(rows[0].toObject().value("path").toString()), path);
+
+    // The message about a path that is not there is for a terminal too.
+    const RunResult missing = runWith({}, {path + ".fehlt"});
+    QCOMPARE(missing.code, int(UsageOrUnreadable));
+    QVERIFY(!missing.err.isEmpty());
+    QCOMPARE(controls(missing.err, QStringLiteral("\n")), QString());
 }
 
 void ReportTest::formatsAgree()

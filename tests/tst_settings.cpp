@@ -1,18 +1,68 @@
 #include "core/settings/placement_rules.h"
+#include "core/settings/settings_file.h"
 #include "core/settings/settings_store.h"
+#include "swap_on_open.h"
 #include "test_support.h"
+#include "tiny_file_system.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSlider>
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <optional>
+#include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+
+namespace {
+
+// The argument that makes this program one slider step's write of the store and nothing else,
+// for the tests that need it done by an ordinary user.
+constexpr char StoreOnceArgument[] = "--store-once";
+
+const QByteArray FullStore = "[General]\nRegler0=9\nRegler1=55\n_Top=1200\n_Left=-300\n";
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(content), content.size());
+}
+
+QByteArray fileContent(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+// Whether a file is still the very one it was: its inode, mode and content.
+QString fileState(const QString& path)
+{
+    struct stat facts;
+    const QByteArray native = QFile::encodeName(path);
+    if (::lstat(native.constData(), &facts) != 0)
+        return QStringLiteral("absent");
+    return QStringLiteral("inode %1 mode %2 ").arg(facts.st_ino).arg(facts.st_mode, 0, 8) +
+           QString::fromUtf8(fileContent(path));
+}
+
+QStringList folderEntries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
+                                  QDir::NoDotAndDotDot);
+}
+
+} // namespace
 
 class SettingsTest : public QObject
 {
@@ -43,6 +93,14 @@ private slots:
     void restoredOuterSize_data();
     void restoredOuterSize();
     void sizeKeysAreKept();
+    void failedWritesLeaveTheStoreAsItWas_data();
+    void failedWritesLeaveTheStoreAsItWas();
+    void lockedStoreIsLeftAlone_data();
+    void lockedStoreIsLeftAlone();
+    void fifoSwappedInNeverBlocks_data();
+    void fifoSwappedInNeverBlocks();
+    void configFolder_data();
+    void configFolder();
 };
 
 void SettingsTest::leadingNumber_data()
@@ -487,5 +545,186 @@ void SettingsTest::sizeKeysAreKept()
     QCOMPARE(readStoredCoordinate(WidthKey), qint64(15000));
 }
 
-QTEST_MAIN(SettingsTest)
+
+void SettingsTest::failedWritesLeaveTheStoreAsItWas_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("disk full") << "disk full";
+    QTest::newRow("no inode left") << "no inode left";
+    QTest::newRow("read-only file system") << "read-only";
+}
+
+void SettingsTest::failedWritesLeaveTheStoreAsItWas()
+{
+    QFETCH(QString, failure);
+    SettingsSandbox sandbox;
+    const QString file = sandbox.filePath();
+    const QString folder = QFileInfo(file).path();
+    QVERIFY(QDir().mkpath(folder));
+    const TinyFileSystem disk(folder, "size=64k,nr_inodes=32,mode=0755");
+    if (!disk.mounted())
+        QSKIP(qPrintable(disk.error()));
+    writeFile(file, FullStore);
+    if (failure == QLatin1String("disk full"))
+        QVERIFY(disk.fillBlocks(QStringLiteral("filler")));
+    else if (failure == QLatin1String("no inode left"))
+        QVERIFY(disk.fillInodes(QStringLiteral("filler")));
+    else
+        QVERIFY(disk.setReadOnly(true));
+    const QString before = fileState(file);
+    const QStringList entries = folderEntries(folder);
+
+    SetEinstellung(QLatin1String(TransferRateSetting.key), qint64(7));
+    SetEinstellung(QLatin1String(TopKey), qint64(0));
+    QCOMPARE(fileState(file), before);
+    QCOMPARE(folderEntries(folder), entries);
+    QCOMPARE(readSliderPosition(TransferRateSetting), 9);
+
+    // With room again, the next step is stored, and nothing else is lost on the way.
+    if (failure == QLatin1String("read-only")) {
+        QVERIFY(disk.setReadOnly(false));
+    } else {
+        for (const QString& name : folderEntries(folder)) {
+            if (name.startsWith(QLatin1String("filler")))
+                QVERIFY(QFile::remove(folder + QLatin1Char('/') + name));
+        }
+    }
+    SetEinstellung(QLatin1String(TransferRateSetting.key), qint64(7));
+    QCOMPARE(fileContent(file), QByteArray(FullStore).replace("Regler0=9", "Regler0=7"));
+    QCOMPARE(folderEntries(folder), QStringList{QStringLiteral("Ladeuhr.conf")});
+}
+
+void SettingsTest::lockedStoreIsLeftAlone_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("write-only") << 0200;
+    QTest::newRow("no permission at all") << 0;
+    QTest::newRow("read-only") << 0444;
+}
+
+void SettingsTest::lockedStoreIsLeftAlone()
+{
+    QFETCH(int, mode);
+    SettingsSandbox sandbox;
+    const QString file = sandbox.filePath();
+    const QString folder = QFileInfo(file).path();
+    QVERIFY(QDir().mkpath(folder));
+    writeFile(file, FullStore);
+    QVERIFY(::chmod(QFile::encodeName(file).constData(), mode_t(mode)) == 0);
+
+    // Root reads and writes every file, so the step runs as an ordinary user who owns the store
+    // and its folder, the way the user meets a store locked with chmod.
+    QString program = QCoreApplication::applicationFilePath();
+    QStringList arguments{QLatin1String(StoreOnceArgument), QLatin1String(TransferRateSetting.key),
+                          QStringLiteral("7")};
+    if (::geteuid() == 0) {
+        const QByteArray root = QFile::encodeName(QFileInfo(folder).path());
+        QVERIFY(::chmod(root.constData(), 0711) == 0);
+        for (const QString& path : {folder, file})
+            QVERIFY(::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0);
+        arguments = QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                QStringLiteral("--clear-groups"), program} +
+                    arguments;
+        program = QStringLiteral("setpriv");
+    }
+    const QString before = fileState(file);
+    const QStringList entries = folderEntries(folder);
+
+    QProcess step;
+    step.start(program, arguments);
+    QVERIFY(step.waitForFinished(60000));
+    QVERIFY2(step.exitStatus() == QProcess::NormalExit && step.exitCode() == 0,
+             step.readAllStandardError().constData());
+    QCOMPARE(fileState(file), before);
+    QCOMPARE(folderEntries(folder), entries);
+}
+
+void SettingsTest::fifoSwappedInNeverBlocks_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::newRow("reading the slider") << "read";
+    QTest::newRow("moving the slider") << "write";
+}
+
+void SettingsTest::fifoSwappedInNeverBlocks()
+{
+    QFETCH(QString, step);
+    SettingsSandbox sandbox;
+    const QString file = sandbox.filePath();
+    const QString folder = QFileInfo(file).path();
+    QVERIFY(QDir().mkpath(folder));
+    writeFile(file, FullStore);
+    const QByteArray store = QFile::encodeName(file);
+    const QByteArray fifo = QFile::encodeName(folder + QStringLiteral("/swap"));
+    QVERIFY(::mkfifo(fifo.constData(), 0600) == 0);
+
+    // The FIFO takes the store's place just as the store is opened. A read that opened it the
+    // blocking way would hang for good: the watchdog then opens the FIFO for writing, which
+    // releases the reader, and notes that it had to.
+    std::atomic<bool> done{false};
+    std::atomic<bool> released{false};
+    std::thread watchdog([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (std::chrono::steady_clock::now() < deadline)
+                continue;
+            const int fd = ::open(store.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                released = true;
+                ::close(fd);
+            }
+        }
+    });
+    swapOnNextOpen(store, fifo);
+    const int position = step == QLatin1String("read")
+                             ? readSliderPosition(TransferRateSetting)
+                             : (SetEinstellung(QLatin1String(AvailabilitySetting.key), qint64(20)),
+                                readSliderPosition(TransferRateSetting));
+    done = true;
+    watchdog.join();
+    QVERIFY2(swapHappened(), "the store was never opened");
+    QVERIFY2(!released, "the store was opened in a way that blocks on a FIFO");
+    // The FIFO holds no settings, and what the store holds was neither read from it nor lost.
+    QCOMPARE(position, 4);
+    QCOMPARE(fileContent(folder + QStringLiteral("/swap")), FullStore);
+    struct stat facts;
+    QVERIFY(::lstat(store.constData(), &facts) == 0 && S_ISFIFO(facts.st_mode));
+}
+
+void SettingsTest::configFolder_data()
+{
+    QTest::addColumn<QByteArray>("configHome");
+    QTest::addColumn<QString>("expectedFolder");
+    const QString home = QDir::homePath() + QStringLiteral("/.config");
+    QTest::newRow("absolute") << QByteArray("/srv/conf") << QStringLiteral("/srv/conf");
+    QTest::newRow("relative is ignored") << QByteArray("conf") << home;
+    QTest::newRow("dot is ignored") << QByteArray("./conf") << home;
+    QTest::newRow("empty") << QByteArray() << home;
+}
+
+void SettingsTest::configFolder()
+{
+    QFETCH(QByteArray, configHome);
+    QFETCH(QString, expectedFolder);
+    const QByteArray previous = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", configHome);
+    const QString path =
+        settingsFilePath(QStringLiteral("VELMORA Software"), QStringLiteral("Ladeuhr"));
+    qputenv("XDG_CONFIG_HOME", previous);
+    QCOMPARE(path, expectedFolder + QStringLiteral("/VELMORA Software/Ladeuhr.conf"));
+}
+
+int main(int argc, char* argv[])
+{
+    if (argc == 4 && qstrcmp(argv[1], StoreOnceArgument) == 0) {
+        SetEinstellung(QString::fromUtf8(argv[2]), QString::fromUtf8(argv[3]));
+        return 0;
+    }
+    QApplication application(argc, argv);
+    application.setAttribute(Qt::AA_Use96Dpi, true);
+    SettingsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_settings.moc"

@@ -5,9 +5,9 @@
 #include "core/rows/transfer_profiles.h"
 #include "core/transfer/connection_presets.h"
 #include "core/walk/file_system.h"
+#include "report/given_path.h"
 
 #include <QCommandLineParser>
-#include <QDir>
 
 #include <algorithm>
 
@@ -128,32 +128,12 @@ std::optional<QString> applyPageOptions(const QCommandLineParser& parser, Report
         if (root != "/" && !page.startsWith(root + '/'))
             return QStringLiteral("Die Seite '%1' liegt nicht im Stammordner '%2'; --root "
                                   "muss alle Seiten enthalten.")
-                .arg(escapeName(page, true), escapeName(root, true));
+                .arg(escapeName(page, ControlEscape::All), escapeName(root, ControlEscape::All));
     }
     return std::nullopt;
 }
 
 } // namespace
-
-QByteArray absolutePath(const QByteArray& path, const QByteArray& currentFolder)
-{
-    const bool absolute = path.startsWith('/');
-    const QByteArray joined = absolute ? path : currentFolder + '/' + path;
-    const bool network = joined.startsWith("//") && !joined.startsWith("///");
-    QList<QByteArray> parts;
-    for (const QByteArray& part : joined.split('/')) {
-        if (part.isEmpty() || part == ".")
-            continue;
-        if (part == ".." && !parts.isEmpty() && parts.last() != "..") {
-            parts.removeLast();
-            continue;
-        }
-        if (part == ".." && !network)
-            continue; // "/.." is "/"
-        parts.append(part);
-    }
-    return (network ? QByteArray("//") : QByteArray("/")) + parts.join('/');
-}
 
 CommandLine parseCommandLine(const QList<QByteArray>& arguments)
 {
@@ -161,7 +141,7 @@ CommandLine parseCommandLine(const QList<QByteArray>& arguments)
     // paths come out again exactly as they were given, whatever their encoding.
     QStringList texts;
     for (const QByteArray& argument : arguments)
-        texts.append(escapeName(argument));
+        texts.append(escapeName(argument, ControlEscape::All));
     if (texts.isEmpty())
         texts.append(QStringLiteral("ladeuhr"));
 
@@ -291,7 +271,7 @@ CommandLine parseCommandLine(const QList<QByteArray>& arguments)
             std::get<qint64>(parsed);
     }
 
-    const QByteArray currentFolder = nativePathBytes(QDir::currentPath());
+    const QByteArray currentFolder = currentFolderBytes();
     for (const QString& path : parser.positionalArguments()) {
         const QByteArray bytes = unescapeName(path);
         if (bytes.isEmpty())

@@ -21,10 +21,6 @@ struct CommandLine
 // `arguments` are the raw bytes of argv, the program name first.
 CommandLine parseCommandLine(const QList<QByteArray>& arguments);
 
-// A relative path taken from the current folder, with "." and empty parts and "dir/.."
-// pairs removed the way a shell's "cd" reads them; a leading "//" (a network path) stays.
-QByteArray absolutePath(const QByteArray& path, const QByteArray& currentFolder);
-
 QString helpText();
 // Every profile and preset with its rate and round trip, as a German table.
 QString profileListText();

@@ -5,6 +5,7 @@
 #include "report/report_document.h"
 #include "report/report_pages.h"
 #include "report/report_rows.h"
+#include "report/standard_output.h"
 #include "report/walk_progress.h"
 
 #include <QString>
@@ -76,6 +77,11 @@ int runReport(const ReportSettings& settings, const QList<QByteArray>& paths,
         }
     }
 
+    // A build job reads the exit code: a document cut short must not pass for a whole one. The
+    // budgets are still judged, on what was measured.
+    const int outputError = streams.finishOutput ? streams.finishOutput() : 0;
+    if (outputError != 0)
+        sayError(outputErrorMessage(outputError));
     for (const QString& message : budgetMessages(document.budgets, rows, settings, document.totals))
         sayError(message);
     bool overBudget = std::any_of(document.budgets.begin(), document.budgets.end(),
@@ -89,7 +95,7 @@ int runReport(const ReportSettings& settings, const QList<QByteArray>& paths,
             sayError(note);
         overBudget = overBudget || budgetOutcome->exceeded();
     }
-    if (!rows.problems().isEmpty())
+    if (outputError != 0 || !rows.problems().isEmpty())
         return UsageOrUnreadable;
     return overBudget ? OverBudget : WithinBudget;
 }

@@ -20,12 +20,15 @@ enum ReportExitCode {
 struct ReportStreams
 {
     ReportOutput::Sink output;
+    // Called once the document is written: the error number of a write of it that failed, or
+    // 0. Unset, the document counts as delivered.
+    std::function<int()> finishOutput;
     std::function<void(const QByteArray&)> error;
     bool errorIsTerminal = false;
 };
 
 // Measures the paths like one drop onto the window, writes the document in the chosen format,
-// says on `error` what could not be read and which budgets are exceeded, and returns the exit
-// code. It needs no display and touches no settings.
+// says on `error` what could not be read or written and which budgets are exceeded, and returns
+// the exit code. It needs no display and touches no settings.
 int runReport(const ReportSettings& settings, const QList<QByteArray>& paths,
               const ReportStreams& streams);

@@ -93,7 +93,7 @@ QStringList budgetMessages(const std::vector<BudgetResult>& budgets, const Repor
         exceeded = exceeded || !budget.held;
         const QString limit = limitText(budget, ms);
         for (const int index : budget.offending) {
-            const QString name = escapeName(rows.row(index).path, true);
+            const QString name = escapeName(rows.row(index).path, ControlEscape::All);
             if (budget.kind == BudgetKind::File) {
                 messages.append(QStringLiteral("Über dem Budget je Datei (%1): %2 für %3 %4")
                                     .arg(limit, rows.text(index, FileListModel::DurationColumn),

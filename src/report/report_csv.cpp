@@ -49,7 +49,9 @@ void writeCsvReport(const ReportDocument& document, ReportOutput& out)
     for (int index = 0; index < rows.count(); ++index) {
         const FileRow& row = rows.row(index);
         line.clear();
-        appendMade([&row](std::string& text) { appendEscapedName(text, row.path); });
+        appendMade([&row](std::string& text) {
+            appendEscapedName(text, row.path, ControlEscape::KeepLineBreaks);
+        });
         // A row that could not be read has no figures, as in the window: empty fields.
         if (row.length != NotMeasured) {
             const LocalTime modified = localTime(row.modified);

@@ -14,12 +14,19 @@
 
 namespace {
 
-// Appends UTF-8 text as a JSON string.
+// Appends UTF-8 text as a JSON string. Every control character (isControlCharacter) is
+// written as "\uXXXX", so that the document can be shown on a terminal as it is.
 void appendJsonString(std::string& out, QByteArrayView utf8)
 {
     static const char digits[] = "0123456789abcdef";
+    const auto appendUnicodeEscape = [&out](char32_t character) {
+        out += "\\u";
+        for (int shift = 12; shift >= 0; shift -= 4)
+            out += digits[(character >> shift) & 0x0F];
+    };
     out += '"';
-    for (const char c : utf8) {
+    for (qsizetype at = 0; at < utf8.size(); ++at) {
+        const char c = utf8[at];
         const auto byte = static_cast<unsigned char>(c);
         switch (c) {
         case '"':
@@ -38,10 +45,25 @@ void appendJsonString(std::string& out, QByteArrayView utf8)
             out += "\\t";
             break;
         default:
-            if (byte < 0x20) {
-                out += "\\u00";
-                out += digits[byte >> 4];
-                out += digits[byte & 0x0F];
+            if (byte < 0x20 || byte == 0x7F) {
+                appendUnicodeEscape(byte);
+            } else if ((byte & 0xE0) == 0xC0 && at + 1 < utf8.size()) {
+                // The text is valid UTF-8 here: names arrive escaped, texts come from QString.
+                const char32_t character = char32_t(byte & 0x1F) << 6 | (utf8[at + 1] & 0x3F);
+                if (isControlCharacter(character))
+                    appendUnicodeEscape(character);
+                else
+                    out.append(utf8.data() + at, 2);
+                ++at;
+            } else if ((byte & 0xF0) == 0xE0 && at + 2 < utf8.size()) {
+                const char32_t character = char32_t(byte & 0x0F) << 12 |
+                                           char32_t(utf8[at + 1] & 0x3F) << 6 |
+                                           (utf8[at + 2] & 0x3F);
+                if (isControlCharacter(character))
+                    appendUnicodeEscape(character);
+                else
+                    out.append(utf8.data() + at, 3);
+                at += 2;
             } else {
                 out += c;
             }

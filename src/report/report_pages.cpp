@@ -14,7 +14,7 @@ namespace {
 
 QString shown(const QByteArray& name)
 {
-    return escapeName(name, true);
+    return escapeName(name, ControlEscape::All);
 }
 
 QByteArray compact(const QJsonValue& value)

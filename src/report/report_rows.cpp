@@ -20,7 +20,7 @@ namespace {
 // Names in messages stay on one line, whatever they contain.
 QString shownName(const QByteArray& path)
 {
-    return escapeName(path, true);
+    return escapeName(path, ControlEscape::All);
 }
 
 } // namespace

@@ -42,10 +42,13 @@ std::optional<QString> applyProfile(ReportSettings& settings, const QString& tex
     const TransferProfileTable& profiles = standardTransferProfiles();
     const QString wanted = text.simplified();
     int number = 0;
-    bool isNumber = false;
-    const int given = wanted.toInt(&isNumber);
-    if (isNumber) {
-        if (given < 1 || given > TransferProfileCount)
+    // Digits are a number even where they would not fit one: such a profile is out of range, not
+    // a name.
+    static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]+$"));
+    if (digits.match(wanted).hasMatch()) {
+        bool fits = false;
+        const int given = wanted.toInt(&fits);
+        if (!fits || given < 1 || given > TransferProfileCount)
             return QStringLiteral("Das Profil %1 gibt es nicht; erlaubt sind 1 bis %2.")
                 .arg(wanted)
                 .arg(TransferProfileCount);

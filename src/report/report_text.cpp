@@ -83,7 +83,7 @@ void writeTextReport(const ReportDocument& document, ReportOutput& out)
         line.clear();
         for (const Column& column : columns)
             line += column.text(index).rightJustified(column.width) + QStringLiteral("  ");
-        out << line + escapeName(rows.row(index).path, true) + QLatin1Char('\n');
+        out << line + escapeName(rows.row(index).path, ControlEscape::All) + QLatin1Char('\n');
     }
     out << totalsLine(document.totals, settings) + QLatin1Char('\n');
     const std::vector<ResourceType> types = document.totals.typesPresent();

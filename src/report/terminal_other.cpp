@@ -5,3 +5,7 @@ bool standardErrorIsTerminal()
 {
     return false;
 }
+
+void holdClosedStandardStreams() {}
+
+void setProgressLineShown(bool) {}

@@ -2,6 +2,7 @@
 
 #include "core/format/formatting.h"
 #include "core/format/name_escape.h"
+#include "report/terminal.h"
 
 #include <QString>
 
@@ -31,6 +32,7 @@ bool WalkProgress::due()
         return false;
     lastShown_ = now;
     shown_ = true;
+    setProgressLineShown(true);
     return true;
 }
 
@@ -49,7 +51,7 @@ void WalkProgress::update(qsizetype entries, const QByteArray& folder)
     if (!due())
         return;
     QString line = QStringLiteral("%1 Einträge gefunden, Ordner ").arg(entries);
-    QString name = escapeName(folder, true);
+    QString name = escapeName(folder, ControlEscape::All);
     const qsizetype room = LineWidth - line.size();
     if (name.size() > room)
         name = QStringLiteral("…") + name.right(room - 1);
@@ -61,4 +63,5 @@ void WalkProgress::finish()
     if (shown_)
         write_(ClearLine);
     shown_ = false;
+    setProgressLineShown(false);
 }

@@ -108,7 +108,7 @@ QString verdictMessage(const BudgetVerdict& verdict)
                                : germanNumber(verdict.limit, 3) + QStringLiteral(" Anfragen");
     return QStringLiteral("%1 der Budgetdatei: Seite '%2', %3 %4: %5, erlaubt %6")
         .arg(verdict.over ? QStringLiteral("Über dem Budget") : QStringLiteral("Im Budget"),
-             escapeName(verdict.page, true), verdict.resourceType,
+             escapeName(verdict.page, ControlEscape::All), verdict.resourceType,
              size ? QStringLiteral("Größe") : QStringLiteral("Anzahl"), measured, limit);
 }
 

@@ -242,16 +242,16 @@ std::variant<BudgetList, QString> readBudgetFile(const QByteArray& path)
     QFile file(QFile::decodeName(path));
     if (!file.open(QIODevice::ReadOnly)) {
         return QStringLiteral("Die Budgetdatei '%1' konnte nicht gelesen werden.")
-            .arg(escapeName(path, true));
+            .arg(escapeName(path, ControlEscape::All));
     }
     const QByteArray json = file.read(largest + 1);
     if (json.size() > largest) {
         return QStringLiteral("Die Budgetdatei '%1' ist größer als 4 MiB.")
-            .arg(escapeName(path, true));
+            .arg(escapeName(path, ControlEscape::All));
     }
     std::variant<BudgetList, QString> parsed = parseBudgets(json);
     if (QString* error = std::get_if<QString>(&parsed))
-        *error = QStringLiteral("%1: %2").arg(escapeName(path, true), *error);
+        *error = QStringLiteral("%1: %2").arg(escapeName(path, ControlEscape::All), *error);
     return parsed;
 }
 

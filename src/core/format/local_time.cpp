@@ -48,6 +48,18 @@ private:
 
 } // namespace
 
+LocalTime withinShownYears(const std::optional<LocalTime>& time, qint64 secondsSinceEpoch)
+{
+    const int offset = time ? time->offsetFromUtc : 0;
+    const bool beyondTheEnd = time ? time->year > 9999 : secondsSinceEpoch > 0;
+    const bool beforeTheStart = time ? time->year < 1 : secondsSinceEpoch < 0;
+    if (beyondTheEnd)
+        return {9999, 12, 31, 23, 59, 59, offset};
+    if (beforeTheStart)
+        return {1, 1, 1, 0, 0, 0, offset};
+    return time.value_or(LocalTime{});
+}
+
 void appendDateText(std::string& text, const LocalTime& time)
 {
     Digits()

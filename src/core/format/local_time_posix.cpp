@@ -85,7 +85,7 @@ struct DayShift
 LocalTime localTime(qint64 secondsSinceEpoch)
 {
     if (secondsSinceEpoch <= -ArithmeticLimit || secondsSinceEpoch >= ArithmeticLimit)
-        return askTheLibrary(secondsSinceEpoch).value_or(LocalTime{});
+        return withinShownYears(askTheLibrary(secondsSinceEpoch), secondsSinceEpoch);
 
     // The C library takes a lock for every call, which a report of a million rows written on
     // several threads would queue up on; each thread keeps the days it has seen instead.
@@ -106,6 +106,7 @@ LocalTime localTime(qint64 secondsSinceEpoch)
         }
     }
     if (!known.even)
-        return askTheLibrary(secondsSinceEpoch).value_or(LocalTime{});
-    return fromLocalSeconds(secondsSinceEpoch + known.shift, known.offsetFromUtc);
+        return withinShownYears(askTheLibrary(secondsSinceEpoch), secondsSinceEpoch);
+    return withinShownYears(fromLocalSeconds(secondsSinceEpoch + known.shift, known.offsetFromUtc),
+                            secondsSinceEpoch);
 }

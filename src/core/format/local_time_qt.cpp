@@ -6,8 +6,11 @@
 LocalTime localTime(qint64 secondsSinceEpoch)
 {
     const QDateTime local = QDateTime::fromSecsSinceEpoch(secondsSinceEpoch);
+    if (!local.isValid())
+        return withinShownYears(std::nullopt, secondsSinceEpoch);
     const QDate date = local.date();
     const QTime time = local.time();
-    return {date.year(),   date.month(),  date.day(),           time.hour(),
-            time.minute(), time.second(), local.offsetFromUtc()};
+    return withinShownYears(LocalTime{date.year(), date.month(), date.day(), time.hour(),
+                                      time.minute(), time.second(), local.offsetFromUtc()},
+                            secondsSinceEpoch);
 }

@@ -4,13 +4,19 @@
 
 namespace {
 
-// The length of the valid UTF-8 sequence at `at`, or 0. Overlong forms, surrogates and code
-// points past U+10FFFF are not valid.
-int validSequenceLength(const unsigned char* bytes, qsizetype at, qsizetype size)
+struct Sequence
+{
+    int length = 0; // 0 when the bytes are not valid UTF-8
+    char32_t character = 0;
+};
+
+// The valid UTF-8 sequence at `at`. Overlong forms, surrogates and code points past U+10FFFF are
+// not valid.
+Sequence validSequence(const unsigned char* bytes, qsizetype at, qsizetype size)
 {
     const unsigned char lead = bytes[at];
     if (lead < 0x80)
-        return 1;
+        return {1, lead};
     int length = 0;
     char32_t minimum = 0;
     char32_t codePoint = 0;
@@ -27,19 +33,19 @@ int validSequenceLength(const unsigned char* bytes, qsizetype at, qsizetype size
         minimum = 0x10000;
         codePoint = lead & 0x07;
     } else {
-        return 0;
+        return {};
     }
     if (at + length > size)
-        return 0;
+        return {};
     for (int i = 1; i < length; ++i) {
         const unsigned char next = bytes[at + i];
         if ((next & 0xC0) != 0x80)
-            return 0;
+            return {};
         codePoint = (codePoint << 6) | (next & 0x3F);
     }
     if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
-        return 0;
-    return length;
+        return {};
+    return {length, codePoint};
 }
 
 void appendHexEscape(std::string& out, unsigned char byte)
@@ -62,21 +68,46 @@ int hexValue(QChar c)
     return -1;
 }
 
-bool needsEscape(unsigned char byte, bool controlCharacters)
+bool escaped(char32_t character, ControlEscape controls)
 {
-    return byte == '\\' || byte >= 0x80 || (controlCharacters && (byte < 0x20 || byte == 0x7F));
+    switch (controls) {
+    case ControlEscape::None:
+        return false;
+    case ControlEscape::KeepLineBreaks:
+        if (character == '\n' || character == '\r' || character == '\t')
+            return false;
+        break;
+    case ControlEscape::All:
+        break;
+    }
+    return isControlCharacter(character);
+}
+
+// Whether the byte starts something other than plain text: a backslash, a control, or anything
+// beyond ASCII, which is looked at more closely.
+bool needsEscape(unsigned char byte, ControlEscape controls)
+{
+    return byte == '\\' || byte >= 0x80 || (byte < 0x20 && escaped(byte, controls)) ||
+           (byte == 0x7F && controls != ControlEscape::None);
 }
 
 } // namespace
 
-void appendEscapedName(std::string& out, QByteArrayView name, bool controlCharacters)
+bool isControlCharacter(char32_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 || c == 0x061C ||
+           c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2066 && c <= 0x2069);
+}
+
+void appendEscapedName(std::string& out, QByteArrayView name, ControlEscape controls)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(name.data());
     const qsizetype size = name.size();
     for (qsizetype at = 0; at < size;) {
         // Nearly every name is plain ASCII: runs of it go out in one piece.
         qsizetype plain = at;
-        while (plain < size && !needsEscape(bytes[plain], controlCharacters))
+        while (plain < size && !needsEscape(bytes[plain], controls))
             ++plain;
         out.append(name.data() + at, std::size_t(plain - at));
         at = plain;
@@ -88,35 +119,38 @@ void appendEscapedName(std::string& out, QByteArrayView name, bool controlCharac
             ++at;
             continue;
         }
-        const int length = byte < 0x80 ? 0 : validSequenceLength(bytes, at, size);
-        if (length == 0) {
+        const Sequence sequence = validSequence(bytes, at, size);
+        if (sequence.length == 0) {
             appendHexEscape(out, byte);
             ++at;
             continue;
         }
-        out.append(name.data() + at, std::size_t(length));
-        at += length;
+        if (escaped(sequence.character, controls)) {
+            for (int i = 0; i < sequence.length; ++i)
+                appendHexEscape(out, bytes[at + i]);
+        } else {
+            out.append(name.data() + at, std::size_t(sequence.length));
+        }
+        at += sequence.length;
     }
 }
 
-QByteArray escapedNameBytes(const QByteArray& name, bool controlCharacters)
+QByteArray escapedNameBytes(const QByteArray& name, ControlEscape controls)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(name.constData());
-    const auto needsWork = [controlCharacters](unsigned char byte) {
-        return needsEscape(byte, controlCharacters);
-    };
+    const auto needsWork = [controls](unsigned char byte) { return needsEscape(byte, controls); };
     // A name that needs no escape goes out as it is, without a copy.
     if (std::none_of(bytes, bytes + name.size(), needsWork))
         return name;
     std::string out;
     out.reserve(std::size_t(name.size()) + 8);
-    appendEscapedName(out, name, controlCharacters);
+    appendEscapedName(out, name, controls);
     return QByteArray(out.data(), qsizetype(out.size()));
 }
 
-QString escapeName(const QByteArray& name, bool controlCharacters)
+QString escapeName(const QByteArray& name, ControlEscape controls)
 {
-    return QString::fromUtf8(escapedNameBytes(name, controlCharacters));
+    return QString::fromUtf8(escapedNameBytes(name, controls));
 }
 
 QByteArray unescapeName(const QString& text)

@@ -16,7 +16,7 @@ namespace {
 
 QString shown(const QByteArray& name)
 {
-    return escapeName(name, true);
+    return escapeName(name, ControlEscape::All);
 }
 
 QString limitText(qint64 limit)

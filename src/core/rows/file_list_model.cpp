@@ -2,6 +2,7 @@
 
 #include "core/format/formatting.h"
 #include "core/format/local_time.h"
+#include "core/format/name_escape.h"
 #include "core/program/freed_memory.h"
 #include "core/rows/row_measuring.h"
 #include "core/rows/row_texts.h"
@@ -50,8 +51,10 @@ QString FileListModel::rowText(int row) const
 
 QString FileListModel::displayText(const FileRow& row, int column) const
 {
+    // Escaped, so that a newline cannot spread a name over two lines and two names that are not
+    // UTF-8 do not read the same.
     if (column == PathColumn)
-        return pathText(row.path);
+        return escapeName(row.path, ControlEscape::All);
     // A row whose file could not be read shows no values rather than stale ones.
     if (row.length == NotMeasured || column == SpacerColumn)
         return QString();

@@ -32,7 +32,11 @@ QList<QString> keptKeys(const QString& extraKey)
 void SetEinstellung(const QString& key, const QString& value)
 {
     const QString path = storeFile();
-    SettingsValues values = readSettingsFile(path, keptKeys(key));
+    // A store that cannot be read is not written either: the write would drop every other key.
+    const std::optional<SettingsValues> stored = readSettingsFile(path, keptKeys(key));
+    if (!stored)
+        return;
+    SettingsValues values = *stored;
     auto it = std::find_if(values.begin(), values.end(),
                            [&key](const auto& entry) { return entry.first == key; });
     if (it != values.end())
@@ -51,8 +55,8 @@ void SetEinstellung(const QString& key, qint64 value)
 
 QString GetEinstellung(const QString& key, const QString& defaultValue)
 {
-    const SettingsValues values = readSettingsFile(storeFile(), {key});
-    return values.isEmpty() ? defaultValue : values.first().second;
+    const std::optional<SettingsValues> values = readSettingsFile(storeFile(), {key});
+    return !values || values->isEmpty() ? defaultValue : values->first().second;
 }
 
 QString GetEinstellung(const QString& key, qint64 defaultValue)

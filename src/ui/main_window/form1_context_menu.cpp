@@ -102,7 +102,7 @@ QString Form1::selectedRowsAsText() const
         // A tab or a line break in a file name would split the row; such a name goes in the
         // report's reversible escape, so that it stays one field.
         if (breaksTheLine(fields.first()))
-            fields.first() = escapeName(model_->fileRow(index).path, true);
+            fields.first() = escapeName(model_->fileRow(index).path, ControlEscape::All);
         text += fields.join(QLatin1Char('\t')) + QLatin1Char('\n');
     }
     return text;
