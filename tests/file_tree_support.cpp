@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTest>
 
 #include <algorithm>
@@ -66,4 +67,30 @@ QString makeSiteWithLinkLoops(const QString& parent)
     makeLink(root + QStringLiteral("/S"), root + QStringLiteral("/L"));
     makeLink(root + QStringLiteral("/self"), root + QStringLiteral("/self"));
     return root;
+}
+
+QByteArray variedText(qsizetype size, quint32 seed)
+{
+    static const char* const words[] = {
+        "<div class=\"karte\">", "</div>",   "laden",       "function", "return", "Seite",
+        "{ color: #3a7; }",      "var x = ", "Übertragung", "\n",       "  ",     "0123456789",
+        "href=\"/a/b\""};
+    QRandomGenerator random(seed);
+    QByteArray text;
+    text.reserve(size);
+    while (text.size() < size) {
+        text += words[random.bounded(int(std::size(words)))];
+        text += char('a' + random.bounded(26));
+    }
+    text.truncate(size);
+    return text;
+}
+
+void writeBytes(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(content) != content.size())
+        qFatal("cannot write %s", qPrintable(path));
 }

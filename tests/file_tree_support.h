@@ -32,3 +32,10 @@ void makeLink(const QString& target, const QString& link);
 // Creates a file of exactly `size` bytes (sparse where the file system allows) and returns its
 // path; with `modified` valid, sets its modification time too.
 QString makeFile(const QString& path, qint64 size, const QDateTime& modified = {});
+
+// Text that compresses like a web page's, made of words, markup and script mixed at random from
+// `seed`: never a run of one byte, never the same for two seeds.
+QByteArray variedText(qsizetype size, quint32 seed);
+
+// Writes `content` to a new file at `path` (its folders are created on the way).
+void writeBytes(const QString& path, const QByteArray& content);

@@ -12,7 +12,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -56,28 +55,6 @@ RunResult runWith(const QStringList& options, const QList<QByteArray>& paths)
     streams.error = [&result](const QByteArray& bytes) { result.err.append(bytes); };
     result.code = runReport(commandLine.report, commandLine.paths, streams);
     return result;
-}
-
-QByteArray variedText(qsizetype size, quint32 seed)
-{
-    static const char* const words[] = {"<p>", "</p>",         "laden", "function",   "Seite",
-                                        "\n",  "color: #3a7;", "0123",  "href=\"/a\""};
-    QRandomGenerator random(seed);
-    QByteArray text;
-    while (text.size() < size) {
-        text += words[random.bounded(int(std::size(words)))];
-        text += char('a' + random.bounded(26));
-    }
-    text.truncate(size);
-    return text;
-}
-
-void writeBytes(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(content), content.size());
 }
 
 qint64 gzipLength(const QByteArray& content, int level)

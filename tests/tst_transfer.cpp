@@ -31,24 +31,6 @@ Q_DECLARE_METATYPE(ContentEncoding)
 
 namespace {
 
-// Words of a made-up web page, mixed at random: text that compresses like text, not like zeros.
-QByteArray variedText(qsizetype size, quint32 seed)
-{
-    static const char* const words[] = {
-        "<div class=\"karte\">", "</div>",   "laden",       "function", "return", "Seite",
-        "{ color: #3a7; }",      "var x = ", "Übertragung", "\n",       "  ",     "0123456789",
-        "href=\"/a/b\""};
-    QRandomGenerator random(seed);
-    QByteArray text;
-    text.reserve(size);
-    while (text.size() < size) {
-        text += words[random.bounded(int(std::size(words)))];
-        text += char('a' + random.bounded(26));
-    }
-    text.truncate(size);
-    return text;
-}
-
 QByteArray randomBytes(qsizetype size, quint32 seed)
 {
     QRandomGenerator random(seed);
@@ -135,13 +117,6 @@ QByteArray compressedStream(const Compression& compression, const QByteArray& co
             return {};
     }
     return compressor->finish(keep) ? stream : QByteArray();
-}
-
-void writeBytes(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(content), content.size());
 }
 
 } // namespace
