@@ -146,7 +146,7 @@ void TransferTest::encodedSizes_data()
 
     const QByteArray page = variedText(300000, 1);
     // Longer than several of the reader's pieces, so that the stream goes on across them.
-    const QByteArray script = variedText(900000, 2);
+    const QByteArray script = variedText(600000, 2);
     const QByteArray noise = randomBytes(70000, 3);
     for (const ContentEncoding encoding :
          {ContentEncoding::Gzip, ContentEncoding::Brotli, ContentEncoding::Zstd}) {
