@@ -184,26 +184,24 @@ CommandLine parseCommandLine(const QList<QByteArray>& arguments)
             return failure(*error);
         settings.format = std::get<ReportFormat>(parsed);
     }
-    for (const char* name : {"budget", "file-budget"}) {
-        if (!parser.isSet(QString::fromLatin1(name)))
+    struct BudgetOption
+    {
+        const char* name;
+        Parsed<qint64> (*parse)(const QString& option, const QString& text);
+        std::optional<qint64>& limit;
+    };
+    const BudgetOption budgets[] = {{"budget", parseBudget, settings.budgetMs},
+                                    {"file-budget", parseBudget, settings.fileBudgetMs},
+                                    {"size-budget", parseSize, settings.sizeBudgetBytes},
+                                    {"file-size-budget", parseSize, settings.fileSizeBudgetBytes}};
+    for (const BudgetOption& budget : budgets) {
+        if (!parser.isSet(QString::fromLatin1(budget.name)))
             continue;
-        const Parsed<qint64> parsed =
-            parseBudget(QStringLiteral("--") + QString::fromLatin1(name), value(name));
+        const Parsed<qint64> parsed = budget.parse(
+            QStringLiteral("--") + QString::fromLatin1(budget.name), value(budget.name));
         if (const QString* error = std::get_if<QString>(&parsed))
             return failure(*error);
-        (qstrcmp(name, "budget") == 0 ? settings.budgetMs : settings.fileBudgetMs) =
-            std::get<qint64>(parsed);
-    }
-    for (const char* name : {"size-budget", "file-size-budget"}) {
-        if (!parser.isSet(QString::fromLatin1(name)))
-            continue;
-        const Parsed<qint64> parsed =
-            parseSize(QStringLiteral("--") + QString::fromLatin1(name), value(name));
-        if (const QString* error = std::get_if<QString>(&parsed))
-            return failure(*error);
-        (qstrcmp(name, "size-budget") == 0 ? settings.sizeBudgetBytes
-                                           : settings.fileSizeBudgetBytes) =
-            std::get<qint64>(parsed);
+        budget.limit = std::get<qint64>(parsed);
     }
 
     const QByteArray currentFolder = nativePathBytes(QDir::currentPath());
