@@ -223,6 +223,7 @@ QString usageText()
 {
     return QStringLiteral("Aufruf: ladeuhr [PFAD...]\n"
                           "        ladeuhr --report [OPTIONEN] PFAD...\n"
+                          "        ladeuhr --list-profiles\n"
                           "\"ladeuhr --help\" beschreibt alle Optionen.\n");
 }
 
@@ -289,9 +290,8 @@ QString helpText()
     for (int i = 0; i < TransferProfileCount; ++i) {
         profiles += QStringLiteral("  %1  %2\n").arg(i + 1, 2).arg(table[std::size_t(i)].Name);
     }
-    QStringList presetNames;
     for (const ConnectionPreset& preset : connectionPresets())
-        presetNames.append(preset.name);
+        profiles += QStringLiteral("      %1\n").arg(preset.name);
     return QStringLiteral(
                "Aufruf: ladeuhr [PFAD...]\n"
                "        ladeuhr --report [OPTIONEN] PFAD...\n"
@@ -329,9 +329,8 @@ QString helpText()
                "                          MB, MiB (1 KB = 1 KiB = 1024 Bytes), z. B. 170KB\n"
                "\n"
                "Profile (\"ladeuhr --list-profiles\" zeigt Raten und Umlaufzeiten):\n") +
-           profiles + QStringLiteral("  ") + presetNames.join(QStringLiteral(", ")) +
+           profiles +
            QStringLiteral(
-               "\n"
                "\n"
                "Modell: jede Datei kostet eine Umlaufzeit und ihre Übertragung,\n"
                "  t = Umlaufzeit + übertragene Bytes / (bit/s / 8 × Verfügbarkeit);\n"
