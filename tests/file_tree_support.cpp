@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTest>
 
 #include <algorithm>
@@ -66,6 +67,23 @@ QString makeSiteWithLinkLoops(const QString& parent)
     makeLink(root + QStringLiteral("/S"), root + QStringLiteral("/L"));
     makeLink(root + QStringLiteral("/self"), root + QStringLiteral("/self"));
     return root;
+}
+
+QByteArray variedText(qsizetype size, quint32 seed)
+{
+    static const char* const words[] = {
+        "<div class=\"karte\">", "</div>",   "laden",       "function", "return", "Seite",
+        "{ color: #3a7; }",      "var x = ", "Übertragung", "\n",       "  ",     "0123456789",
+        "href=\"/a/b\""};
+    QRandomGenerator random(seed);
+    QByteArray text;
+    text.reserve(size);
+    while (text.size() < size) {
+        text += words[random.bounded(int(std::size(words)))];
+        text += char('a' + random.bounded(26));
+    }
+    text.truncate(size);
+    return text;
 }
 
 QString writeTextFile(const QString& path, const QByteArray& content)

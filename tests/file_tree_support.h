@@ -36,3 +36,13 @@ QString makeFile(const QString& path, qint64 size, const QDateTime& modified = {
 // Writes `content` to the file at `path` (its folders are created on the way) and returns the
 // path.
 QString writeTextFile(const QString& path, const QByteArray& content);
+
+// Text that compresses like a web page's, made of words, markup and script mixed at random from
+// `seed`: never a run of one byte, never the same for two seeds.
+QByteArray variedText(qsizetype size, quint32 seed);
+
+// The same as writeTextFile, for content that is not text.
+inline void writeBytes(const QString& path, const QByteArray& content)
+{
+    writeTextFile(path, content);
+}

@@ -6,6 +6,7 @@
 #include "report/command_line.h"
 #include "report/given_path.h"
 #include "report/report.h"
+#include "report_run_support.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -24,34 +25,6 @@
 #include <unistd.h>
 
 namespace {
-
-struct RunResult
-{
-    int code = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-RunResult runWith(const QStringList& options, const QList<QByteArray>& paths)
-{
-    QList<QByteArray> arguments{"ladeuhr", "--report"};
-    for (const QString& option : options)
-        arguments.append(option.toUtf8());
-    arguments.append("--");
-    arguments.append(paths);
-    const CommandLine commandLine = parseCommandLine(arguments);
-    if (commandLine.mode != CommandLine::Mode::Report)
-        qFatal("not a report: %s", qPrintable(commandLine.error));
-    RunResult result;
-    ReportStreams streams;
-    streams.output = [&result](QByteArrayView bytes) {
-        result.out.append(bytes);
-        return true;
-    };
-    streams.error = [&result](const QByteArray& bytes) { result.err.append(bytes); };
-    result.code = runReport(commandLine.report, commandLine.paths, streams);
-    return result;
-}
 
 // RFC 4180 read strictly: CRLF after every record, quotes only around whole fields, a quote
 // inside doubled. Anything else is malformed and gives nothing.

@@ -6,13 +6,13 @@
 #include "file_tree_support.h"
 #include "report/command_line.h"
 #include "report/report.h"
+#include "report_run_support.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -24,60 +24,14 @@
 
 namespace {
 
-struct RunResult
+CommandLine parsed(const QStringList& options)
 {
-    int code = -1;
-    QByteArray out;
-    QByteArray err;
-    QJsonObject json() const { return QJsonDocument::fromJson(out).object(); }
-};
-
-CommandLine parsed(const QStringList& options, const QList<QByteArray>& paths = {"a"})
-{
-    QList<QByteArray> arguments{"ladeuhr", "--report"};
-    for (const QString& option : options)
-        arguments.append(option.toUtf8());
-    arguments.append("--");
-    arguments.append(paths);
-    return parseCommandLine(arguments);
+    return parseCommandLine(reportArguments(options, {"a"}));
 }
 
-RunResult runWith(const QStringList& options, const QList<QByteArray>& paths)
+QJsonObject jsonOf(const RunResult& run)
 {
-    const CommandLine commandLine = parsed(options, paths);
-    if (commandLine.mode != CommandLine::Mode::Report)
-        qFatal("not a report: %s", qPrintable(commandLine.error));
-    RunResult result;
-    ReportStreams streams;
-    streams.output = [&result](QByteArrayView bytes) {
-        result.out.append(bytes);
-        return true;
-    };
-    streams.error = [&result](const QByteArray& bytes) { result.err.append(bytes); };
-    result.code = runReport(commandLine.report, commandLine.paths, streams);
-    return result;
-}
-
-QByteArray variedText(qsizetype size, quint32 seed)
-{
-    static const char* const words[] = {"<p>", "</p>",         "laden", "function",   "Seite",
-                                        "\n",  "color: #3a7;", "0123",  "href=\"/a\""};
-    QRandomGenerator random(seed);
-    QByteArray text;
-    while (text.size() < size) {
-        text += words[random.bounded(int(std::size(words)))];
-        text += char('a' + random.bounded(26));
-    }
-    text.truncate(size);
-    return text;
-}
-
-void writeBytes(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(content), content.size());
+    return QJsonDocument::fromJson(run.out).object();
 }
 
 qint64 gzipLength(const QByteArray& content, int level)
@@ -286,7 +240,7 @@ void ReportTransferTest::model()
     QVERIFY(QDir(dir.path()).mkdir("leer"));
     const RunResult run = runWith(options + QStringList{"--format", "json"}, {root});
     QCOMPARE(run.code, int(WithinBudget));
-    const QJsonObject document = run.json();
+    const QJsonObject document = jsonOf(run);
     const QMap<QString, QJsonObject> rows = rowsByName(document, root);
     QStringList shown;
     double sum = 0.0;
@@ -345,7 +299,7 @@ void ReportTransferTest::precompressedSiblings()
     const RunResult run = runWith({"--format", "json", "--compression", compression}, {root});
     QCOMPARE(run.code, int(WithinBudget));
     QStringList shown;
-    const QMap<QString, QJsonObject> rows = rowsByName(run.json(), root);
+    const QMap<QString, QJsonObject> rows = rowsByName(jsonOf(run), root);
     for (auto row = rows.begin(); row != rows.end(); ++row) {
         QString size = QString::number(row->value("transfer_bytes").toInteger());
         QByteArray zstd(qsizetype(ZSTD_compressBound(std::size_t(script.size()))), '\0');
@@ -390,7 +344,7 @@ void ReportTransferTest::types()
                                  "s/e.mov=media", "s/f.js.map=other", "s/ohne=other"}));
 
     const RunResult json = runWith({"--format", "json", "--compression", "gzip"}, {root});
-    const QJsonObject totals = json.json().value("totals").toObject();
+    const QJsonObject totals = jsonOf(json).value("totals").toObject();
     const QJsonObject document = totals.value("types").toObject().value("document").toObject();
     QCOMPARE(document.value("rows").toInt(), 1);
     QCOMPARE(document.value("bytes").toInteger(), 20000);
@@ -475,7 +429,7 @@ void ReportTransferTest::budgets()
     const RunResult run = runWith(options + QStringList{"--format", "json"}, {root});
     QCOMPARE(run.code, code);
     QStringList shown;
-    for (const QJsonValue& value : run.json().value("budgets").toArray()) {
+    for (const QJsonValue& value : jsonOf(run).value("budgets").toArray()) {
         const QJsonObject budget = value.toObject();
         QStringList names;
         for (const QJsonValue& name : budget.value("offending").toArray())
@@ -512,11 +466,11 @@ void ReportTransferTest::filesThatCannotBeCompressed()
              QStringLiteral("ladeuhr: Die Datei '%1/x.js' ist keine gewöhnliche Datei und wurde "
                             "nicht komprimiert.\n")
                  .arg(dir.path()));
-    const QMap<QString, QJsonObject> rows = rowsByName(run.json(), root);
+    const QMap<QString, QJsonObject> rows = rowsByName(jsonOf(run), root);
     QCOMPARE(rows.value("x.js").value("transfer_bytes").toInteger(), 0);
     QCOMPARE(rows.value("x.js").value("encoding").toString(), QStringLiteral("none"));
     QCOMPARE(rows.value("index.html").value("transfer_bytes").toInteger(), gzipLength(page, 9));
-    QCOMPARE(run.json().value("problems").toArray().size(), 1);
+    QCOMPARE(jsonOf(run).value("problems").toArray().size(), 1);
 }
 
 QTEST_GUILESS_MAIN(ReportTransferTest)

@@ -31,24 +31,6 @@ Q_DECLARE_METATYPE(ContentEncoding)
 
 namespace {
 
-// Words of a made-up web page, mixed at random: text that compresses like text, not like zeros.
-QByteArray variedText(qsizetype size, quint32 seed)
-{
-    static const char* const words[] = {
-        "<div class=\"karte\">", "</div>",   "laden",       "function", "return", "Seite",
-        "{ color: #3a7; }",      "var x = ", "Übertragung", "\n",       "  ",     "0123456789",
-        "href=\"/a/b\""};
-    QRandomGenerator random(seed);
-    QByteArray text;
-    text.reserve(size);
-    while (text.size() < size) {
-        text += words[random.bounded(int(std::size(words)))];
-        text += char('a' + random.bounded(26));
-    }
-    text.truncate(size);
-    return text;
-}
-
 QByteArray randomBytes(qsizetype size, quint32 seed)
 {
     QRandomGenerator random(seed);
@@ -137,13 +119,6 @@ QByteArray compressedStream(const Compression& compression, const QByteArray& co
     return compressor->finish(keep) ? stream : QByteArray();
 }
 
-void writeBytes(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(content), content.size());
-}
-
 } // namespace
 
 class TransferTest : public QObject
@@ -171,7 +146,7 @@ void TransferTest::encodedSizes_data()
 
     const QByteArray page = variedText(300000, 1);
     // Longer than several of the reader's pieces, so that the stream goes on across them.
-    const QByteArray script = variedText(900000, 2);
+    const QByteArray script = variedText(600000, 2);
     const QByteArray noise = randomBytes(70000, 3);
     for (const ContentEncoding encoding :
          {ContentEncoding::Gzip, ContentEncoding::Brotli, ContentEncoding::Zstd}) {

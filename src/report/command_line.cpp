@@ -249,26 +249,24 @@ CommandLine parseCommandLine(const QList<QByteArray>& arguments)
             return failure(*error);
         settings.format = std::get<ReportFormat>(parsed);
     }
-    for (const char* name : {"budget", "file-budget"}) {
-        if (!parser.isSet(QString::fromLatin1(name)))
+    struct BudgetOption
+    {
+        const char* name;
+        Parsed<qint64> (*parse)(const QString& option, const QString& text);
+        std::optional<qint64>& limit;
+    };
+    const BudgetOption budgets[] = {{"budget", parseBudget, settings.budgetMs},
+                                    {"file-budget", parseBudget, settings.fileBudgetMs},
+                                    {"size-budget", parseSize, settings.sizeBudgetBytes},
+                                    {"file-size-budget", parseSize, settings.fileSizeBudgetBytes}};
+    for (const BudgetOption& budget : budgets) {
+        if (!parser.isSet(QString::fromLatin1(budget.name)))
             continue;
-        const Parsed<qint64> parsed =
-            parseBudget(QStringLiteral("--") + QString::fromLatin1(name), value(name));
+        const Parsed<qint64> parsed = budget.parse(
+            QStringLiteral("--") + QString::fromLatin1(budget.name), value(budget.name));
         if (const QString* error = std::get_if<QString>(&parsed))
             return failure(*error);
-        (qstrcmp(name, "budget") == 0 ? settings.budgetMs : settings.fileBudgetMs) =
-            std::get<qint64>(parsed);
-    }
-    for (const char* name : {"size-budget", "file-size-budget"}) {
-        if (!parser.isSet(QString::fromLatin1(name)))
-            continue;
-        const Parsed<qint64> parsed =
-            parseSize(QStringLiteral("--") + QString::fromLatin1(name), value(name));
-        if (const QString* error = std::get_if<QString>(&parsed))
-            return failure(*error);
-        (qstrcmp(name, "size-budget") == 0 ? settings.sizeBudgetBytes
-                                           : settings.fileSizeBudgetBytes) =
-            std::get<qint64>(parsed);
+        budget.limit = std::get<qint64>(parsed);
     }
 
     const QByteArray currentFolder = currentFolderBytes();
@@ -297,6 +295,7 @@ QString usageText()
 {
     return QStringLiteral("Aufruf: ladeuhr [PFAD...]\n"
                           "        ladeuhr --report [OPTIONEN] PFAD...\n"
+                          "        ladeuhr --list-profiles\n"
                           "        ladeuhr --report [OPTIONEN] --page SEITE.html...\n"
                           "\"ladeuhr --help\" beschreibt alle Optionen.\n");
 }
@@ -364,9 +363,8 @@ QString helpText()
     for (int i = 0; i < TransferProfileCount; ++i) {
         profiles += QStringLiteral("  %1  %2\n").arg(i + 1, 2).arg(table[std::size_t(i)].Name);
     }
-    QStringList presetNames;
     for (const ConnectionPreset& preset : connectionPresets())
-        presetNames.append(preset.name);
+        profiles += QStringLiteral("      %1\n").arg(preset.name);
     return QStringLiteral(
                "Aufruf: ladeuhr [PFAD...]\n"
                "        ladeuhr --report [OPTIONEN] PFAD...\n"
@@ -424,9 +422,8 @@ QString helpText()
                "            --budget-file budget.json\n"
                "\n"
                "Profile (\"ladeuhr --list-profiles\" zeigt Raten und Umlaufzeiten):\n") +
-           profiles + QStringLiteral("  ") + presetNames.join(QStringLiteral(", ")) +
+           profiles +
            QStringLiteral(
-               "\n"
                "\n"
                "Modell: jede Datei kostet eine Umlaufzeit und ihre Übertragung,\n"
                "  t = Umlaufzeit + übertragene Bytes / (bit/s / 8 × Verfügbarkeit);\n"

@@ -45,7 +45,8 @@ void writeTextReport(const ReportDocument& document, ReportOutput& out)
     {
         QString title;
         std::function<QString(int)> text;
-        qsizetype width = 0; // at least; the date text has a fixed width
+        qsizetype width = 0;
+        bool fixedWidth = false; // the date text's width never varies
     };
     const auto figure = [&rows](FileListModel::Column column) {
         return Column{header(column),
@@ -62,12 +63,15 @@ void writeTextReport(const ReportDocument& document, ReportOutput& out)
     }
     columns.push_back(figure(FileListModel::DateColumn));
     columns.back().width = 19;
+    columns.back().fixedWidth = true;
     columns.push_back(figure(FileListModel::DurationColumn));
 
     // The texts are made twice, for the widths and for the lines, rather than kept for a
     // million rows.
     for (Column& column : columns) {
         column.width = std::max(column.width, column.title.size());
+        if (column.fixedWidth)
+            continue;
         for (int index = 0; index < rows.count(); ++index)
             column.width = std::max(column.width, column.text(index).size());
     }

@@ -7,75 +7,57 @@
 #include <array>
 #include <string_view>
 
+namespace {
+
+struct EncodingFacts
+{
+    const char* name;
+    const char* suffix;
+    int defaultLevel;
+    int lowestLevel;
+    int highestLevel; // zstd asks its library
+};
+
+// In the order of ContentEncoding. The defaults are what size-limit, bundlesize and a careful
+// server use. Below level 2 brotli compresses each piece as it is handed over, so the size
+// would depend on how the file is read instead of on the file.
+constexpr std::array<EncodingFacts, 4> Encodings{{
+    {"none", "", 0, 0, 0},
+    {"gzip", ".gz", 9, 1, 9},
+    {"br", ".br", 11, 2, 11},
+    {"zstd", ".zst", 19, 1, 0},
+}};
+
+const EncodingFacts& factsOf(ContentEncoding encoding)
+{
+    return Encodings[std::size_t(encoding)];
+}
+
+} // namespace
+
 const char* encodingName(ContentEncoding encoding)
 {
-    switch (encoding) {
-    case ContentEncoding::Gzip:
-        return "gzip";
-    case ContentEncoding::Brotli:
-        return "br";
-    case ContentEncoding::Zstd:
-        return "zstd";
-    default:
-        return "none";
-    }
+    return factsOf(encoding).name;
 }
 
 int defaultLevel(ContentEncoding encoding)
 {
-    switch (encoding) {
-    case ContentEncoding::Gzip:
-        return 9;
-    case ContentEncoding::Brotli:
-        return 11;
-    case ContentEncoding::Zstd:
-        return 19;
-    default:
-        return 0;
-    }
+    return factsOf(encoding).defaultLevel;
 }
 
 int lowestLevel(ContentEncoding encoding)
 {
-    switch (encoding) {
-    case ContentEncoding::Gzip:
-    case ContentEncoding::Zstd:
-        return 1;
-    case ContentEncoding::Brotli:
-        // Below 2 brotli compresses each piece as it is handed over, so the size would depend
-        // on how the file is read instead of on the file.
-        return 2;
-    default:
-        return 0;
-    }
+    return factsOf(encoding).lowestLevel;
 }
 
 int highestLevel(ContentEncoding encoding)
 {
-    switch (encoding) {
-    case ContentEncoding::Gzip:
-        return 9;
-    case ContentEncoding::Brotli:
-        return 11;
-    case ContentEncoding::Zstd:
-        return ZSTD_maxCLevel();
-    default:
-        return 0;
-    }
+    return encoding == ContentEncoding::Zstd ? ZSTD_maxCLevel() : factsOf(encoding).highestLevel;
 }
 
 QByteArrayView precompressedSuffix(ContentEncoding encoding)
 {
-    switch (encoding) {
-    case ContentEncoding::Gzip:
-        return ".gz";
-    case ContentEncoding::Brotli:
-        return ".br";
-    case ContentEncoding::Zstd:
-        return ".zst";
-    default:
-        return {};
-    }
+    return QByteArrayView(factsOf(encoding).suffix);
 }
 
 bool isCompressibleName(QByteArrayView fileName)
