@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 using Paths = QList<QByteArray>;
 
 // A path in the file system's own bytes, the way rows and walk results hold it.
@@ -32,3 +34,20 @@ void makeLink(const QString& target, const QString& link);
 // Creates a file of exactly `size` bytes (sparse where the file system allows) and returns its
 // path; with `modified` valid, sets its modification time too.
 QString makeFile(const QString& path, qint64 size, const QDateTime& modified = {});
+
+// A site in a temporary folder whose file names try to break every format: markup, quotes,
+// line breaks, the separators of CSV and of GitHub's commands, a percent escape, bytes that are
+// not UTF-8 and code points XML cannot carry. Sizes differ, so that each file takes its own
+// time. Removes itself, names that are not valid UTF-8 included.
+struct HostileSite
+{
+    HostileSite();
+    ~HostileSite();
+    HostileSite(const HostileSite&) = delete;
+    HostileSite& operator=(const HostileSite&) = delete;
+
+    QString base;    // the temporary folder
+    QByteArray root; // base + "/site"
+    // The files below root with their sizes, in no particular order.
+    QList<std::pair<QByteArray, qint64>> files;
+};

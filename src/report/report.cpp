@@ -3,7 +3,9 @@
 #include "core/rows/load_totals.h"
 #include "report/report_budget.h"
 #include "report/report_document.h"
+#include "report/report_facts.h"
 #include "report/report_rows.h"
+#include "report/step_summary.h"
 #include "report/walk_progress.h"
 
 #include <QString>
@@ -25,9 +27,8 @@ int runReport(const ReportSettings& settings, const QList<QByteArray>& paths,
         sayError(problem);
 
     // Every row counts, as in the window with all rows selected.
-    LoadTotals totals;
-    for (int index = 0; index < rows.count(); ++index)
-        totals.add(rows.row(index));
+    const LoadTotals totals = tableTotals(rows);
+    const BudgetCheck budgets = checkBudgets(rows, settings, totals);
 
     {
         ReportOutput out(streams.output);
@@ -38,13 +39,26 @@ int runReport(const ReportSettings& settings, const QList<QByteArray>& paths,
         case ReportFormat::Json:
             writeJsonReport(rows, settings, totals, out);
             break;
+        case ReportFormat::Html:
+            writeHtmlReport(rows, settings, totals, budgets, out);
+            break;
+        case ReportFormat::Junit:
+            writeJunitReport(rows, settings, totals, budgets, out);
+            break;
+        case ReportFormat::Github:
+            writeGithubReport(rows, budgets, rows.problems(), out);
+            break;
         default:
             writeTextReport(rows, settings, totals, out);
             break;
         }
     }
 
-    const BudgetCheck budgets = checkBudgets(rows, settings, totals);
+    if (settings.format == ReportFormat::Github && !streams.stepSummaryPath.isEmpty()) {
+        if (const std::optional<QString> error = appendToSummary(
+                streams.stepSummaryPath, githubSummary(rows, settings, totals, budgets)))
+            sayError(*error);
+    }
     for (const QString& message : budgets.messages)
         sayError(message);
     if (!rows.problems().isEmpty())

@@ -13,34 +13,60 @@ bool over(double seconds, qint64 budget)
     return roundHalfEven(seconds) > static_cast<double>(budget);
 }
 
+QString budgetText(qint64 budget)
+{
+    return FormatDauer(static_cast<double>(budget));
+}
+
 } // namespace
 
-BudgetCheck checkBudgets(const ReportRows& rows, const ReportSettings& settings,
+BudgetCheck checkBudgets(const ReportTable& rows, const ReportSettings& settings,
                          const LoadTotals& totals)
 {
     BudgetCheck check;
     if (settings.fileBudgetSeconds) {
         const qint64 budget = *settings.fileBudgetSeconds;
+        BudgetVerdict verdict{QStringLiteral("Budget je Datei"), budgetText(budget),
+                              QStringLiteral("0:00:00"), true};
+        int slowest = -1;
         for (int index = 0; index < rows.count(); ++index) {
             const FileRow& row = rows.row(index);
-            if (row.length == NotMeasured || !over(row.seconds, budget))
+            if (row.length == NotMeasured)
                 continue;
+            if (slowest < 0 || row.seconds > rows.row(slowest).seconds)
+                slowest = index;
+            if (!over(rows.row(index).seconds, budget))
+                continue;
+            const QString message =
+                QStringLiteral("Über dem Budget je Datei (%1): %2 für %3")
+                    .arg(verdict.limit, rows.text(index, FileListModel::DurationColumn),
+                         rows.text(index, FileListModel::SizeColumn));
             check.exceeded = true;
-            check.messages.append(QStringLiteral("Über dem Budget je Datei (%1): %2 für %3 %4")
-                                      .arg(FormatDauer(static_cast<double>(budget)),
-                                           rows.text(index, FileListModel::DurationColumn),
-                                           rows.text(index, FileListModel::SizeColumn),
-                                           escapeName(row.path, true)));
+            verdict.held = false;
+            check.findings.push_back({index, message});
+            check.messages.append(message + QLatin1Char(' ') +
+                                  escapeName(rows.row(index).path, true));
+        }
+        if (slowest >= 0)
+            verdict.measured = rows.text(slowest, FileListModel::DurationColumn);
+        check.verdicts.push_back(verdict);
+    }
+    const QString totalsText = totalsLine(totals, rows.count());
+    if (settings.budgetSeconds) {
+        const bool totalOver = over(totals.seconds, *settings.budgetSeconds);
+        check.verdicts.push_back({QStringLiteral("Gesamtbudget"),
+                                  budgetText(*settings.budgetSeconds), FormatDauer(totals.seconds),
+                                  !totalOver});
+        if (totalOver) {
+            const QString message = QStringLiteral("Über dem Gesamtbudget (%1): %2")
+                                        .arg(budgetText(*settings.budgetSeconds), totalsText);
+            check.exceeded = true;
+            check.findings.push_back({-1, message});
+            check.messages.append(message);
+            return check;
         }
     }
-    const bool totalOver = settings.budgetSeconds && over(totals.seconds, *settings.budgetSeconds);
-    if (totalOver) {
-        check.exceeded = true;
-        check.messages.append(QStringLiteral("Über dem Gesamtbudget (%1): %2")
-                                  .arg(FormatDauer(static_cast<double>(*settings.budgetSeconds)),
-                                       totalsLine(totals, rows.count())));
-    } else if (check.exceeded) {
-        check.messages.append(totalsLine(totals, rows.count()));
-    }
+    if (check.exceeded)
+        check.messages.append(totalsText);
     return check;
 }

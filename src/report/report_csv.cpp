@@ -32,7 +32,7 @@ void appendField(std::string& line, QByteArrayView field)
 
 } // namespace
 
-void writeCsvReport(const ReportRows& rows, ReportOutput& out)
+void writeCsvReport(const ReportTable& rows, ReportOutput& out)
 {
     out << QByteArrayView("path,bytes,size_text,modified,date_text,seconds,duration_text\r\n");
     // Every text is made in place in these buffers, so a row costs no allocation.

@@ -1,19 +1,35 @@
 #pragma once
 
 #include "core/rows/load_totals.h"
+#include "report/report_budget.h"
 #include "report/report_output.h"
 #include "report/report_rows.h"
 #include "report/report_settings.h"
+#include "report/report_table.h"
 
 #include <QString>
+#include <QStringList>
 
-// The three forms of a report. Each writes the whole document for the rows, which are all
+// The forms of a report. Each writes the whole document for the rows, which are all
 // measured before the first byte goes out, so no document is cut short by a slow walk.
 void writeTextReport(const ReportRows& rows, const ReportSettings& settings,
                      const LoadTotals& totals, ReportOutput& out);
-void writeCsvReport(const ReportRows& rows, ReportOutput& out);
+void writeCsvReport(const ReportTable& rows, ReportOutput& out);
 void writeJsonReport(const ReportRows& rows, const ReportSettings& settings,
                      const LoadTotals& totals, ReportOutput& out);
+
+// One German HTML page with the totals, the budgets' verdicts, charts and the whole table.
+void writeHtmlReport(const ReportTable& rows, const ReportSettings& settings,
+                     const LoadTotals& totals, const BudgetCheck& budgets, ReportOutput& out);
+// JUnit XML for CI servers; paths relative to the current folder.
+void writeJunitReport(const ReportTable& rows, const ReportSettings& settings,
+                      const LoadTotals& totals, const BudgetCheck& budgets, ReportOutput& out);
+// GitHub workflow commands: an annotation per file and total over a budget and per problem.
+void writeGithubReport(const ReportTable& rows, const BudgetCheck& budgets,
+                       const QStringList& problems, ReportOutput& out);
+// The Markdown that a GitHub step summary gets: totals, budgets, the slowest files.
+QByteArray githubSummary(const ReportTable& rows, const ReportSettings& settings,
+                         const LoadTotals& totals, const BudgetCheck& budgets);
 
 // The version of the JSON document's layout; it changes only when a field changes meaning or
 // disappears.

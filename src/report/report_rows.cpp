@@ -1,10 +1,8 @@
 #include "report/report_rows.h"
 
-#include "core/format/local_time.h"
 #include "core/format/name_escape.h"
 #include "core/rows/name_order.h"
 #include "core/rows/row_measuring.h"
-#include "core/rows/row_texts.h"
 #include "core/walk/intake_rules.h"
 
 #include <algorithm>
@@ -212,22 +210,4 @@ const FileRow& ReportRows::row(int index) const
     shown_.seconds = entry.length == NotMeasured ? 0.0f : downloadSeconds(entry.length, speed_);
     shownIndex_ = index;
     return shown_;
-}
-
-QString ReportRows::text(int index, FileListModel::Column column) const
-{
-    const FileRow& shown = row(index);
-    // A row whose file could not be read shows no values, as in the window.
-    if (shown.length == NotMeasured)
-        return QString();
-    switch (column) {
-    case FileListModel::SizeColumn:
-        return sizeText(shown);
-    case FileListModel::DateColumn:
-        return dateText(localTime(shown.modified));
-    case FileListModel::DurationColumn:
-        return durationText(shown);
-    default:
-        return pathText(shown.path);
-    }
 }

@@ -3,6 +3,7 @@
 #include "core/rows/file_list_model.h"
 #include "core/walk/measured_tree.h"
 #include "report/report_settings.h"
+#include "report/report_table.h"
 
 #include <QByteArray>
 #include <QList>
@@ -15,7 +16,7 @@
 // walk, duplicate rule and "?" rule), in the order of the window's list after the same header
 // clicks, with every row counted as selected. The figures are read during the walk; the rows
 // are entries of the tree, and a row's path is put together only when it is asked for.
-class ReportRows
+class ReportRows : public ReportTable
 {
 public:
     using Progress = MeasuredTree::Progress;
@@ -24,11 +25,8 @@ public:
     void take(const QList<QByteArray>& paths, const ReportSettings& settings,
               const Progress& progress);
 
-    int count() const { return int(order_.size()); }
-    // The row as the window's list would hold it; valid until the next call.
-    const FileRow& row(int index) const;
-    // The texts the window shows in the size, date and duration columns.
-    QString text(int index, FileListModel::Column column) const;
+    int count() const override { return int(order_.size()); }
+    const FileRow& row(int index) const override;
 
     // German messages, one for each path that could not be taken or read.
     const QStringList& problems() const { return problems_; }

@@ -7,7 +7,7 @@
 #include <variant>
 
 enum class ReportSort { Name, Size, Date, Time };
-enum class ReportFormat { Text, Csv, Json };
+enum class ReportFormat { Text, Csv, Json, Html, Junit, Github };
 
 // What a report run measures with and how it prints; the defaults are the window's first start.
 struct ReportSettings
