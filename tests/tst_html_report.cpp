@@ -170,12 +170,14 @@ struct Page
     double seconds(qsizetype row) const { return rows[row].toObject().value("seconds").toDouble(); }
 };
 
-// The rows that the chart shows: the slowest, slowest first.
+// The rows that the chart shows: the slowest of those that take any time, slowest first.
 std::vector<qsizetype> slowest(const Page& page)
 {
     std::vector<qsizetype> order;
-    for (qsizetype row = 0; row < page.rows.size(); ++row)
-        order.push_back(row);
+    for (qsizetype row = 0; row < page.rows.size(); ++row) {
+        if (page.seconds(row) > 0.0)
+            order.push_back(row);
+    }
     std::stable_sort(order.begin(), order.end(), [&page](qsizetype a, qsizetype b) {
         return page.seconds(a) > page.seconds(b);
     });

@@ -830,7 +830,8 @@ void ReportTest::stepSummary()
         if (line.startsWith("| site"))
             tableLines.append(line);
     }
-    QCOMPARE(tableLines.size(), 10);
+    // The eight files, and the two folders where the file system gives folders a size.
+    QVERIFY2(tableLines.size() >= 8 && tableLines.size() <= 10, markdown.constData());
     QCOMPARE(tableLines.first(),
              QByteArray("| site\\/prozent\\%0A\\%25\\.png | 244,1 KB | 0:00:52 |"));
     QVERIFY(markdown.contains(

@@ -28,14 +28,18 @@ BudgetCheck checkBudgets(const ReportTable& rows, const ReportSettings& settings
         const qint64 budget = *settings.fileBudgetSeconds;
         BudgetVerdict verdict{QStringLiteral("Budget je Datei"), budgetText(budget),
                               QStringLiteral("0:00:00"), true};
-        int slowest = -1;
+        // The slowest row's time, not its index: asking the rows for another row than the
+        // current one would put its path together again.
+        float slowest = -1.0f;
         for (int index = 0; index < rows.count(); ++index) {
             const FileRow& row = rows.row(index);
             if (row.length == NotMeasured)
                 continue;
-            if (slowest < 0 || row.seconds > rows.row(slowest).seconds)
-                slowest = index;
-            if (!over(rows.row(index).seconds, budget))
+            if (row.seconds > slowest) {
+                slowest = row.seconds;
+                verdict.measured = rows.text(index, FileListModel::DurationColumn);
+            }
+            if (!over(row.seconds, budget))
                 continue;
             const QString message =
                 QStringLiteral("Über dem Budget je Datei (%1): %2 für %3")
@@ -44,11 +48,8 @@ BudgetCheck checkBudgets(const ReportTable& rows, const ReportSettings& settings
             check.exceeded = true;
             verdict.held = false;
             check.findings.push_back({index, message});
-            check.messages.append(message + QLatin1Char(' ') +
-                                  escapeName(rows.row(index).path, true));
+            check.messages.append(message + QLatin1Char(' ') + escapeName(row.path, true));
         }
-        if (slowest >= 0)
-            verdict.measured = rows.text(slowest, FileListModel::DurationColumn);
         check.verdicts.push_back(verdict);
     }
     const QString totalsText = totalsLine(totals, rows.count());

@@ -32,6 +32,7 @@ struct BudgetCheck
     // German lines for stderr: every file over its budget, then the total.
     QStringList messages;
     std::vector<BudgetVerdict> verdicts;
+    // The files' findings in the order of their rows, then the totals'.
     std::vector<BudgetFinding> findings;
 };
 

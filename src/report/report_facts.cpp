@@ -67,7 +67,8 @@ std::vector<int> slowestRows(const ReportTable& rows, int limit)
     std::vector<Timed> timed;
     for (int index = 0; index < rows.count(); ++index) {
         const FileRow& row = rows.row(index);
-        if (row.length != NotMeasured)
+        // An empty file, or a folder the file system gives no size, takes no time to show.
+        if (row.length != NotMeasured && row.seconds > 0.0f)
             timed.push_back({loadTimeTenths(row.seconds), index});
     }
     const auto slower = [](const Timed& a, const Timed& b) {

@@ -38,8 +38,8 @@ QByteArray currentFolderPrefix();
 // `path` without `folder` in front, when it begins with it.
 QByteArray relativePath(const QByteArray& path, const QByteArray& folder);
 
-// The measured rows, the slowest first (by the time the duration shows, then by their order),
-// at most `limit` of them.
+// The measured rows that take any time, the slowest first (by the time the duration shows, then
+// by their order), at most `limit` of them.
 std::vector<int> slowestRows(const ReportTable& rows, int limit);
 
 // Size, transfer size and time per resource type, over the measured rows.

@@ -9,8 +9,6 @@
 
 #include <QStringList>
 
-#include <map>
-
 namespace {
 
 void appendAttribute(std::string& out, const char* name, QByteArrayView value)
@@ -71,14 +69,13 @@ void writeJunitReport(const ReportTable& rows, const ReportSettings& settings,
                       const LoadTotals& totals, const BudgetCheck& budgets, ReportOutput& out)
 {
     const QByteArray base = currentFolderPrefix();
-    std::map<int, QStringList> fileFailures;
     QStringList totalFailures;
     for (const BudgetFinding& finding : budgets.findings) {
-        if (finding.row >= 0)
-            fileFailures[finding.row].append(finding.message);
-        else
+        if (finding.row < 0)
             totalFailures.append(finding.message);
     }
+    // The files' findings come in the order of their rows and are met on the way.
+    auto nextFinding = budgets.findings.begin();
     const QString unreadable = QStringLiteral("Die Datei konnte nicht gelesen werden.");
 
     const std::vector<ReportGroup> groups = reportGroups(rows);
@@ -102,8 +99,10 @@ void writeJunitReport(const ReportTable& rows, const ReportSettings& settings,
             const std::string name = markupName(path);
             appendAttribute(cases, "name", QByteArrayView(name.data(), qsizetype(name.size())));
             appendSecondsAttribute(cases, row.length == NotMeasured ? 0.0f : row.seconds);
-            const auto found = fileFailures.find(index);
-            if (row.length != NotMeasured && found == fileFailures.end()) {
+            const auto firstFinding = nextFinding;
+            while (nextFinding != budgets.findings.end() && nextFinding->row == index)
+                ++nextFinding;
+            if (row.length != NotMeasured && firstFinding == nextFinding) {
                 cases += "/>\n";
                 continue;
             }
@@ -113,8 +112,9 @@ void writeJunitReport(const ReportTable& rows, const ReportSettings& settings,
                 appendFailure(cases, "error", QStringLiteral("Nicht lesbar"), unreadable);
             } else {
                 ++failures;
-                for (const QString& message : found->second)
-                    appendFailure(cases, "failure", QStringLiteral("Budget je Datei"), message);
+                for (auto finding = firstFinding; finding != nextFinding; ++finding)
+                    appendFailure(cases, "failure", QStringLiteral("Budget je Datei"),
+                                  finding->message);
             }
             cases += "    </testcase>\n";
         }
