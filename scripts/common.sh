@@ -7,9 +7,10 @@ LADEUHR_BUILD_PACKAGES=(g++ cmake make qt6-base-dev qt6-base-dev-tools qt6-svg-d
     qt6-qpa-plugins libgl-dev libxcb1-dev pkg-config fonts-dejavu-core qt6-translations-l10n)
 # What the headless test suite needs besides: a virtual X server with a window manager, a drag
 # source and the accessibility bus for the end-to-end test, the validators for the installed tree,
-# and a browser with an HTML5 parser that open the HTML report and read its DOM back.
+# a browser with an HTML5 parser that open the HTML report and read its DOM back, and a
+# validator for the JUnit report.
 LADEUHR_TEST_PACKAGES=(xvfb xauth openbox x11-utils xdotool python3 python3-gi gir1.2-gtk-3.0 python3-pyatspi
-    gir1.2-atspi-2.0 at-spi2-core dbus dbus-x11 procps desktop-file-utils appstream chromium libgumbo-dev)
+    gir1.2-atspi-2.0 at-spi2-core dbus dbus-x11 procps desktop-file-utils appstream chromium libgumbo-dev libxml2-utils)
 
 ladeuhr_install_missing() {
     local missing=()

@@ -12,7 +12,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
@@ -709,6 +711,10 @@ void ReportTest::ciFormats_data()
                                   << false << int(OverBudget) << 1 << true;
     QTest::newRow("total budget met, a dangling link")
         << QStringList{"--budget", "0:01:50"} << true << int(UsageOrUnreadable) << 0 << false;
+    // Times of a few microseconds, which a shortest number text would write with an exponent.
+    QTest::newRow("a very fast connection")
+        << QStringList{"--rate", "1000G", "--file-budget", "0:00:00"} << false << int(WithinBudget)
+        << 0 << false;
 }
 
 // JUnit and GitHub read back by their readers agree with the JSON document row by row, name by
@@ -800,6 +806,21 @@ void ReportTest::ciFormats()
     QCOMPARE(githubErrors, junitFailures);
     QCOMPARE(totalErrors, totalOver ? 1 : 0);
     QCOMPARE(warnings, dangling ? 1 : 0);
+
+    // Valid against the JUnit layout that CI servers share.
+    if (QStandardPaths::findExecutable(QStringLiteral("xmllint")).isEmpty())
+        QSKIP("xmllint is not installed (./test installs libxml2-utils)");
+    QTemporaryDir folder;
+    QFile document(folder.filePath(QStringLiteral("junit.xml")));
+    QVERIFY(document.open(QIODevice::WriteOnly));
+    document.write(junit.out);
+    document.close();
+    QProcess xmllint;
+    xmllint.start(QStringLiteral("xmllint"),
+                  {QStringLiteral("--noout"), QStringLiteral("--schema"),
+                   QStringLiteral(LADEUHR_JUNIT_SCHEMA), document.fileName()});
+    QVERIFY(xmllint.waitForFinished(60000));
+    QVERIFY2(xmllint.exitCode() == 0, xmllint.readAllStandardError().constData());
 }
 
 // The GitHub format appends its Markdown to the step summary, with every name as text; a path

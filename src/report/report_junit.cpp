@@ -9,6 +9,8 @@
 
 #include <QStringList>
 
+#include <charconv>
+
 namespace {
 
 void appendAttribute(std::string& out, const char* name, QByteArrayView value)
@@ -40,13 +42,15 @@ void appendTextAttribute(std::string& out, const char* name, const QString& text
     appendAttribute(out, name, QByteArrayView(value.data(), qsizetype(value.size())));
 }
 
-// A row's time as the JSON report writes it, in the single precision it is kept in; totals
-// in double precision.
+// A row's time with the digits the JSON report gives it, in the single precision it is kept in
+// (totals in double precision), but never with an exponent: the schema's decimal has none.
 template <typename Seconds> void appendSecondsAttribute(std::string& out, Seconds seconds)
 {
-    std::string value;
-    appendNumber(value, seconds);
-    appendAttribute(out, "time", QByteArrayView(value.data(), qsizetype(value.size())));
+    char digits[512];
+    const std::to_chars_result result =
+        std::to_chars(digits, digits + sizeof digits, seconds, std::chars_format::fixed);
+    const qsizetype length = result.ec == std::errc() ? qsizetype(result.ptr - digits) : 0;
+    appendAttribute(out, "time", length > 0 ? QByteArrayView(digits, length) : "0");
 }
 
 void appendFailure(std::string& out, const char* element, const QString& type,
