@@ -4,9 +4,9 @@
 
 #include "test_support.h"
 
+#include "report_support.h"
+
 #include "core/rows/file_list_model.h"
-#include "report/command_line.h"
-#include "report/report.h"
 #include "ui/main_window/liste_view.h"
 
 #include <QAction>
@@ -21,24 +21,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-QByteArray reportOf(const QStringList& options, const QByteArray& root)
-{
-    QList<QByteArray> arguments{"ladeuhr", "--report"};
-    for (const QString& option : options)
-        arguments.append(option.toUtf8());
-    arguments.append(root);
-    const CommandLine commandLine = parseCommandLine(arguments);
-    QByteArray out;
-    ReportStreams streams;
-    streams.output = [&out](QByteArrayView bytes) {
-        out.append(bytes);
-        return true;
-    };
-    streams.error = [](const QByteArray&) {};
-    runReport(commandLine.report, commandLine.paths, streams);
-    return out;
-}
 
 QByteArray contents(const QString& path)
 {
@@ -160,12 +142,12 @@ void ExportTest::sameBytesAsReport()
                               "--profile",      QString::number(profile),
                               "--availability", QString::number(availability)};
     if (selected.isEmpty() || selected == QList<int>{-1}) {
-        QCOMPARE(saved, reportOf(options, site.root));
+        QCOMPARE(saved, reportOutput(options, site.root));
         return;
     }
     // The report's lines of the selected rows, in the window's order. Only the HTML's paths
     // may differ: they count from the folder the saved rows have in common.
-    const QList<QByteArray> all = records(reportOf(options, site.root), format);
+    const QList<QByteArray> all = records(reportOutput(options, site.root), format);
     const bool csv = format == QLatin1String("csv");
     QList<QByteArray> expected;
     if (csv)

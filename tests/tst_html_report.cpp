@@ -4,8 +4,7 @@
 
 #include "core/format/name_escape.h"
 #include "file_tree_support.h"
-#include "report/command_line.h"
-#include "report/report.h"
+#include "report_support.h"
 
 #include <QColor>
 #include <QDir>
@@ -26,24 +25,6 @@
 #include <vector>
 
 namespace {
-
-QByteArray report(const QStringList& options, const QByteArray& path)
-{
-    QList<QByteArray> arguments{"ladeuhr", "--report"};
-    for (const QString& option : options)
-        arguments.append(option.toUtf8());
-    arguments.append(path);
-    const CommandLine commandLine = parseCommandLine(arguments);
-    QByteArray out;
-    ReportStreams streams;
-    streams.output = [&out](QByteArrayView bytes) {
-        out.append(bytes);
-        return true;
-    };
-    streams.error = [](const QByteArray&) {};
-    runReport(commandLine.report, commandLine.paths, streams);
-    return out;
-}
 
 // A parsed HTML document and the few questions the tests ask of it.
 class Html
@@ -74,6 +55,9 @@ public:
         visit(output_->root);
         return found;
     }
+
+    // What the HTML5 parser found wrong with the text: nothing, in a valid document.
+    unsigned parseErrors() const { return output_->errors.length; }
 
     static QByteArray tagName(const GumboNode* node)
     {
@@ -150,9 +134,10 @@ struct Page
     Page()
     {
         const QStringList budgets{"--file-budget", "0:00:10", "--budget", "0:01:00"};
-        source = report(budgets + QStringList{"--format", "html"}, site.root);
+        source = reportOutput(budgets + QStringList{"--format", "html"}, site.root);
         const QJsonObject json =
-            QJsonDocument::fromJson(report(budgets + QStringList{"--format", "json"}, site.root))
+            QJsonDocument::fromJson(
+                reportOutput(budgets + QStringList{"--format", "json"}, site.root))
                 .object();
         rows = json.value("rows").toArray();
         totals = json.value("totals").toObject();
@@ -204,12 +189,14 @@ private slots:
     void screenshot();
 };
 
-// Nothing in the page loads anything: no address, no file, no font, no frame.
+// The page parses without a single error, and nothing in it loads anything: no address, no
+// file, no font, no frame.
 void HtmlReportTest::standsAlone()
 {
     Page page;
     const Html html(page.source);
     QVERIFY(page.source.startsWith("<!DOCTYPE html>\n<html lang=\"de\">"));
+    QCOMPARE(html.parseErrors(), 0u);
     for (const char* tag : {"img", "link", "iframe", "object", "embed", "image", "use", "i"})
         QVERIFY2(html.elements(tag).empty(), tag);
     const std::vector<const GumboNode*> scripts = html.elements("script");
