@@ -187,6 +187,8 @@ private slots:
     void domInBrowser();
     void screenshot_data();
     void screenshot();
+    void sortByClick_data();
+    void sortByClick();
 };
 
 // The page parses without a single error, and nothing in it loads anything: no address, no
@@ -325,6 +327,65 @@ void HtmlReportTest::screenshot()
         const double width = 640.0 * page.seconds(expected[i]) / page.seconds(expected[0]);
         QVERIFY2(qAbs(lengths[i] - width) <= 1.5,
                  qPrintable(QStringLiteral("%1 px for %2").arg(lengths[i]).arg(width)));
+    }
+}
+
+void HtmlReportTest::sortByClick_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("clicks");
+    QTest::newRow("Dauer, ascending") << 4 << 1;
+    QTest::newRow("Größe, descending") << 1 << 2;
+    QTest::newRow("Datei, ascending") << 0 << 1;
+}
+
+// The page's own script sorts the table by a click on a header; a second click reverses. The
+// clicks come from a script that only the test's copy of the page has, after the page's own.
+void HtmlReportTest::sortByClick()
+{
+    QFETCH(int, column);
+    QFETCH(int, clicks);
+    requireChromium();
+    Page page;
+    QByteArray clicked = page.source;
+    const QByteArray click =
+        "document.querySelectorAll(\"table.rows th\")[" + QByteArray::number(column) + "].click();";
+    clicked.replace("</body>", "<script>" + click.repeated(clicks) + "</script>\n</body>");
+    const QString path = page.folder.filePath(QStringLiteral("geklickt.html"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(clicked);
+    file.close();
+    QTemporaryDir profile;
+    const QByteArray dom = chromium(profile.path(), {"--dump-dom"}, path);
+    QVERIFY2(!dom.isEmpty(), "chromium gave no DOM");
+    const Html html(dom);
+
+    const GumboNode* table = html.elements("table").front();
+    const std::vector<const GumboNode*> heads = Html::children(
+        Html::children(Html::children(table, GUMBO_TAG_THEAD).front(), GUMBO_TAG_TR).front(),
+        GUMBO_TAG_TH);
+    const bool ascending = clicks % 2 == 1;
+    QCOMPARE(Html::attribute(heads[std::size_t(column)], "aria-sort"),
+             QByteArray(ascending ? "ascending" : "descending"));
+    const std::vector<const GumboNode*> rows =
+        Html::children(Html::children(table, GUMBO_TAG_TBODY).front(), GUMBO_TAG_TR);
+    QCOMPARE(qsizetype(rows.size()), page.rows.size());
+    QStringList names;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const GumboNode* cell = Html::children(rows[i], GUMBO_TAG_TD)[std::size_t(column)];
+        names.append(Html::text(Html::children(rows[i], GUMBO_TAG_TD).front()));
+        if (i == 0 || column == 0)
+            continue;
+        const GumboNode* before = Html::children(rows[i - 1], GUMBO_TAG_TD)[std::size_t(column)];
+        const double previous = Html::attribute(before, "data-v").toDouble();
+        const double current = Html::attribute(cell, "data-v").toDouble();
+        QVERIFY(ascending ? previous <= current : previous >= current);
+    }
+    if (column == 0) {
+        QStringList sorted = names;
+        std::sort(sorted.begin(), sorted.end());
+        QCOMPARE(names, sorted);
     }
 }
 
