@@ -11,6 +11,7 @@
 #include <vector>
 
 class ClickablePicture;
+class QAction;
 class FileListModel;
 class ListeView;
 class QCheckBox;
@@ -63,6 +64,12 @@ public:
     void LoadToolTips(int mode);
     void ToolTipCheck_Click();
 
+    // Export: the selected rows (all when none is selected) as a file, through a file dialog.
+    void saveAsCsv();
+    void saveAsHtmlReport();
+    QAction* saveCsvAction() const { return saveCsvAction_; }
+    QAction* saveHtmlAction() const { return saveHtmlAction_; }
+
     // The controls, by their names; Btn(6) and Btn(7) do not exist and give nullptr.
     QPushButton* Btn(int index) const;
     QSlider* Regler(int index) const { return regler_[index]; }
@@ -104,6 +111,7 @@ private:
     void buildProgramBox();
     void buildStatusBar();
     void connectHandlers();
+    void buildExportActions();
 
     // Gives the event loop a turn during an intake; false once the window is closing.
     bool yieldToEventLoop();
@@ -151,6 +159,8 @@ private:
     QLabel* statusHint_ = nullptr;
     ClickablePicture* image1_ = nullptr;
     ClickablePicture* image2_ = nullptr;
+    QAction* saveCsvAction_ = nullptr;
+    QAction* saveHtmlAction_ = nullptr;
     // Recalculates once a selection made with the keys has settled.
     QTimer* keyboardSelectionSettle_ = nullptr;
 };
