@@ -56,6 +56,7 @@ constexpr double ReportBytesPerRow = 250;
 // The report's compression on two cores against the reference compressor on one.
 constexpr double CompressionPerReference = 0.6;
 constexpr qint64 DefaultTextMegabytes = 50;
+constexpr double HtmlReportMs = 2000;
 
 struct Options
 {
@@ -367,6 +368,13 @@ CommandLineFigures measureCommandLine(Report& report, const SyntheticTree& tree,
                         walked >= 1'000'000
                             ? report.verdict(figures.reportPerRow, ReportBytesPerRow, 0).constData()
                             : "checked only at 1M");
+        }
+        // The HTML page of the same rows has a time of its own to keep, not one against the walk.
+        if (const std::optional<ProgramRun> htmlRun =
+                bestRun(program, {"--report", "--format", "html", root})) {
+            report.line("ladeuhr --report --format html (process start to exit)", {htmlRun->ms, 0},
+                        limitText("<= ", HtmlReportMs, 0, " ms"),
+                        report.verdict(htmlRun->ms, HtmlReportMs, 0));
         }
         const QString ncdu = QStandardPaths::findExecutable(QStringLiteral("ncdu"));
         if (ncdu.isEmpty()) {

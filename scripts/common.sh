@@ -8,11 +8,12 @@ LADEUHR_BUILD_PACKAGES=(g++ cmake make qt6-base-dev qt6-base-dev-tools qt6-svg-d
     zlib1g-dev libbrotli-dev libzstd-dev libgumbo-dev)
 # What the headless test suite needs besides: a virtual X server with a window manager, a drag
 # source and the accessibility bus for the end-to-end test (and a screenshot tool for its
-# failures), the validators for the installed tree, and the reference compressors the benchmark
-# compares with.
+# failures), the validators for the installed tree, the reference compressors the benchmark
+# compares with, a browser that opens the HTML report and reads its DOM back, and a validator for
+# the JUnit report.
 LADEUHR_TEST_PACKAGES=(xvfb xauth openbox x11-utils xdotool imagemagick python3 python3-gi
     gir1.2-gtk-3.0 python3-pyatspi gir1.2-atspi-2.0 at-spi2-core dbus dbus-x11 procps
-    desktop-file-utils appstream gzip brotli)
+    desktop-file-utils appstream gzip brotli chromium libxml2-utils)
 
 ladeuhr_install_missing() {
     local missing=()

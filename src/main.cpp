@@ -47,6 +47,8 @@ int report(const CommandLine& commandLine)
         std::fflush(stderr);
     };
     streams.errorIsTerminal = standardErrorIsTerminal();
+    // GitHub's runner names the file that collects a job's summaries.
+    streams.stepSummaryPath = qgetenv("GITHUB_STEP_SUMMARY");
     return runReport(commandLine.report, commandLine.paths, streams);
 }
 

@@ -8,6 +8,12 @@
 
 #include <algorithm>
 
+#include <fcntl.h>
+#include <ftw.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 QByteArray bytes(const QString& path)
 {
     return QFile::encodeName(path);
@@ -94,4 +100,50 @@ QString writeTextFile(const QString& path, const QByteArray& content)
         file.write(content) != content.size())
         qFatal("cannot write %s", qPrintable(path));
     return path;
+}
+
+namespace {
+
+int removeEntry(const char* path, const struct stat*, int, struct FTW*)
+{
+    return ::remove(path);
+}
+
+QString newTemporaryFolder()
+{
+    QByteArray pattern = QDir::tempPath().toLocal8Bit() + "/ladeuhr-hostile-XXXXXX";
+    return QFile::decodeName(::mkdtemp(pattern.data()));
+}
+
+} // namespace
+
+HostileSite::HostileSite()
+    : base(newTemporaryFolder())
+    , root(bytes(base) + "/site")
+    , files{{"<i>fett<i>&amp;<img src=x>.html", 120000},
+            {"zeile\nzwei\r.css", 30000},
+            {"komma,doppel:punkt.js", 9000},
+            {"prozent%0A%25.png", 250000},
+            {"zitat\"apostroph'.svg", 2000},
+            {"kaputt\xff\xfe.woff2", 64000},
+            {"nicht\xef\xbf\xbe"
+             "zeichen.txt",
+             500},
+            {"unter/ordner/tief.html", 4000}}
+{
+    for (const auto& [name, size] : files) {
+        const QByteArray path = root + '/' + name;
+        QVERIFY(QDir().mkpath(QFile::decodeName(path.left(path.lastIndexOf('/')))));
+        // QFile cannot name every byte sequence; the POSIX calls can.
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        QVERIFY2(fd >= 0, path.constData());
+        QCOMPARE(::ftruncate(fd, size), 0);
+        ::close(fd);
+    }
+}
+
+HostileSite::~HostileSite()
+{
+    // QTemporaryDir removes by text names and would leave the names that are not UTF-8 behind.
+    ::nftw(bytes(base).constData(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
 }

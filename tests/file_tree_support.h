@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 using Paths = QList<QByteArray>;
 
 // A path in the file system's own bytes, the way rows and walk results hold it.
@@ -46,3 +48,20 @@ inline void writeBytes(const QString& path, const QByteArray& content)
 {
     writeTextFile(path, content);
 }
+
+// A site in a temporary folder whose file names try to break every format: markup, quotes,
+// line breaks, the separators of CSV and of GitHub's commands, a percent escape, bytes that are
+// not UTF-8 and code points XML cannot carry. Sizes differ, so that each file takes its own
+// time. Removes itself, names that are not valid UTF-8 included.
+struct HostileSite
+{
+    HostileSite();
+    ~HostileSite();
+    HostileSite(const HostileSite&) = delete;
+    HostileSite& operator=(const HostileSite&) = delete;
+
+    QString base;    // the temporary folder
+    QByteArray root; // base + "/site"
+    // The files below root with their sizes, in no particular order.
+    QList<std::pair<QByteArray, qint64>> files;
+};

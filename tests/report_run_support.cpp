@@ -15,7 +15,8 @@ QList<QByteArray> reportArguments(const QStringList& options, const QList<QByteA
     return arguments;
 }
 
-RunResult runWith(const QStringList& options, const QList<QByteArray>& paths)
+RunResult runWith(const QStringList& options, const QList<QByteArray>& paths,
+                  const QByteArray& stepSummaryPath)
 {
     const CommandLine commandLine = parseCommandLine(reportArguments(options, paths));
     if (commandLine.mode != CommandLine::Mode::Report)
@@ -27,6 +28,7 @@ RunResult runWith(const QStringList& options, const QList<QByteArray>& paths)
         return true;
     };
     streams.error = [&result](const QByteArray& bytes) { result.err.append(bytes); };
+    streams.stepSummaryPath = stepSummaryPath;
     result.code = runReport(commandLine.report, commandLine.paths, streams);
     return result;
 }

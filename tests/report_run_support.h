@@ -18,4 +18,6 @@ struct RunResult
 QList<QByteArray> reportArguments(const QStringList& options, const QList<QByteArray>& paths);
 
 // Runs `ladeuhr --report OPTIONS -- PATHS`; a command line that is no report ends the test run.
-RunResult runWith(const QStringList& options, const QList<QByteArray>& paths);
+// The GitHub format appends its summary to `stepSummaryPath` when one is given.
+RunResult runWith(const QStringList& options, const QList<QByteArray>& paths,
+                  const QByteArray& stepSummaryPath = {});

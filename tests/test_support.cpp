@@ -6,11 +6,13 @@
 #include "core/settings/settings_store.h"
 #include "ui/main_window/liste_view.h"
 #include "ui/widgets/message_box.h"
+#include "ui/widgets/save_file_dialog.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QMimeData>
@@ -78,6 +80,21 @@ MessageRecorder::Message MessageRecorder::Message::of(const QMessageBox& box)
 MessageRecorder::~MessageRecorder()
 {
     setMessageBoxAnswerer({});
+}
+
+SaveDialogRecorder::SaveDialogRecorder(const QString& answer)
+    : answer(answer)
+{
+    setSaveFileAnswerer([this](QFileDialog& dialog) {
+        titles.append(dialog.windowTitle());
+        filters.append(dialog.nameFilters().join(QLatin1Char(';')));
+        return this->answer;
+    });
+}
+
+SaveDialogRecorder::~SaveDialogRecorder()
+{
+    setSaveFileAnswerer({});
 }
 
 CheckedWindow::CheckedWindow()

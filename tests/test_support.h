@@ -62,6 +62,18 @@ public:
     QList<Message> messages;
 };
 
+// Answers every file dialog for saving with `answer` (empty: "Abbrechen") and records the
+// dialogs' titles and name filters.
+class SaveDialogRecorder
+{
+public:
+    explicit SaveDialogRecorder(const QString& answer);
+    ~SaveDialogRecorder();
+    QString answer;
+    QStringList titles;
+    QStringList filters;
+};
+
 // The main window as a user meets it, with Qt's model checker watching every change of its list.
 struct CheckedWindow
 {

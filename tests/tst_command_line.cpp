@@ -305,6 +305,13 @@ void CommandLineTest::program_data()
         << QStringList{"--report", "--profile", "WPT LTE", "--compression", "br", "SITE"} << 0
         << "Verbindung: WPT LTE, Umlaufzeit 70 ms, Verfügbarkeit: 100 %"
         << "";
+    QTest::newRow("help names every format")
+        << QStringList{"--help"} << 0 << "text, csv, json, html, junit oder\n"
+        << "";
+    QTest::newRow("GitHub annotations and step summary")
+        << QStringList{"--report", "--format", "github", "--budget", "0:00:01", "SITE"} << 1
+        << "::error title=Ladeuhr::Über dem Gesamtbudget (0:00:01): Gesamt: 0:21:43"
+        << "ladeuhr: Über dem Gesamtbudget (0:00:01)";
     QTest::newRow("missing path, rest reported")
         << QStringList{"--report", "SITE", "SITE/fehlt"} << 2 << "SITE/index.html"
         << "ladeuhr: Die Datei oder der Ordner 'SITE/fehlt' wurde nicht gefunden.";
@@ -322,8 +329,12 @@ void CommandLineTest::program()
     for (QString& argument : arguments)
         argument.replace(QStringLiteral("SITE"), root);
 
+    // Only the GitHub format writes a step summary, where the runner names one.
+    const QString summary = dir.path() + "/zusammenfassung.md";
+    QProcessEnvironment environment = headlessEnvironment(dir.path());
+    environment.insert(QStringLiteral("GITHUB_STEP_SUMMARY"), summary);
     QProcess program;
-    program.setProcessEnvironment(headlessEnvironment(dir.path()));
+    program.setProcessEnvironment(environment);
     program.setWorkingDirectory(dir.path());
     program.start(QStringLiteral(LADEUHR_PROGRAM), arguments);
     QVERIFY(program.waitForFinished(60000));
@@ -338,6 +349,7 @@ void CommandLineTest::program()
         QVERIFY2(stdErr.startsWith(err.replace(QStringLiteral("SITE"), root)), qPrintable(stdErr));
     // Nothing of this reads or writes the settings store.
     QVERIFY(!QFileInfo::exists(dir.path() + "/config"));
+    QCOMPARE(QFileInfo::exists(summary), arguments.contains(QStringLiteral("github")));
 }
 
 void CommandLineTest::unreadableFileForCompression()

@@ -235,7 +235,10 @@ void ListCommandsTest::contextMenuOffersTheListCommands()
                                  QStringLiteral("-"),
                                  QStringLiteral("Alle aus&wählen"),
                                  QStringLiteral("&Keine Auswahl"),
-                                 QStringLiteral("Auswahl &umkehren")};
+                                 QStringLiteral("Auswahl &umkehren"),
+                                 QStringLiteral("-"),
+                                 QStringLiteral("Als CSV speichern …"),
+                                 QStringLiteral("Als HTML-Bericht speichern …")};
     QCOMPARE(menuTexts(menu), entries);
     for (const QAction* action : menu->actions())
         QVERIFY2(!action->isEnabled() || action->isSeparator(), qPrintable(action->text()));

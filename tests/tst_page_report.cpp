@@ -8,8 +8,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QXmlStreamReader>
 
 namespace {
 
@@ -55,6 +57,7 @@ private slots:
     void budgetFiles();
     void usageErrors_data();
     void usageErrors();
+    void formatsForCiPerPage();
 };
 
 void PageReportTest::fixturePages()
@@ -231,3 +234,96 @@ void PageReportTest::usageErrors()
 
 QTEST_GUILESS_MAIN(PageReportTest)
 #include "tst_page_report.moc"
+
+// JUnit has a testsuite per page, with each page's files, a file over the size budget failing
+// in every page that loads it and a budget file's verdict failing the page's "Gesamt"; GitHub
+// and HTML name the same verdicts.
+void PageReportTest::formatsForCiPerPage()
+{
+    QTemporaryDir temporary;
+    const QString site = temporary.filePath(QStringLiteral("site"));
+    writeTextFile(site + QStringLiteral("/a.html"),
+                  "<link rel=stylesheet href=s.css><script src=big.js></script>");
+    writeTextFile(site + QStringLiteral("/b.html"), "<link rel=stylesheet href=s.css>");
+    writeTextFile(site + QStringLiteral("/s.css"), "body { color: red }");
+    makeFile(site + QStringLiteral("/big.js"), 30000);
+    writeTextFile(temporary.filePath(QStringLiteral("budget.json")),
+                  R"([{"path": "/b.html", "resourceCounts": [{"resourceType": "total",
+                      "budget": 1}]}])");
+    const QStringList options{QStringLiteral("--report"),    QStringLiteral("--page"),
+                              QStringLiteral("site/a.html"), QStringLiteral("--page"),
+                              QStringLiteral("site/b.html"), QStringLiteral("--budget-file"),
+                              QStringLiteral("budget.json"), QStringLiteral("--file-size-budget"),
+                              QStringLiteral("10KB"),        QStringLiteral("--format")};
+    const QString pageVerdict =
+        QStringLiteral("Über dem Budget der Budgetdatei: Seite '%1/b.html', "
+                       "total Anzahl: 2 Anfragen, erlaubt 1 Anfragen")
+            .arg(site);
+
+    const Run junit = runProgram(temporary.path(), options + QStringList{"junit"});
+    QCOMPARE(junit.code, 1);
+    struct Suite
+    {
+        QString name;
+        int tests = 0;
+        int failures = 0;
+        QStringList cases;
+        QStringList failed; // "case: message"
+    };
+    QList<Suite> suites;
+    QXmlStreamReader xml(junit.out);
+    QString currentCase;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QXmlStreamAttributes attributes = xml.attributes();
+        if (xml.name() == QLatin1String("testsuite")) {
+            suites.append({attributes.value("name").toString(),
+                           attributes.value("tests").toInt(),
+                           attributes.value("failures").toInt(),
+                           {},
+                           {}});
+        } else if (xml.name() == QLatin1String("testcase")) {
+            currentCase = attributes.value("name").toString();
+            suites.last().cases.append(currentCase);
+        } else if (xml.name() == QLatin1String("failure")) {
+            suites.last().failed.append(currentCase + ": " +
+                                        attributes.value("message").toString());
+        }
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QCOMPARE(suites.size(), 2);
+    QCOMPARE(suites[0].name, QStringLiteral("/a.html"));
+    QCOMPARE(suites[0].cases, (QStringList{"site/a.html", "site/s.css", "site/big.js", "Gesamt"}));
+    QCOMPARE(suites[0].tests, 4);
+    QCOMPARE(suites[0].failures, 1);
+    QCOMPARE(
+        suites[0].failed,
+        QStringList{"site/big.js: Über dem Größenbudget je Datei (10 KB): 29,3 KB übertragen"});
+    QCOMPARE(suites[1].name, QStringLiteral("/b.html"));
+    QCOMPARE(suites[1].cases, (QStringList{"site/b.html", "site/s.css", "Gesamt"}));
+    QCOMPARE(suites[1].failures, 1);
+    QCOMPARE(suites[1].failed, QStringList{"Gesamt: " + pageVerdict});
+
+    const Run github = runProgram(temporary.path(), options + QStringList{"github"});
+    QCOMPARE(github.code, 1);
+    QCOMPARE(github.out, QByteArray("::error file=site/big.js,title=Ladeuhr::Über dem "
+                                    "Größenbudget je Datei (10 KB): 29,3 KB übertragen\n"
+                                    "::error title=Ladeuhr::") +
+                             pageVerdict.toUtf8() + '\n');
+
+    const Run html = runProgram(
+        temporary.path(), options + QStringList{"html", "--compression", "gzip", "--rtt", "40"});
+    QCOMPARE(html.code, 1);
+    const QString page = QString::fromUtf8(html.out);
+    QVERIFY(page.contains(
+        QStringLiteral(", Umlaufzeit 40 ms, Verfügbarkeit 90 %, Kompression gzip:9")));
+    QVERIFY(page.contains(QStringLiteral("<li class=\"held\">&#10003; Größenbudget je Datei 10 KB "
+                                         "eingehalten: ")));
+    QVERIFY(page.contains(QStringLiteral("<li class=\"missed\">&#10007; Über dem Budget der "
+                                         "Budgetdatei: Seite &#39;")));
+    QVERIFY(page.contains(QStringLiteral(", übertragen ")));
+    // A round trip brings milliseconds to every duration the page shows.
+    QVERIFY(
+        page.contains(QRegularExpression(QStringLiteral("<p class=\"total\">0:00:00,\\d{3}</p>"))));
+}

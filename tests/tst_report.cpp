@@ -14,8 +14,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QXmlStreamReader>
+
+#include <map>
 
 #include <optional>
 
@@ -127,6 +133,104 @@ struct Fixture
     }
 };
 
+// What a CI server reads from a JUnit document.
+struct JunitCase
+{
+    QString classname;
+    QString name;
+    double time = -1.0;
+    QStringList failures;
+    QStringList errors;
+};
+
+struct JunitSuite
+{
+    QXmlStreamAttributes attributes;
+    QList<JunitCase> cases;
+};
+
+// Reads the document with Qt's XML reader; an error leaves `error` set.
+QList<JunitSuite> readJunit(const QByteArray& document, QString& error)
+{
+    QList<JunitSuite> suites;
+    QXmlStreamReader xml(document);
+    QString text;
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (xml.name() == QLatin1String("testsuite")) {
+                suites.append({xml.attributes(), {}});
+            } else if (xml.name() == QLatin1String("testcase")) {
+                const QXmlStreamAttributes attributes = xml.attributes();
+                suites.last().cases.append({attributes.value("classname").toString(),
+                                            attributes.value("name").toString(),
+                                            attributes.value("time").toDouble(),
+                                            {},
+                                            {}});
+            } else if (xml.name() == QLatin1String("failure") ||
+                       xml.name() == QLatin1String("error")) {
+                const QString message = xml.attributes().value("message").toString();
+                QStringList& list = xml.name() == QLatin1String("failure")
+                                        ? suites.last().cases.last().failures
+                                        : suites.last().cases.last().errors;
+                // The element's text says the same as its message attribute.
+                if (xml.readElementText() != message)
+                    error = QStringLiteral("text and message differ: ") + message;
+                list.append(message);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    if (xml.hasError())
+        error = xml.errorString();
+    return suites;
+}
+
+// One GitHub workflow command, its escapes undone the way the runner undoes them.
+struct GithubCommand
+{
+    QString command;
+    std::map<QString, QByteArray> properties;
+    QByteArray message;
+};
+
+QByteArray githubUnescape(QByteArray text, bool property)
+{
+    QByteArray plain;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const QByteArray code = text.mid(at, 3);
+        if (code == "%25" || code == "%0D" || code == "%0A" ||
+            (property && (code == "%3A" || code == "%2C"))) {
+            plain += char(code.mid(1).toInt(nullptr, 16));
+            at += 2;
+        } else {
+            plain += text[at];
+        }
+    }
+    return plain;
+}
+
+std::optional<GithubCommand> readGithubLine(const QByteArray& line)
+{
+    static const QRegularExpression pattern(QStringLiteral("^::(error|warning) ([^:]*)::(.*)$"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = pattern.match(QString::fromUtf8(line));
+    // A raw line break, or a ":" or "," left in a property, would end up here.
+    if (!match.hasMatch() || line.contains('\r'))
+        return std::nullopt;
+    GithubCommand command{match.captured(1), {}, githubUnescape(match.captured(3).toUtf8(), false)};
+    for (const QString& property : match.captured(2).split(QLatin1Char(','))) {
+        const qsizetype equals = property.indexOf(QLatin1Char('='));
+        if (equals < 0)
+            return std::nullopt;
+        command.properties[property.left(equals)] =
+            githubUnescape(property.mid(equals + 1).toUtf8(), true);
+    }
+    return command;
+}
+
 QStringList lines(const QByteArray& text)
 {
     QStringList result = QString::fromUtf8(text).split(QLatin1Char('\n'));
@@ -155,6 +259,9 @@ private slots:
     void budgets();
     void hostileTrees_data();
     void hostileTrees();
+    void ciFormats_data();
+    void ciFormats();
+    void stepSummary();
 };
 
 void ReportTest::commandLine_data()
@@ -684,6 +791,179 @@ void ReportTest::hostileTrees()
     std::sort(expected.begin(), expected.end());
     QCOMPARE(rows, expected);
     QCOMPARE(document.object().value("problems").toArray().size(), message.isEmpty() ? 0 : 1);
+}
+
+void ReportTest::ciFormats_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("dangling");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("filesOver");
+    QTest::addColumn<bool>("totalOver");
+
+    // At 4764,375 bytes per second: 250000 bytes take 0:00:52, 120000 0:00:25, 64000 0:00:13,
+    // 30000 0:00:06; the rest at most 0:00:02, the total 0:01:41 or 0:01:42 (as large as the
+    // file system makes its folders).
+    QTest::newRow("no budget") << QStringList{} << false << int(WithinBudget) << 0 << false;
+    QTest::newRow("file budget") << QStringList{"--file-budget", "0:00:10"} << false
+                                 << int(OverBudget) << 3 << false;
+    QTest::newRow("both budgets") << QStringList{"--file-budget", "0:00:25", "--budget", "0:01:30"}
+                                  << false << int(OverBudget) << 1 << true;
+    QTest::newRow("total budget met, a dangling link")
+        << QStringList{"--budget", "0:01:50"} << true << int(UsageOrUnreadable) << 0 << false;
+    // Times of a few microseconds, which a shortest number text would write with an exponent.
+    QTest::newRow("a very fast connection")
+        << QStringList{"--rate", "1000G", "--file-budget", "0:00:00"} << false << int(WithinBudget)
+        << 0 << false;
+}
+
+// JUnit and GitHub read back by their readers agree with the JSON document row by row, name by
+// name, and with the messages on stderr.
+void ReportTest::ciFormats()
+{
+    QFETCH(QStringList, options);
+    QFETCH(bool, dangling);
+    QFETCH(int, code);
+    QFETCH(int, filesOver);
+    QFETCH(bool, totalOver);
+    HostileSite site;
+    if (dangling)
+        QCOMPARE(::symlink("nirgends", (site.root + "/tot.js").constData()), 0);
+    // Paths for CI tools count from the current folder.
+    const QString previousFolder = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(site.base));
+    const RunResult json = runWith(options + QStringList{"--format", "json"}, {site.root});
+    const RunResult junit = runWith(options + QStringList{"--format", "junit"}, {site.root});
+    const RunResult github = runWith(options + QStringList{"--format", "github"}, {site.root});
+    QVERIFY(QDir::setCurrent(previousFolder));
+    QCOMPARE(junit.code, code);
+    QCOMPARE(github.code, code);
+    QCOMPARE(junit.err, json.err);
+    QCOMPARE(github.err, json.err);
+    const QStringList errorLines = lines(json.err);
+
+    const QJsonArray rows = QJsonDocument::fromJson(json.out).object().value("rows").toArray();
+    QCOMPARE(rows.size(), site.files.size() + 2 + (dangling ? 1 : 0));
+    QString error;
+    const QList<JunitSuite> suites = readJunit(junit.out, error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(suites.size(), 1);
+    const JunitSuite& suite = suites.first();
+    QCOMPARE(suite.cases.size(), rows.size() + 1);
+    QCOMPARE(suite.attributes.value("tests").toInt(), rows.size() + 1);
+    QCOMPARE(suite.attributes.value("failures").toInt(), filesOver + (totalOver ? 1 : 0));
+    QCOMPARE(suite.attributes.value("errors").toInt(), dangling ? 1 : 0);
+
+    const QByteArray prefix = bytes(site.base) + '/';
+    std::map<QByteArray, QByteArray> junitFailures;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QJsonObject row = rows[i].toObject();
+        const QByteArray path = unescapeName(row.value("path").toString());
+        const JunitCase& testCase = suite.cases[i];
+        QCOMPARE(prefix + unescapeName(testCase.name), path);
+        QCOMPARE(unescapeName(testCase.classname),
+                 path.mid(prefix.size(), path.lastIndexOf('/') - prefix.size()));
+        QCOMPARE(testCase.time, row.value("seconds").toDouble());
+        QCOMPARE(testCase.errors.size(), row.value("bytes").isNull() ? 1 : 0);
+        for (const QString& failure : testCase.failures) {
+            QVERIFY2(errorLines.contains(QStringLiteral("ladeuhr: ") + failure + QLatin1Char(' ') +
+                                         escapeName(path, ControlEscape::All)),
+                     qPrintable(failure));
+            junitFailures[path] = failure.toUtf8();
+        }
+    }
+    QCOMPARE(int(junitFailures.size()), filesOver);
+    const JunitCase& total = suite.cases.last();
+    QCOMPARE(total.name, QStringLiteral("Gesamt"));
+    QCOMPARE(total.failures.size(), totalOver ? 1 : 0);
+    if (totalOver)
+        QVERIFY(errorLines.contains(QStringLiteral("ladeuhr: ") + total.failures.first()));
+
+    // Every GitHub line names the same file with the same message as JUnit's failure.
+    std::map<QByteArray, QByteArray> githubErrors;
+    int totalErrors = 0;
+    int warnings = 0;
+    for (const QByteArray& line : github.out.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const std::optional<GithubCommand> command = readGithubLine(line);
+        QVERIFY2(command, line.constData());
+        QCOMPARE(command->properties.at(QStringLiteral("title")), QByteArray("Ladeuhr"));
+        if (command->command == QLatin1String("warning")) {
+            ++warnings;
+            QVERIFY(errorLines.contains(QStringLiteral("ladeuhr: ") +
+                                        QString::fromUtf8(command->message)));
+            continue;
+        }
+        const auto file = command->properties.find(QStringLiteral("file"));
+        if (file == command->properties.end()) {
+            ++totalErrors;
+            QCOMPARE(QString::fromUtf8(command->message), total.failures.value(0));
+            continue;
+        }
+        githubErrors[prefix + unescapeName(QString::fromUtf8(file->second))] = command->message;
+    }
+    QCOMPARE(githubErrors, junitFailures);
+    QCOMPARE(totalErrors, totalOver ? 1 : 0);
+    QCOMPARE(warnings, dangling ? 1 : 0);
+
+    // Valid against the JUnit layout that CI servers share.
+    if (QStandardPaths::findExecutable(QStringLiteral("xmllint")).isEmpty())
+        QSKIP("xmllint is not installed (./test installs libxml2-utils)");
+    QTemporaryDir folder;
+    QFile document(folder.filePath(QStringLiteral("junit.xml")));
+    QVERIFY(document.open(QIODevice::WriteOnly));
+    document.write(junit.out);
+    document.close();
+    QProcess xmllint;
+    xmllint.start(QStringLiteral("xmllint"),
+                  {QStringLiteral("--noout"), QStringLiteral("--schema"),
+                   QStringLiteral(LADEUHR_JUNIT_SCHEMA), document.fileName()});
+    QVERIFY(xmllint.waitForFinished(60000));
+    QVERIFY2(xmllint.exitCode() == 0, xmllint.readAllStandardError().constData());
+}
+
+// The GitHub format appends its Markdown to the step summary, with every name as text; a path
+// that is no regular file is left alone with a message instead of a hang.
+void ReportTest::stepSummary()
+{
+    HostileSite site;
+    const QByteArray summary = bytes(site.base) + "/summary.md";
+    QFile before(QFile::decodeName(summary));
+    QVERIFY(before.open(QIODevice::WriteOnly));
+    before.write("vorher\n");
+    before.close();
+    const QString previousFolder = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(site.base));
+    const RunResult result =
+        runWith({"--format", "github", "--budget", "0:01:00"}, {site.root}, summary);
+    QVERIFY(QDir::setCurrent(previousFolder));
+    QCOMPARE(result.code, int(OverBudget));
+    QFile after(QFile::decodeName(summary));
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    const QByteArray markdown = after.readAll();
+    QVERIFY2(markdown.startsWith("vorher\n## Ladeuhr: Ladezeiten\n"), markdown.constData());
+    QVERIFY(markdown.contains("| Gesamtbudget | 0:01:00 | 0:01:4"));
+    QVERIFY(markdown.contains(" | ❌ überschritten |\n"));
+    // The slowest file first, ten rows at most; markup and table bars stay text.
+    QList<QByteArray> tableLines;
+    for (const QByteArray& line : markdown.split('\n')) {
+        if (line.startsWith("| site"))
+            tableLines.append(line);
+    }
+    // The eight files, and the two folders where the file system gives folders a size.
+    QVERIFY2(tableLines.size() >= 8 && tableLines.size() <= 10, markdown.constData());
+    QCOMPARE(tableLines.first(),
+             QByteArray("| site\\/prozent\\%0A\\%25\\.png | 244,1 KB | 0:00:52 |"));
+    QVERIFY(markdown.contains(
+        "| site\\/&lt;i&gt;fett&lt;i&gt;&amp;amp\\;&lt;img src\\=x&gt;\\.html | "));
+    QVERIFY(markdown.contains("| site\\/zeile\\\\x0Azwei\\\\x0D\\.css | "));
+
+    const QByteArray fifo = bytes(site.base) + "/fifo";
+    QCOMPARE(::mkfifo(fifo.constData(), 0644), 0);
+    const RunResult toFifo = runWith({"--format", "github"}, {site.root}, fifo);
+    QCOMPARE(toFifo.code, int(WithinBudget));
+    QVERIFY2(toFifo.err.contains("Die Zusammenfassung"), toFifo.err.constData());
 }
 
 QTEST_GUILESS_MAIN(ReportTest)

@@ -6,6 +6,7 @@
 #include "report/report_pages.h"
 #include "report/report_rows.h"
 #include "report/standard_output.h"
+#include "report/step_summary.h"
 #include "report/walk_progress.h"
 
 #include <QString>
@@ -53,7 +54,7 @@ int runReport(const ReportSettings& settings, const QList<QByteArray>& paths,
         budgetOutcome = checkBudgets(*budgetFile, pages.measuredPages(rows));
 
     // Every row counts, as in the window with all rows selected.
-    ReportDocument document{rows, settings, ReportTotals::of(rows), {}, {}, {}, {}};
+    ReportDocument document{rows, settings, ReportTotals::of(rows), {}, {}, {}, {}, {}, {}};
     document.budgets = checkBudgets(rows, settings, document.totals);
     if (budgetOutcome)
         document.moreJsonBudgets = budgetFileJsonEntries(*budgetOutcome);
@@ -61,6 +62,9 @@ int runReport(const ReportSettings& settings, const QList<QByteArray>& paths,
         pages.writeJsonFields(fields, rows, settings, budgetOutcome ? &*budgetOutcome : nullptr);
     };
     document.moreText = [&](ReportOutput& text) { pages.writeText(text, rows); };
+    document.groups = pages.groups(rows);
+    if (budgetOutcome)
+        document.moreVerdicts = pages.verdicts(*budgetOutcome);
 
     {
         ReportOutput out(streams.output);
@@ -70,6 +74,15 @@ int runReport(const ReportSettings& settings, const QList<QByteArray>& paths,
             break;
         case ReportFormat::Json:
             writeJsonReport(document, out);
+            break;
+        case ReportFormat::Html:
+            writeHtmlReport(document, out);
+            break;
+        case ReportFormat::Junit:
+            writeJunitReport(document, out);
+            break;
+        case ReportFormat::Github:
+            writeGithubReport(document, out);
             break;
         default:
             writeTextReport(document, out);
@@ -82,6 +95,11 @@ int runReport(const ReportSettings& settings, const QList<QByteArray>& paths,
     const int outputError = streams.finishOutput ? streams.finishOutput() : 0;
     if (outputError != 0)
         sayError(outputErrorMessage(outputError));
+    if (settings.format == ReportFormat::Github && !streams.stepSummaryPath.isEmpty()) {
+        if (const std::optional<QString> error =
+                appendToSummary(streams.stepSummaryPath, githubSummary(document)))
+            sayError(*error);
+    }
     for (const QString& message : budgetMessages(document.budgets, rows, settings, document.totals))
         sayError(message);
     bool overBudget = std::any_of(document.budgets.begin(), document.budgets.end(),

@@ -25,6 +25,8 @@ struct ReportStreams
     std::function<int()> finishOutput;
     std::function<void(const QByteArray&)> error;
     bool errorIsTerminal = false;
+    // A file that the GitHub format appends its Markdown summary to; none when empty.
+    QByteArray stepSummaryPath;
 };
 
 // Measures the paths like one drop onto the window, writes the document in the chosen format,

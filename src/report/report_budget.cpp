@@ -25,6 +25,30 @@ QString limitText(const BudgetResult& budget, bool millisecondTexts)
                               millisecondTexts || budget.limit % 1000 != 0);
 }
 
+// What is over a budget per file, without the file's name, which each form writes its own way.
+QString fileFinding(BudgetKind kind, const QString& limit, const ReportTable& rows, int index)
+{
+    if (kind == BudgetKind::File) {
+        return QStringLiteral("Über dem Budget je Datei (%1): %2 für %3")
+            .arg(limit, rows.text(index, FileListModel::DurationColumn),
+                 rows.text(index, FileListModel::SizeColumn));
+    }
+    return QStringLiteral("Über dem Größenbudget je Datei (%1): %2 übertragen")
+        .arg(limit, FormatBytes(static_cast<double>(rows.transferBytes(index)), 1, false));
+}
+
+QString totalFinding(BudgetKind kind, const QString& limit, const ReportSettings& settings,
+                     const ReportTotals& totals)
+{
+    if (kind == BudgetKind::Total) {
+        return QStringLiteral("Über dem Gesamtbudget (%1): %2")
+            .arg(limit, totalsLine(totals, settings));
+    }
+    return QStringLiteral("Über dem Größenbudget (%1): %2 übertragen; %3")
+        .arg(limit, FormatBytes(totals.transferBytes.value(), 1, false),
+             totalsLine(totals, settings));
+}
+
 } // namespace
 
 const char* budgetKindName(BudgetKind kind)
@@ -46,7 +70,7 @@ bool isTimeBudget(BudgetKind kind)
     return kind == BudgetKind::Total || kind == BudgetKind::File;
 }
 
-std::vector<BudgetResult> checkBudgets(const ReportRows& rows, const ReportSettings& settings,
+std::vector<BudgetResult> checkBudgets(const ReportTable& rows, const ReportSettings& settings,
                                        const ReportTotals& totals)
 {
     std::vector<BudgetResult> results;
@@ -82,7 +106,53 @@ std::vector<BudgetResult> checkBudgets(const ReportRows& rows, const ReportSetti
     return results;
 }
 
-QStringList budgetMessages(const std::vector<BudgetResult>& budgets, const ReportRows& rows,
+QString budgetTitle(BudgetKind kind)
+{
+    switch (kind) {
+    case BudgetKind::File:
+        return QStringLiteral("Budget je Datei");
+    case BudgetKind::TotalSize:
+        return QStringLiteral("Größenbudget");
+    case BudgetKind::FileSize:
+        return QStringLiteral("Größenbudget je Datei");
+    default:
+        return QStringLiteral("Gesamtbudget");
+    }
+}
+
+QString budgetLimitText(const BudgetResult& budget, const ReportSettings& settings)
+{
+    return limitText(budget, settings.millisecondTexts);
+}
+
+QString budgetMeasuredText(const BudgetResult& budget, const ReportSettings& settings)
+{
+    if (!isTimeBudget(budget.kind))
+        return FormatBytes(budget.measured, 1, false);
+    return reportDurationText(budget.measured / 1000.0, settings.millisecondTexts);
+}
+
+std::vector<BudgetFinding> budgetFindings(const std::vector<BudgetResult>& budgets,
+                                          const ReportTable& rows, const ReportSettings& settings,
+                                          const ReportTotals& totals)
+{
+    std::vector<BudgetFinding> files;
+    std::vector<BudgetFinding> sums;
+    for (const BudgetResult& budget : budgets) {
+        const QString limit = limitText(budget, settings.millisecondTexts);
+        for (const int index : budget.offending)
+            files.push_back({index, budget.kind, fileFinding(budget.kind, limit, rows, index)});
+        if (budget.held || !budget.offending.empty())
+            continue;
+        sums.push_back({-1, budget.kind, totalFinding(budget.kind, limit, settings, totals)});
+    }
+    std::stable_sort(files.begin(), files.end(),
+                     [](const BudgetFinding& a, const BudgetFinding& b) { return a.row < b.row; });
+    files.insert(files.end(), sums.begin(), sums.end());
+    return files;
+}
+
+QStringList budgetMessages(const std::vector<BudgetResult>& budgets, const ReportTable& rows,
                            const ReportSettings& settings, const ReportTotals& totals)
 {
     QStringList messages;
@@ -93,30 +163,13 @@ QStringList budgetMessages(const std::vector<BudgetResult>& budgets, const Repor
         exceeded = exceeded || !budget.held;
         const QString limit = limitText(budget, ms);
         for (const int index : budget.offending) {
-            const QString name = escapeName(rows.row(index).path, ControlEscape::All);
-            if (budget.kind == BudgetKind::File) {
-                messages.append(QStringLiteral("Über dem Budget je Datei (%1): %2 für %3 %4")
-                                    .arg(limit, rows.text(index, FileListModel::DurationColumn),
-                                         rows.text(index, FileListModel::SizeColumn), name));
-            } else {
-                messages.append(
-                    QStringLiteral("Über dem Größenbudget je Datei (%1): %2 übertragen %3")
-                        .arg(limit,
-                             FormatBytes(static_cast<double>(rows.transferBytes(index)), 1, false),
-                             name));
-            }
+            messages.append(fileFinding(budget.kind, limit, rows, index) + QLatin1Char(' ') +
+                            escapeName(rows.row(index).path, ControlEscape::All));
         }
         if (budget.held || !budget.offending.empty())
             continue;
         totalNamed = true;
-        if (budget.kind == BudgetKind::Total) {
-            messages.append(QStringLiteral("Über dem Gesamtbudget (%1): %2")
-                                .arg(limit, totalsLine(totals, settings)));
-        } else {
-            messages.append(QStringLiteral("Über dem Größenbudget (%1): %2 übertragen; %3")
-                                .arg(limit, FormatBytes(totals.transferBytes.value(), 1, false),
-                                     totalsLine(totals, settings)));
-        }
+        messages.append(totalFinding(budget.kind, limit, settings, totals));
     }
     if (exceeded && !totalNamed)
         messages.append(totalsLine(totals, settings));

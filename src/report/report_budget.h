@@ -1,7 +1,7 @@
 #pragma once
 
-#include "report/report_rows.h"
 #include "report/report_settings.h"
+#include "report/report_table.h"
 #include "report/report_totals.h"
 
 #include <QStringList>
@@ -26,9 +26,28 @@ struct BudgetResult
 const char* budgetKindName(BudgetKind kind);
 bool isTimeBudget(BudgetKind kind);
 
-std::vector<BudgetResult> checkBudgets(const ReportRows& rows, const ReportSettings& settings,
+std::vector<BudgetResult> checkBudgets(const ReportTable& rows, const ReportSettings& settings,
                                        const ReportTotals& totals);
 
+// One thing over a budget, in German without the file's name: a file's row, or the total (-1).
+struct BudgetFinding
+{
+    int row = -1;
+    BudgetKind kind = BudgetKind::Total;
+    QString message;
+};
+
+// The files' findings in the order of their rows, then the totals'.
+std::vector<BudgetFinding> budgetFindings(const std::vector<BudgetResult>& budgets,
+                                          const ReportTable& rows, const ReportSettings& settings,
+                                          const ReportTotals& totals);
+
+// "Gesamtbudget", "Budget je Datei", "Größenbudget", "Größenbudget je Datei".
+QString budgetTitle(BudgetKind kind);
+// The limit and the measured value (the total, or the largest file's) as the texts show them.
+QString budgetLimitText(const BudgetResult& budget, const ReportSettings& settings);
+QString budgetMeasuredText(const BudgetResult& budget, const ReportSettings& settings);
+
 // German lines for stderr: every file over a budget, then the totals.
-QStringList budgetMessages(const std::vector<BudgetResult>& budgets, const ReportRows& rows,
+QStringList budgetMessages(const std::vector<BudgetResult>& budgets, const ReportTable& rows,
                            const ReportSettings& settings, const ReportTotals& totals);

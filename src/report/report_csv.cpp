@@ -35,7 +35,7 @@ void appendField(std::string& line, QByteArrayView field)
 
 void writeCsvReport(const ReportDocument& document, ReportOutput& out)
 {
-    const ReportRows& rows = document.rows;
+    const ReportTable& rows = document.rows;
     out << QByteArrayView("path,bytes,size_text,modified,date_text,seconds,duration_text,"
                           "transfer_bytes,encoding,type\r\n");
     // Every text is made in place in these buffers, so a row costs no allocation.

@@ -4,18 +4,36 @@
 #include "report/report_output.h"
 #include "report/report_rows.h"
 #include "report/report_settings.h"
+#include "report/report_table.h"
 #include "report/report_totals.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
+
+// A run of rows that a document shows as one part: a page and the files it loads.
+struct ReportGroup
+{
+    QString name;
+    std::vector<int> rows;
+};
+
+// A verdict that comes with its own German texts; `group` names the part it belongs to, or is
+// empty for the whole report.
+struct ReportVerdict
+{
+    QString group;
+    QString text;
+    bool held = true;
+};
 
 // Everything a report's document shows, measured and checked before the first byte goes out,
 // so that no document is cut short by a slow walk and every format reads the same figures.
 struct ReportDocument
 {
-    const ReportRows& rows;
+    const ReportTable& rows;
     const ReportSettings& settings;
     ReportTotals totals;
     std::vector<BudgetResult> budgets;
@@ -25,12 +43,25 @@ struct ReportDocument
     std::vector<QByteArray> moreJsonBudgets;
     std::function<void(ReportOutput&)> moreJsonFields;
     std::function<void(ReportOutput&)> moreText;
+    // The parts that formats for people and CI servers show one by one (a page each in page
+    // mode); empty for one part of every row.
+    std::vector<ReportGroup> groups;
+    // Verdicts beyond the options' budgets, such as a budget file's, for those formats.
+    std::vector<ReportVerdict> moreVerdicts;
 };
 
-// The three forms of a report, each writing the whole document.
+// The forms of a report, each writing the whole document.
 void writeTextReport(const ReportDocument& document, ReportOutput& out);
 void writeCsvReport(const ReportDocument& document, ReportOutput& out);
 void writeJsonReport(const ReportDocument& document, ReportOutput& out);
+// One German HTML page with the totals, the budgets' verdicts, charts and the whole table.
+void writeHtmlReport(const ReportDocument& document, ReportOutput& out);
+// JUnit XML for CI servers; paths relative to the current folder.
+void writeJunitReport(const ReportDocument& document, ReportOutput& out);
+// GitHub workflow commands: an annotation per file and total over a budget and per problem.
+void writeGithubReport(const ReportDocument& document, ReportOutput& out);
+// The Markdown that a GitHub step summary gets: totals, budgets, the slowest files.
+QByteArray githubSummary(const ReportDocument& document);
 
 // The version of the JSON document's layout; it changes only when a field changes meaning or
 // disappears.

@@ -111,7 +111,7 @@ QByteArray field(const char* name, const QByteArray& value)
 
 void writeJsonReport(const ReportDocument& document, ReportOutput& out)
 {
-    const ReportRows& rows = document.rows;
+    const ReportTable& rows = document.rows;
     const ReportSettings& settings = document.settings;
     const ReportTotals& totals = document.totals;
     const ProgramVersion version = programVersion();

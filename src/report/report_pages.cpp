@@ -105,6 +105,36 @@ std::vector<MeasuredPage> ReportPages::measuredPages(const ReportRows& rows) con
     return pages;
 }
 
+std::vector<ReportGroup> ReportPages::groups(const ReportRows& rows) const
+{
+    std::vector<ReportGroup> groups;
+    if (!active_)
+        return groups;
+    const QHash<QByteArray, int> index = rowIndex(rows);
+    for (const CrawledPage& crawled : crawl_.pages) {
+        ReportGroup group{shown(pathBelowRoot(crawled.path, root_)), {}};
+        for (const int resourceIndex : crawled.resources) {
+            const PageResource& resource = crawl_.resources[std::size_t(resourceIndex)];
+            const int row = resource.isThirdParty() ? -1 : index.value(resource.path, -1);
+            if (row >= 0)
+                group.rows.push_back(row);
+        }
+        groups.push_back(std::move(group));
+    }
+    return groups;
+}
+
+std::vector<ReportVerdict> ReportPages::verdicts(const BudgetOutcome& budgets) const
+{
+    std::vector<ReportVerdict> verdicts;
+    for (const BudgetVerdict& verdict : budgets.verdicts) {
+        // Without pages the budget file speaks of the whole report.
+        verdicts.push_back({active_ ? shown(pathBelowRoot(verdict.page, root_)) : QString(),
+                            verdictMessage(verdict), !verdict.over});
+    }
+    return verdicts;
+}
+
 void ReportPages::writeJsonFields(ReportOutput& out, const ReportRows& rows,
                                   const ReportSettings& settings,
                                   const BudgetOutcome* budgets) const

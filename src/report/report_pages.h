@@ -2,6 +2,7 @@
 
 #include "core/budget/budget_check.h"
 #include "core/page/page_crawl.h"
+#include "report/report_document.h"
 #include "report/report_output.h"
 #include "report/report_rows.h"
 #include "report/report_settings.h"
@@ -26,6 +27,11 @@ public:
     // Each page with its requests; without pages the whole report as one page "/", so that a
     // budget file applies to it.
     std::vector<MeasuredPage> measuredPages(const ReportRows& rows) const;
+
+    // Each page as a part of the document with the rows of its local files; none without pages.
+    std::vector<ReportGroup> groups(const ReportRows& rows) const;
+    // The budget file's verdicts in German, each with the page it belongs to.
+    std::vector<ReportVerdict> verdicts(const BudgetOutcome& budgets) const;
 
     // The type each local file has by the references that load it.
     QHash<QByteArray, ResourceType> typesByPath() const;

@@ -251,24 +251,6 @@ const FileRow& ReportRows::row(int index) const
     return shown_;
 }
 
-QString ReportRows::text(int index, FileListModel::Column column) const
-{
-    const FileRow& shown = row(index);
-    // A row whose file could not be read shows no values, as in the window.
-    if (shown.length == NotMeasured)
-        return QString();
-    switch (column) {
-    case FileListModel::SizeColumn:
-        return sizeText(shown);
-    case FileListModel::DateColumn:
-        return dateText(localTime(shown.modified));
-    case FileListModel::DurationColumn:
-        return reportDurationText(shown.seconds, millisecondTexts_);
-    default:
-        return pathText(shown.path);
-    }
-}
-
 float ReportRows::secondsOf(const MeasuredTree::Entry& entry, qint64 transferBytes) const
 {
     // A folder is no request, and a row without figures costs nothing, as in the window.

@@ -5,6 +5,7 @@
 #include "core/transfer/transfer_sizes.h"
 #include "core/walk/measured_tree.h"
 #include "report/report_settings.h"
+#include "report/report_table.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -18,7 +19,7 @@
 // walk, duplicate rule and "?" rule), in the order of the window's list after the same header
 // clicks, with every row counted as selected. The figures are read during the walk; the rows
 // are entries of the tree, and a row's path is put together only when it is asked for.
-class ReportRows
+class ReportRows : public ReportTable
 {
 public:
     using Progress = MeasuredTree::Progress;
@@ -28,26 +29,18 @@ public:
     void take(const QList<QByteArray>& paths, const ReportSettings& settings,
               const Progress& progress, const TransferProgress& compressing = {});
 
-    int count() const { return int(order_.size()); }
-    // The row as the window's list would hold it; valid until the next call.
-    const FileRow& row(int index) const;
-    // The texts the window shows in the size, date and duration columns; durations with
-    // milliseconds where the settings ask for them.
-    QString text(int index, FileListModel::Column column) const;
-
-    // The bytes a server sends for the row: compressed, a precompressed file's, or the file's
-    // own; NotMeasured when the file could not be read.
-    qint64 transferBytes(int index) const;
-    // The encoding the row is sent with; None when it is sent as it is.
-    ContentEncoding encoding(int index) const;
-    ResourceType type(int index) const;
+    int count() const override { return int(order_.size()); }
+    const FileRow& row(int index) const override;
+    qint64 transferBytes(int index) const override;
+    ContentEncoding encoding(int index) const override;
+    ResourceType type(int index) const override;
     // A page's own references decide types where the extension cannot (a stylesheet link to
     // "style.php"); the types given here win over the extension's.
     void setTypesByPath(QHash<QByteArray, ResourceType> types) { typesByPath_ = std::move(types); }
-    bool millisecondTexts() const { return millisecondTexts_; }
+    bool millisecondTexts() const override { return millisecondTexts_; }
 
     // German messages, one for each path that could not be taken or read.
-    const QStringList& problems() const { return problems_; }
+    const QStringList& problems() const override { return problems_; }
     // A problem found outside the walk, such as a page's missing reference.
     void addProblem(const QString& problem);
 

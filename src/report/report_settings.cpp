@@ -152,7 +152,14 @@ Parsed<ReportFormat> parseFormat(const QString& text)
         return ReportFormat::Csv;
     if (text == QLatin1String("json"))
         return ReportFormat::Json;
-    return QStringLiteral("Das Format \"%1\" gibt es nicht; möglich sind text, csv und json.")
+    if (text == QLatin1String("html"))
+        return ReportFormat::Html;
+    if (text == QLatin1String("junit"))
+        return ReportFormat::Junit;
+    if (text == QLatin1String("github"))
+        return ReportFormat::Github;
+    return QStringLiteral("Das Format \"%1\" gibt es nicht; möglich sind text, csv, json, html, "
+                          "junit und github.")
         .arg(text);
 }
 

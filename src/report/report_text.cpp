@@ -37,7 +37,7 @@ QString typeLine(ResourceType type, const TypeTotals& totals, const ReportSettin
 
 void writeTextReport(const ReportDocument& document, ReportOutput& out)
 {
-    const ReportRows& rows = document.rows;
+    const ReportTable& rows = document.rows;
     const ReportSettings& settings = document.settings;
     const bool compressed = settings.compression.encoding != ContentEncoding::None;
     // The transfer size stands beside the size it is made from.

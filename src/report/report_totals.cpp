@@ -1,6 +1,6 @@
 #include "report/report_totals.h"
 
-ReportTotals ReportTotals::of(const ReportRows& rows)
+ReportTotals ReportTotals::of(const ReportTable& rows)
 {
     ReportTotals totals;
     totals.rows = rows.count();

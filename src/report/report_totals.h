@@ -3,7 +3,7 @@
 #include "core/format/byte_total.h"
 #include "core/rows/load_totals.h"
 #include "core/rows/resource_type.h"
-#include "report/report_rows.h"
+#include "report/report_table.h"
 
 #include <array>
 
@@ -23,7 +23,7 @@ struct ReportTotals
     int rows = 0;
     std::array<TypeTotals, ResourceTypeCount> types;
 
-    static ReportTotals of(const ReportRows& rows);
+    static ReportTotals of(const ReportTable& rows);
     const TypeTotals& type(ResourceType type) const { return types[std::size_t(type)]; }
     // The types that have rows, in the order of ResourceType.
     std::vector<ResourceType> typesPresent() const;

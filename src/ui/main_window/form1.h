@@ -12,6 +12,7 @@
 #include <vector>
 
 class ClickablePicture;
+class QAction;
 class FileListModel;
 class ListeView;
 class QCheckBox;
@@ -74,6 +75,12 @@ public:
     void LoadToolTips(int mode);
     void ToolTipCheck_Click();
 
+    // Export: the selected rows (all when none is selected) as a file, through a file dialog.
+    void saveAsCsv();
+    void saveAsHtmlReport();
+    QAction* saveCsvAction() const { return saveCsvAction_; }
+    QAction* saveHtmlAction() const { return saveHtmlAction_; }
+
     // The controls, by their names; Btn(6) and Btn(7) do not exist and give nullptr.
     QPushButton* Btn(int index) const;
     QSlider* Regler(int index) const { return regler_[index]; }
@@ -119,6 +126,7 @@ private:
     void connectHandlers();
     void connectListCommands();
     void showListContextMenu(const QPoint& position);
+    void buildExportActions();
 
     // Gives the event loop a turn during an intake; false once the window is closing.
     bool yieldToEventLoop();
@@ -168,6 +176,8 @@ private:
     ClickablePicture* image2_ = nullptr;
     // Where each control goes when the window is larger than designed.
     EdgeAnchors anchors_;
+    QAction* saveCsvAction_ = nullptr;
+    QAction* saveHtmlAction_ = nullptr;
     // Recalculates once a selection made with the keys has settled.
     QTimer* keyboardSelectionSettle_ = nullptr;
 };

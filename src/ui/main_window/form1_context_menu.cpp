@@ -71,6 +71,12 @@ QMenu* Form1::buildListContextMenu()
     addButton("Alle aus&wählen", 1, anyRows);
     addButton("&Keine Auswahl", 2, anyRows);
     addButton("Auswahl &umkehren", 3, anyRows);
+    // Saving takes the selected rows, or all of them when none is selected.
+    menu->addSeparator();
+    saveCsvAction_->setEnabled(anyRows);
+    saveHtmlAction_->setEnabled(anyRows);
+    menu->addAction(saveCsvAction_);
+    menu->addAction(saveHtmlAction_);
     return menu;
 }
 

@@ -35,6 +35,7 @@ Form1::Form1(QWidget* parent)
 {
     buildControls();
     connectHandlers();
+    buildExportActions();
 }
 
 Form1::~Form1() = default;

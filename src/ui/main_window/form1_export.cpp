@@ -1,0 +1,122 @@
+// Saving the list's figures to a file: the same documents that "ladeuhr --report" writes, made
+// by the same writers, for the selected rows (all rows when none is selected) at the window's
+// current profile and availability.
+
+#include "ui/main_window/form1.h"
+
+#include "core/format/name_escape.h"
+#include "core/rows/file_list_model.h"
+#include "report/given_rows.h"
+#include "report/report_document.h"
+#include "ui/widgets/message_box.h"
+#include "ui/widgets/save_file_dialog.h"
+
+#include <QAction>
+#include <QDir>
+#include <QSaveFile>
+#include <QSlider>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+using DocumentWriter = void (*)(const ReportDocument& document, ReportOutput& out);
+
+std::vector<FileRow> exportedRows(const Form1& window)
+{
+    const std::vector<char> selected = window.selectedRowMask();
+    const bool none = std::find(selected.begin(), selected.end(), 1) == selected.end();
+    std::vector<FileRow> rows;
+    const FileListModel& model = *window.listModel();
+    for (int row = 0; row < model.rowCount(); ++row) {
+        if (none || selected[std::size_t(row)])
+            rows.push_back(model.fileRow(row));
+    }
+    return rows;
+}
+
+ReportSettings exportSettings(const Form1& window)
+{
+    ReportSettings settings;
+    const int position = window.Regler(0)->value();
+    const TransferProfile& profile = window.transferProfile(position);
+    settings.profile = position;
+    settings.profileName = profile.Name;
+    settings.rateBitsPerSecond = profile.Rate;
+    settings.rateFactor = window.rateFactor();
+    settings.availability = window.Regler(1)->value();
+    return settings;
+}
+
+void saveRows(Form1& window, const QString& title, const QString& nameFilter,
+              const QString& fileName, const DocumentWriter& write)
+{
+    // The rows are taken before the dialog: what is saved is what was selected when asked.
+    const GivenRows rows(exportedRows(window));
+    const ReportSettings settings = exportSettings(window);
+    ReportDocument document{rows, settings, ReportTotals::of(rows), {}, {}, {}, {}, {}, {}};
+    const QString path =
+        askSaveFileName(&window, title, nameFilter, QDir::home().filePath(fileName));
+    if (path.isEmpty())
+        return;
+
+    // The document goes to a file beside the target that replaces it only once it is whole:
+    // a failure leaves the old file as it was and no half-written one. QSaveFile takes a short
+    // write (a full disk) for success, so the rest is written again until the system says why
+    // it cannot, and the file is given up. Unbuffered, so that the last piece is not written
+    // only by the commit, where a short write would pass unnoticed.
+    QSaveFile file(path);
+    QString error;
+    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        {
+            ReportOutput out([&file, &error](QByteArrayView bytes) {
+                while (!bytes.isEmpty()) {
+                    const qint64 written = file.write(bytes.data(), bytes.size());
+                    if (written <= 0) {
+                        error = file.errorString();
+                        return false;
+                    }
+                    bytes = bytes.sliced(written);
+                }
+                return true;
+            });
+            write(document, out);
+        }
+        if (!error.isEmpty())
+            file.cancelWriting();
+        else if (!file.commit())
+            error = file.errorString();
+    } else {
+        error = file.errorString();
+    }
+    if (!error.isEmpty()) {
+        showMessage(&window,
+                    QStringLiteral("Die Datei '%1' konnte nicht gespeichert werden.\n%2")
+                        .arg(escapeName(QFile::encodeName(path), ControlEscape::All), error),
+                    QMessageBox::Information);
+    }
+}
+
+} // namespace
+
+void Form1::buildExportActions()
+{
+    saveCsvAction_ = new QAction(QStringLiteral("Als CSV speichern …"), this);
+    saveHtmlAction_ = new QAction(QStringLiteral("Als HTML-Bericht speichern …"), this);
+    connect(saveCsvAction_, &QAction::triggered, this, &Form1::saveAsCsv);
+    connect(saveHtmlAction_, &QAction::triggered, this, &Form1::saveAsHtmlReport);
+}
+
+void Form1::saveAsCsv()
+{
+    saveRows(*this, QStringLiteral("Als CSV speichern"), QStringLiteral("CSV-Dateien (*.csv)"),
+             QStringLiteral("ladezeiten.csv"), &writeCsvReport);
+}
+
+void Form1::saveAsHtmlReport()
+{
+    saveRows(*this, QStringLiteral("Als HTML-Bericht speichern"),
+             QStringLiteral("HTML-Berichte (*.html *.htm)"), QStringLiteral("ladezeiten.html"),
+             &writeHtmlReport);
+}
