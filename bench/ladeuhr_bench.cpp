@@ -186,7 +186,8 @@ qint64 statusBytes(const char* key, const QString& process = QStringLiteral("sel
 }
 
 // A real drop of one folder on the list, entered first, as Qt hands a drop only to the widget
-// that accepted the drag's entry. Only the drop itself is timed.
+// that accepted the drag's entry. Timed from the drop to the end of the intake it starts, with
+// the event loop turning meanwhile as it does for a user.
 Timing timedDrop(Form1& window, const QByteArray& folder)
 {
     QMimeData mime;
@@ -195,7 +196,11 @@ Timing timedDrop(Form1& window, const QByteArray& folder)
     QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(viewport, &enter);
     QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    return timed([&] { QCoreApplication::sendEvent(viewport, &drop); });
+    return timed([&] {
+        QCoreApplication::sendEvent(viewport, &drop);
+        while (window.intakeRunning())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    });
 }
 
 // Selects the rows first, first + step, ... as single-row ranges, the way a user's clicks
