@@ -640,7 +640,17 @@ double measureRecalculation(Report& report, Form1& window, double statLoopMs)
         window.Regler(0)->setValue(window.Regler(0)->value() + step);
         step = -step;
     });
-    report.line("slider step Regler(0) +-1 (profile, settings, ChkSituation)", slider);
+    report.line("slider step Regler(0) +-1 (label, settings, times; UI thread)", slider);
+    const Timing burst = timed([&] {
+        for (int i = 0; i < 8; ++i) {
+            window.Regler(0)->setValue(window.Regler(0)->value() + step);
+            step = -step;
+            QCoreApplication::processEvents();
+        }
+        while (window.recalculationPending())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    });
+    report.line("8 slider steps until the files' fresh read is shown", burst);
     return chkRatio;
 }
 

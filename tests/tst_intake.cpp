@@ -3,11 +3,11 @@
 
 #include "core/rows/file_list_model.h"
 #include "core/walk/file_system.h"
-#include "core/walk/folder_scan.h"
 #include "test_support.h"
 #include "ui/main_window/form1.h"
 #include "ui/main_window/liste_view.h"
 #include "ui/widgets/message_box.h"
+#include "walk_support.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>
@@ -170,8 +170,7 @@ void IntakeTest::droppedFolderAddsFilesBeforeFoldersAtTheTop()
 {
     QTemporaryDir dir;
     const QString root = makeSmallSite(dir.path());
-    FolderScan reference;
-    reference.ScanVerzeichnis(bytes(root), true);
+    const Walked reference = walkOf({bytes(root)});
 
     CheckedWindow window;
     Form1& w = window.form;
@@ -184,7 +183,7 @@ void IntakeTest::droppedFolderAddsFilesBeforeFoldersAtTheTop()
     });
     QVERIFY(dropFiles(w, {root}));
 
-    Paths added = reference.GefundeneDateien + reference.GefundeneVerzeichnisse;
+    Paths added = reference.files + reference.folders;
     std::reverse(added.begin(), added.end());
     QCOMPARE(beforeSort, added);
     QCOMPARE(sorted(rowPaths(w)), sorted(added));

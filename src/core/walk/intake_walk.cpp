@@ -94,7 +94,7 @@ void IntakeWalk::run()
         } else {
             // A network folder has a row of its own; a local one stands only for its entries.
             if (!isLocalAbsolutePath(path))
-                items.push_back({path, readFileFacts(path), pathNumber, false});
+                items.push_back({path, readFileFacts(path), pathNumber, false, true});
             hand(items);
             walkFolder(path, pathNumber);
         }
@@ -126,7 +126,7 @@ void IntakeWalk::walkFolder(const QByteArray& top, int pathNumber)
                 QByteArray path = joined(prefix, name);
                 if (entry.isFolder) {
                     pending.emplace_back(path, entry.identity);
-                    folders.push_back({std::move(path), entry.facts, pathNumber, false});
+                    folders.push_back({std::move(path), entry.facts, pathNumber, false, true});
                 } else {
                     files.push_back({std::move(path), entry.facts, pathNumber, false});
                 }

@@ -28,6 +28,7 @@ public:
         std::optional<FileFacts> facts; // nullopt when the path cannot be read
         int pathNumber = 0;             // the dropped path it belongs to, counted from 1
         bool invalidName = false;       // a dropped path with a "?": a message, not a row
+        bool isFolder = false;
     };
 
     // Called on the walk's thread after each dropped path and each folder listed; the tests
