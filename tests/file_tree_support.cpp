@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -66,4 +68,31 @@ QString makeSiteWithLinkLoops(const QString& parent)
     makeLink(root + QStringLiteral("/S"), root + QStringLiteral("/L"));
     makeLink(root + QStringLiteral("/self"), root + QStringLiteral("/self"));
     return root;
+}
+
+bool passesUnprivileged(const QString& testFunction, QByteArray& output)
+{
+    // A home and temporary folder the unprivileged run may write; the settings go there too.
+    QTemporaryDir home;
+    if (!home.isValid() ||
+        !QFile::setPermissions(home.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                QFileDevice::WriteOther | QFileDevice::ExeOther)) {
+        output = "no temporary folder for the unprivileged run";
+        return false;
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
+    environment.insert(QStringLiteral("TMPDIR"), home.path());
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral("setpriv"),
+                  {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                   QStringLiteral("--clear-groups"),
+                   QFile::symLinkTarget(QStringLiteral("/proc/self/exe")), testFunction});
+    const bool finished = process.waitForFinished(120000);
+    output = process.readAll();
+    return finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }

@@ -32,3 +32,9 @@ void makeLink(const QString& target, const QString& link);
 // Creates a file of exactly `size` bytes (sparse where the file system allows) and returns its
 // path; with `modified` valid, sets its modification time too.
 QString makeFile(const QString& path, qint64 size, const QDateTime& modified = {});
+
+// As root, runs one function of this test program again ("function" or "function:data row")
+// as the unprivileged user nobody, through setpriv, so that what only an ordinary user meets (a
+// folder it may not read) is tested where the suites run as root. False when that run fails;
+// `output` then holds what it wrote.
+bool passesUnprivileged(const QString& testFunction, QByteArray& output);

@@ -532,9 +532,13 @@ void IntakeTest::nameThatIsNotUtf8IsTakenAndMeasured()
 
 void IntakeTest::unreadableFolderDoesNotStopTheIntake()
 {
-    if (::geteuid() == 0)
-        QSKIP("Root lists a folder of mode 000 all the same; the listing failure is covered by "
-              "folderThatVanishesDuringTheWalkIsSkipped.");
+    // Root lists a folder of mode 000 all the same: the case runs as an ordinary user.
+    if (::geteuid() == 0) {
+        QByteArray output;
+        QVERIFY2(passesUnprivileged(QStringLiteral("unreadableFolderDoesNotStopTheIntake"), output),
+                 output.constData());
+        return;
+    }
     QTemporaryDir dir;
     const QString root = dir.filePath(QStringLiteral("W"));
     makeTree(root, {QStringLiteral("a.html"), QStringLiteral("locked/secret.html"),

@@ -106,9 +106,12 @@ std::vector<int> FileListModel::valueOrder(bool descending) const
                            : sortKey_ == LengthKeyColumn ? ValueSort::Length
                                                          : ValueSort::LoadTime;
     std::vector<ValueKey> keys(rows_.size());
-    if (sortKey_ >= ChangeKeyColumn) {
-        for (std::size_t i = 0; i < rows_.size(); ++i)
+    // Paths without upper-case letters, the usual case, compare by their bytes alone.
+    std::vector<char> folds(rows_.size(), 0);
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        if (sortKey_ >= ChangeKeyColumn)
             keys[i] = valueKey(sort, rows_[i]);
+        folds[i] = hasUpperCaseAscii(rows_[i].path);
     }
     std::sort(order.begin(), order.end(), [&](int a, int b) {
         const std::size_t ra = std::size_t(a);
@@ -116,6 +119,8 @@ std::vector<int> FileListModel::valueOrder(bool descending) const
         int c = 0;
         if (keys[ra] != keys[rb])
             c = keys[ra] < keys[rb] ? -1 : 1;
+        else if (!folds[ra] && !folds[rb])
+            c = compareBytes(rows_[ra].path, rows_[rb].path);
         else
             c = comparePaths(rows_[ra].path, rows_[rb].path);
         if (c != 0)
