@@ -198,7 +198,8 @@ qint64 statusBytes(const char* key, const QString& process = QStringLiteral("sel
 }
 
 // A real drop of one folder on the list, entered first, as Qt hands a drop only to the widget
-// that accepted the drag's entry. Only the drop itself is timed.
+// that accepted the drag's entry. Timed from the drop to the end of the intake it starts, with
+// the event loop turning meanwhile as it does for a user.
 Timing timedDrop(Form1& window, const QByteArray& folder)
 {
     QMimeData mime;
@@ -207,7 +208,11 @@ Timing timedDrop(Form1& window, const QByteArray& folder)
     QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(viewport, &enter);
     QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    return timed([&] { QCoreApplication::sendEvent(viewport, &drop); });
+    return timed([&] {
+        QCoreApplication::sendEvent(viewport, &drop);
+        while (window.intakeRunning())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    });
 }
 
 // Selects the rows first, first + step, ... as single-row ranges, the way a user's clicks
@@ -757,7 +762,17 @@ double measureRecalculation(Report& report, Form1& window, double statLoopMs)
         window.Regler(0)->setValue(window.Regler(0)->value() + step);
         step = -step;
     });
-    report.line("slider step Regler(0) +-1 (profile, settings, ChkSituation)", slider);
+    report.line("slider step Regler(0) +-1 (label, settings, times; UI thread)", slider);
+    const Timing burst = timed([&] {
+        for (int i = 0; i < 8; ++i) {
+            window.Regler(0)->setValue(window.Regler(0)->value() + step);
+            step = -step;
+            QCoreApplication::processEvents();
+        }
+        while (window.recalculationPending())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    });
+    report.line("8 slider steps until the files' fresh read is shown", burst);
     return chkRatio;
 }
 

@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -146,4 +148,31 @@ HostileSite::~HostileSite()
 {
     // QTemporaryDir removes by text names and would leave the names that are not UTF-8 behind.
     ::nftw(bytes(base).constData(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+bool passesUnprivileged(const QString& testFunction, QByteArray& output)
+{
+    // A home and temporary folder the unprivileged run may write; the settings go there too.
+    QTemporaryDir home;
+    if (!home.isValid() ||
+        !QFile::setPermissions(home.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                QFileDevice::WriteOther | QFileDevice::ExeOther)) {
+        output = "no temporary folder for the unprivileged run";
+        return false;
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
+    environment.insert(QStringLiteral("TMPDIR"), home.path());
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral("setpriv"),
+                  {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                   QStringLiteral("--clear-groups"),
+                   QFile::symLinkTarget(QStringLiteral("/proc/self/exe")), testFunction});
+    const bool finished = process.waitForFinished(120000);
+    output = process.readAll();
+    return finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }

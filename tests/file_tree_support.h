@@ -65,3 +65,9 @@ struct HostileSite
     // The files below root with their sizes, in no particular order.
     QList<std::pair<QByteArray, qint64>> files;
 };
+
+// As root, runs one function of this test program again ("function" or "function:data row")
+// as the unprivileged user nobody, through setpriv, so that what only an ordinary user meets (a
+// folder it may not read) is tested where the suites run as root. False when that run fails;
+// `output` then holds what it wrote.
+bool passesUnprivileged(const QString& testFunction, QByteArray& output);

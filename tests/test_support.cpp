@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QMimeData>
+#include <QTest>
 #include <QTimer>
 
 #include <chrono>
@@ -103,7 +104,7 @@ CheckedWindow::CheckedWindow()
     form.Form_Load();
 }
 
-bool dropMimeData(Form1& window, const QMimeData& data)
+bool deliverDrop(Form1& window, const QMimeData& data)
 {
     QWidget* target = window.Liste()->viewport();
     const QPointF centre = QRectF(target->rect()).center();
@@ -116,6 +117,17 @@ bool dropMimeData(Form1& window, const QMimeData& data)
     QDropEvent drop(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &drop);
     return drop.isAccepted();
+}
+
+bool waitForIntake(Form1& window)
+{
+    return QTest::qWaitFor([&window] { return !window.intakeRunning(); }, 60000);
+}
+
+bool dropMimeData(Form1& window, const QMimeData& data)
+{
+    const bool taken = deliverDrop(window, data);
+    return waitForIntake(window) && taken;
 }
 
 bool dropUrls(Form1& window, const QList<QUrl>& urls)
@@ -133,21 +145,56 @@ bool dropFiles(Form1& window, const QStringList& paths)
     return dropUrls(window, urls);
 }
 
-bool dropFilesActingAtFirstYield(Form1& window, const QStringList& paths,
-                                 const std::function<void()>& action)
+WalkGate::WalkGate(const QString& path)
+    : path_(QFile::encodeName(path))
 {
-    // A timer of our own, not a single shot: if the intake never yields, it goes with this
-    // function instead of firing later into a finished test.
-    bool ranDuringIntake = false;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &window, [&] {
-        ranDuringIntake = window.intakeRunning();
-        action();
+    IntakeWalk::setPause([this](const QByteArray& handled, const std::atomic<bool>& cancelled) {
+        if (handled != path_)
+            return;
+        std::unique_lock lock(mutex_);
+        held_ = true;
+        // A window that closes meanwhile cancels the walk and waits for it.
+        while (!open_ && !cancelled)
+            opened_.wait_for(lock, std::chrono::milliseconds(5));
     });
-    timer.start(0);
-    const bool taken = dropFiles(window, paths);
-    return taken && ranDuringIntake;
+}
+
+WalkGate::~WalkGate()
+{
+    open();
+    IntakeWalk::setPause({});
+}
+
+bool WalkGate::held() const
+{
+    std::lock_guard lock(mutex_);
+    return held_;
+}
+
+void WalkGate::open()
+{
+    std::lock_guard lock(mutex_);
+    open_ = true;
+    opened_.notify_all();
+}
+
+bool dropFilesActingDuringIntake(Form1& window, const QStringList& paths, const QString& holdAfter,
+                                 int rowsShown, const std::function<void()>& action)
+{
+    WalkGate gate(holdAfter);
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls.append(QUrl::fromLocalFile(path));
+    QMimeData data;
+    data.setUrls(urls);
+    const bool taken = deliverDrop(window, data);
+    const bool reached = QTest::qWaitFor(
+        [&] { return gate.held() && window.listModel()->rowCount() >= rowsShown; }, 60000);
+    const bool ranDuringIntake = reached && window.intakeRunning();
+    if (reached)
+        action();
+    gate.open();
+    return waitForIntake(window) && taken && ranDuringIntake;
 }
 
 void selectRows(Form1& window, const std::vector<char>& mask)

@@ -15,7 +15,9 @@
 #include <QUrl>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -83,15 +85,43 @@ struct CheckedWindow
 };
 
 // Delivers a real drop onto the window's file list, the way a desktop drag does (enter, move,
-// drop on the list's viewport); true when the list took it.
+// drop on the list's viewport), and waits for the intake it starts to end; true when the list
+// took it.
 bool dropMimeData(Form1& window, const QMimeData& data);
 bool dropUrls(Form1& window, const QList<QUrl>& urls);
 bool dropFiles(Form1& window, const QStringList& paths);
-// The same, acting at the intake's first yield to the event loop, the way a user's click or a
-// second drop would come in during a long intake. True when the list took the drop and the
-// action ran while the intake was still going.
-bool dropFilesActingAtFirstYield(Form1& window, const QStringList& paths,
-                                 const std::function<void()>& action);
+// The drop alone: the intake it starts goes on when this returns.
+bool deliverDrop(Form1& window, const QMimeData& data);
+// Waits until the window's intake has ended; false if it does not end within a minute.
+bool waitForIntake(Form1& window);
+
+// Holds the intake's walk on its thread once it has handled `path` (a dropped path, or a folder
+// it has listed), until open() or the end of the gate's life.
+class WalkGate
+{
+public:
+    explicit WalkGate(const QString& path);
+    ~WalkGate();
+    WalkGate(const WalkGate&) = delete;
+    WalkGate& operator=(const WalkGate&) = delete;
+
+    bool held() const;
+    void open();
+
+private:
+    QByteArray path_;
+    mutable std::mutex mutex_;
+    std::condition_variable opened_;
+    bool held_ = false;
+    bool open_ = false;
+};
+
+// Drops the paths with the walk held after `holdAfter`, waits until the list shows `rowsShown`
+// rows, runs `action` the way a user's click or a second drop comes in during a long intake,
+// then lets the walk go on and waits for the intake's end. True when the list took the drop and
+// the action ran while the intake was still going.
+bool dropFilesActingDuringIntake(Form1& window, const QStringList& paths, const QString& holdAfter,
+                                 int rowsShown, const std::function<void()>& action);
 
 // Sets the selection to the rows marked in `mask` without going through any handler, so the
 // totals still show the old one.

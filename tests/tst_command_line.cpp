@@ -97,6 +97,18 @@ QStringList makeTrickyTree(const QString& kind, const QString& root)
         makeLink(root + "/fehlt", root + "/tot");
         return {root};
     }
+    if (kind == QLatin1String("ties")) {
+        // At profile 4 and 90 % all take 5 tenths of a second, in different exact times; two
+        // pairs are of one size, and the dates differ only within one second.
+        const QList<std::pair<const char*, qint64>> files{
+            {"c.html", 2514}, {"a.html", 2200}, {"B.html", 2250}, {"d.gif", 2250}, {"e.gif", 2200}};
+        int fraction = 700;
+        for (const auto& [name, bytes] : files) {
+            makeFile(root + '/' + QLatin1String(name), bytes, base.addMSecs(fraction));
+            fraction = (fraction + 300) % 1000;
+        }
+        return {root};
+    }
     // Several paths at once: a folder inside another one, a file inside it, a file twice.
     for (const QString name : {"a/x.html", "a/b/y.html", "c.html", "d/e.html"})
         file(name);
@@ -148,6 +160,11 @@ void CommandLineTest::reportAgreesWithWindow_data()
     QTest::newRow("fastest, by time, reversed") << 12 << 100 << "time" << 4 << true << "site";
     QTest::newRow("ISDN, by date, reversed") << 5 << 55 << "date" << 3 << true << "site";
     QTest::newRow("by name, reversed") << 9 << 100 << "name" << 1 << true << "site";
+    for (const char* sort : {"time", "size", "date"}) {
+        const int header = QByteArray(sort) == "time" ? 4 : QByteArray(sort) == "size" ? 2 : 3;
+        QTest::addRow("ties, by %s", sort) << 4 << 90 << sort << header << false << "ties";
+        QTest::addRow("ties, by %s, reversed", sort) << 4 << 90 << sort << header << true << "ties";
+    }
     for (const char* tree : {"punctuation", "case twins", "links", "several paths"}) {
         QTest::addRow("%s, by name", tree) << 4 << 90 << "name" << 1 << false << tree;
         QTest::addRow("%s, by name, reversed", tree) << 4 << 90 << "name" << 1 << true << tree;
@@ -232,6 +249,7 @@ void CommandLineTest::startPathsAreOneDrop()
     takeStartPaths(started.form,
                    {QFile::encodeName(root), QFile::encodeName(dir.path()) + "/fehlt", oddName,
                     QFile::encodeName(question), QFile::encodeName(root + "/index.html")});
+    QVERIFY(waitForIntake(started.form));
 
     QCOMPARE(messages.messages.size(), 2);
     QCOMPARE(messages.messages[0].text,

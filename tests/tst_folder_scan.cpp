@@ -1,9 +1,9 @@
-// The folder walk behind a dropped folder, on real trees. The suite is built twice: against
-// the POSIX file-system layer and against the portable one, so both walk alike.
+// The walk behind a drop, on real trees. The suite is built twice: against the POSIX
+// file-system layer and against the portable one, so both walk alike.
 
 #include "core/walk/file_system.h"
-#include "core/walk/folder_scan.h"
 #include "file_tree_support.h"
+#include "walk_support.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -41,7 +41,7 @@ void recursiveWalk(const QByteArray& folder, Paths& files, Paths& folders)
 
 } // namespace
 
-class FolderScanTest : public QObject
+class WalkTest : public QObject
 {
     Q_OBJECT
 
@@ -53,7 +53,7 @@ private slots:
     void measuredListingAgreesWithTheSingleCalls();
 };
 
-void FolderScanTest::walkListsFilesInListingOrderAndSubfoldersLastListedFirst()
+void WalkTest::walkListsFilesInListingOrderAndSubfoldersLastListedFirst()
 {
     QTemporaryDir dir;
     const QString root = makeSmallSite(dir.path());
@@ -73,26 +73,14 @@ void FolderScanTest::walkListsFilesInListingOrderAndSubfoldersLastListedFirst()
     expectedFiles.append(expectedFolders[1] + inside[0]);
     expectedFiles.append(expectedFolders[0] + inside[1]);
 
-    FolderScan scan;
-    int yields = 0;
-    scan.setYield([&yields] {
-        ++yields;
-        return true;
-    });
-    scan.GefundeneDateien = {"stale"};
-    scan.GefundeneVerzeichnisse = {"stale"};
-    scan.ScanVerzeichnis(w, true);
-    QCOMPARE(scan.GefundeneDateien, expectedFiles);
-    QCOMPARE(scan.GefundeneVerzeichnisse, expectedFolders);
-    // Once per walked folder: W, S1 and S2.
-    QCOMPARE(yields, 3);
-
-    // The results stay until the next walk.
-    scan.setYield({});
-    QCOMPARE(scan.GefundeneDateien, expectedFiles);
+    const Walked walked = walkOf({w});
+    QCOMPARE(walked.files, expectedFiles);
+    QCOMPARE(walked.folders, expectedFolders);
+    // Once per walked folder (W, S1 and S2) and once for the path dropped.
+    QCOMPARE(walked.pauses, 4);
 }
 
-void FolderScanTest::walkMatchesTheRecursiveWalkOnADeepTree()
+void WalkTest::walkMatchesTheRecursiveWalkOnADeepTree()
 {
     QTemporaryDir dir;
     const QString root = dir.filePath(QStringLiteral("Web"));
@@ -109,37 +97,32 @@ void FolderScanTest::walkMatchesTheRecursiveWalkOnADeepTree()
     QCOMPARE(files.size(), 12 - 1);
     QCOMPARE(folders.size(), 10);
 
-    FolderScan scan;
-    scan.ScanVerzeichnis(bytes(root), true);
-    QCOMPARE(scan.GefundeneDateien, files);
-    QCOMPARE(scan.GefundeneVerzeichnisse, folders);
+    const Walked walked = walkOf({bytes(root)});
+    QCOMPARE(walked.files, files);
+    QCOMPARE(walked.folders, folders);
 
-    // A second top-level walk starts from empty lists; without forgetting the walked folders
-    // it finds nothing, since each of them was walked already.
-    scan.forgetWalkedFolders();
-    scan.ScanVerzeichnis(bytes(root + QStringLiteral("/img")), true);
-    QCOMPARE(scan.GefundeneDateien.size(), 5);
-    QCOMPARE(scan.GefundeneVerzeichnisse.size(), 3);
+    // A new drop walks a folder afresh; within one drop a folder walked already is not walked
+    // again, whichever path leads there.
+    const Walked img = walkOf({bytes(root + QStringLiteral("/img"))});
+    QCOMPARE(img.files.size(), 5);
+    QCOMPARE(img.folders.size(), 3);
+    const Walked twice = walkOf({bytes(root), bytes(root + QStringLiteral("/img"))});
+    QCOMPARE(twice.files, files);
+    QCOMPARE(twice.folders, folders);
 }
 
-void FolderScanTest::linkLoopsEndAndNoFolderIsWalkedTwice()
+void WalkTest::linkLoopsEndAndNoFolderIsWalkedTwice()
 {
     QTemporaryDir dir;
     const QString root = makeSiteWithLinkLoops(dir.path());
 
-    FolderScan scan;
-    int yields = 0;
-    scan.setYield([&yields] {
-        ++yields;
-        return true;
-    });
-    scan.ScanVerzeichnis(bytes(root), true);
+    const Walked walked = walkOf({bytes(root)});
     // Two real folders, each walked once, whichever way into S the listing offers first.
-    QCOMPARE(yields, 2);
-    QCOMPARE(scan.GefundeneDateien.size() + scan.GefundeneVerzeichnisse.size(), qsizetype(6));
+    QCOMPARE(walked.pauses, 2 + 1);
+    QCOMPARE(walked.files.size() + walked.folders.size(), qsizetype(6));
 }
 
-void FolderScanTest::manySiblingFoldersAreAllWalked()
+void WalkTest::manySiblingFoldersAreAllWalked()
 {
     // Every folder has an identity of its own; none is skipped as "walked already".
     QTemporaryDir dir;
@@ -148,13 +131,12 @@ void FolderScanTest::manySiblingFoldersAreAllWalked()
         names.append(QStringLiteral("ordner%1/seite.html").arg(folder));
     makeTree(dir.path(), names);
 
-    FolderScan scan;
-    scan.ScanVerzeichnis(bytes(dir.path()), true);
-    QCOMPARE(scan.GefundeneVerzeichnisse.size(), qsizetype(500));
-    QCOMPARE(scan.GefundeneDateien.size(), qsizetype(500));
+    const Walked walked = walkOf({bytes(dir.path())});
+    QCOMPARE(walked.folders.size(), qsizetype(500));
+    QCOMPARE(walked.files.size(), qsizetype(500));
 }
 
-void FolderScanTest::measuredListingAgreesWithTheSingleCalls()
+void WalkTest::measuredListingAgreesWithTheSingleCalls()
 {
     // The report reads a folder's entries and their facts in one go; it must see what the
     // window's calls for each whole path see, links, loops and all.
@@ -192,5 +174,5 @@ void FolderScanTest::measuredListingAgreesWithTheSingleCalls()
     QVERIFY(!measureFolder(w + "/fehlt", [](QByteArrayView, const EntryFacts&) {}));
 }
 
-QTEST_APPLESS_MAIN(FolderScanTest)
+QTEST_APPLESS_MAIN(WalkTest)
 #include "tst_folder_scan.moc"

@@ -3,11 +3,11 @@
 
 #include "core/rows/file_list_model.h"
 #include "core/walk/file_system.h"
-#include "core/walk/folder_scan.h"
 #include "test_support.h"
 #include "ui/main_window/form1.h"
 #include "ui/main_window/liste_view.h"
 #include "ui/widgets/message_box.h"
+#include "walk_support.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>
@@ -154,24 +154,23 @@ private slots:
     void treesDeeperThanAPathCanBeAreTakenWhole();
     void newRowsJoinTheSelection();
     void hourglassLastsUntilTheRecalculationIsDone();
-    void the64thAddedRowYields_data();
-    void the64thAddedRowYields();
+    void theWindowTurnsDuringEveryDrop_data();
+    void theWindowTurnsDuringEveryDrop();
     void addCounterRunsOnAcrossDrops();
     void namesThatLookLikeMarkupStayText();
     void entriesThatNameNoFileAreSkipped();
-    void secondDropDuringAYieldIsRefusedQuietly();
-    void clearingTheListDuringAYieldKeepsItConsistent();
-    void inputDuringAYieldKeepsTheListConsistent_data();
-    void inputDuringAYieldKeepsTheListConsistent();
-    void closingDuringAYieldStopsTheIntake();
+    void secondDropDuringAnIntakeIsRefusedQuietly();
+    void clearingTheListDuringAnIntakeKeepsItConsistent();
+    void inputDuringAnIntakeKeepsTheListConsistent_data();
+    void inputDuringAnIntakeKeepsTheListConsistent();
+    void closingDuringAnIntakeStopsTheIntake();
 };
 
 void IntakeTest::droppedFolderAddsFilesBeforeFoldersAtTheTop()
 {
     QTemporaryDir dir;
     const QString root = makeSmallSite(dir.path());
-    FolderScan reference;
-    reference.ScanVerzeichnis(bytes(root), true);
+    const Walked reference = walkOf({bytes(root)});
 
     CheckedWindow window;
     Form1& w = window.form;
@@ -184,7 +183,7 @@ void IntakeTest::droppedFolderAddsFilesBeforeFoldersAtTheTop()
     });
     QVERIFY(dropFiles(w, {root}));
 
-    Paths added = reference.GefundeneDateien + reference.GefundeneVerzeichnisse;
+    Paths added = reference.files + reference.folders;
     std::reverse(added.begin(), added.end());
     QCOMPARE(beforeSort, added);
     QCOMPARE(sorted(rowPaths(w)), sorted(added));
@@ -533,9 +532,13 @@ void IntakeTest::nameThatIsNotUtf8IsTakenAndMeasured()
 
 void IntakeTest::unreadableFolderDoesNotStopTheIntake()
 {
-    if (::geteuid() == 0)
-        QSKIP("Root lists a folder of mode 000 all the same; the listing failure is covered by "
-              "folderThatVanishesDuringTheWalkIsSkipped.");
+    // Root lists a folder of mode 000 all the same: the case runs as an ordinary user.
+    if (::geteuid() == 0) {
+        QByteArray output;
+        QVERIFY2(passesUnprivileged(QStringLiteral("unreadableFolderDoesNotStopTheIntake"), output),
+                 output.constData());
+        return;
+    }
     QTemporaryDir dir;
     const QString root = dir.filePath(QStringLiteral("W"));
     makeTree(root, {QStringLiteral("a.html"), QStringLiteral("locked/secret.html"),
@@ -563,9 +566,8 @@ void IntakeTest::folderThatVanishesDuringTheWalkIsSkipped()
 
     CheckedWindow window;
     Form1& w = window.form;
-    // The first turn of the event loop comes after W's listing: S1 goes, S2 turns into a file,
-    // before either is walked.
-    QVERIFY(dropFilesActingAtFirstYield(w, {root}, [&] {
+    // Held after W's listing: S1 goes, S2 turns into a file, before either is walked.
+    QVERIFY(dropFilesActingDuringIntake(w, {root}, root, 1, [&] {
         QVERIFY(QDir(root + QStringLiteral("/S1")).removeRecursively());
         QVERIFY(QDir(root + QStringLiteral("/S2")).removeRecursively());
         makeTree(root, {QStringLiteral("S2")});
@@ -623,44 +625,39 @@ void IntakeTest::hourglassLastsUntilTheRecalculationIsDone()
     QCOMPARE(w.cursor().shape(), Qt::ArrowCursor);
 }
 
-void IntakeTest::the64thAddedRowYields_data()
+void IntakeTest::theWindowTurnsDuringEveryDrop_data()
 {
     QTest::addColumn<int>("files");
-    QTest::addColumn<bool>("yieldsDuringTheDrop");
 
-    QTest::newRow("63 rows") << 63 << false;
-    QTest::newRow("64 rows") << 64 << true;
+    QTest::newRow("63 rows") << 63;
+    QTest::newRow("64 rows") << 64;
 }
 
-void IntakeTest::the64thAddedRowYields()
+void IntakeTest::theWindowTurnsDuringEveryDrop()
 {
     QFETCH(int, files);
-    QFETCH(bool, yieldsDuringTheDrop);
 
     QTemporaryDir dir;
-    // Single files: a folder would make the walk yield as well.
     const QStringList paths = makeNumberedFiles(dir, files);
 
     CheckedWindow window;
     Form1& w = window.form;
-    bool ran = false;
+    // The drop event only starts the intake: whatever waits in the event loop comes before its
+    // end, however small the drop, and the row taken last is shown for at least one turn.
     bool ranDuringIntake = false;
-    QString hintThen;
-    QTimer::singleShot(0, &w, [&] {
-        ran = true;
-        ranDuringIntake = w.intakeRunning();
-        hintThen = hint(w);
+    QStringList hints;
+    QTimer watcher;
+    watcher.setInterval(0);
+    connect(&watcher, &QTimer::timeout, &w, [&] {
+        ranDuringIntake = ranDuringIntake || w.intakeRunning();
+        hints.append(hint(w));
     });
+    watcher.start();
     QVERIFY(dropFiles(w, paths));
+    watcher.stop();
 
-    QCOMPARE(ran, yieldsDuringTheDrop);
-    if (yieldsDuringTheDrop) {
-        QVERIFY(ranDuringIntake);
-        QCOMPARE(hintThen, Filling + paths.last());
-    } else {
-        QTRY_VERIFY(ran);
-        QVERIFY(!ranDuringIntake);
-    }
+    QVERIFY(ranDuringIntake);
+    QVERIFY(hints.contains(Filling + paths.last()));
     QCOMPARE(w.addCounter(), files % 64);
     QCOMPARE(w.listModel()->rowCount(), files);
     QCOMPARE(hint(w), Finished);
@@ -677,11 +674,8 @@ void IntakeTest::addCounterRunsOnAcrossDrops()
     QVERIFY(dropFiles(w, first));
     QCOMPARE(w.addCounter(), 40);
 
-    // A duplicate does not count; the 24th new row of this drop is the 64th since the start.
-    QString hintThen;
-    QVERIFY(dropFilesActingAtFirstYield(w, QStringList{first[0]} + second,
-                                        [&] { hintThen = hint(w); }));
-    QCOMPARE(hintThen, Filling + second[23]);
+    // A duplicate does not count: 40 + 30 rows are 6 past 64.
+    QVERIFY(dropFiles(w, QStringList{first[0]} + second));
     QCOMPARE(w.addCounter(), 6);
 
     // Clearing the list does not reset it either.
@@ -727,8 +721,8 @@ void IntakeTest::namesThatLookLikeMarkupStayText()
         (void)panel->sizeHint();
     });
     painter.start();
-    // The 64th row of a drop makes the intake yield, and the hint then names that row; the
-    // names need not exist, a drop of their paths is enough.
+    // The hint names the row taken last for at least one turn of the event loop; the names
+    // need not exist, a drop of their paths is enough.
     for (const QString& name : names) {
         QStringList paths;
         for (int filler = 0; filler < 63; ++filler)
@@ -844,7 +838,7 @@ void IntakeTest::treesDeeperThanAPathCanBeAreTakenWhole()
     QCOMPARE(w.statusPanel(1)->text(), QStringLiteral("4000 Dateien, davon 4000 ausgewählt"));
 }
 
-void IntakeTest::secondDropDuringAYieldIsRefusedQuietly()
+void IntakeTest::secondDropDuringAnIntakeIsRefusedQuietly()
 {
     QTemporaryDir dir;
     const QStringList paths = makeNumberedFiles(dir, 100);
@@ -854,7 +848,7 @@ void IntakeTest::secondDropDuringAYieldIsRefusedQuietly()
     Form1& w = window.form;
     bool enterAccepted = true;
     bool dropAccepted = true;
-    QVERIFY(dropFilesActingAtFirstYield(w, paths, [&] {
+    QVERIFY(dropFilesActingDuringIntake(w, paths, paths[63], 0, [&] {
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(others[0]), QUrl::fromLocalFile(others[1])});
         QWidget* viewport = w.Liste()->viewport();
@@ -883,7 +877,7 @@ void IntakeTest::secondDropDuringAYieldIsRefusedQuietly()
     QCOMPARE(w.listModel()->rowCount(), 101);
 }
 
-void IntakeTest::clearingTheListDuringAYieldKeepsItConsistent()
+void IntakeTest::clearingTheListDuringAnIntakeKeepsItConsistent()
 {
     QTemporaryDir dir;
     const QStringList paths = makeNumberedFiles(dir, 100);
@@ -891,8 +885,8 @@ void IntakeTest::clearingTheListDuringAYieldKeepsItConsistent()
     CheckedWindow window;
     Form1& w = window.form;
     QVERIFY(dropFiles(w, {paths[0]}));
-    // paths[0] is listed already, so paths[63] is the 64th row added since the start.
-    QVERIFY(dropFilesActingAtFirstYield(w, paths, [&] { w.Btn_Click(0); }));
+    // paths[0] is listed already: the list is cleared with 64 rows in it.
+    QVERIFY(dropFilesActingDuringIntake(w, paths, paths[63], 64, [&] { w.Btn_Click(0); }));
 
     Paths expected;
     for (qsizetype i = 64; i < paths.size(); ++i)
@@ -907,7 +901,7 @@ void IntakeTest::clearingTheListDuringAYieldKeepsItConsistent()
     QCOMPARE(w.listModel()->rowCount(), 100);
 }
 
-void IntakeTest::inputDuringAYieldKeepsTheListConsistent_data()
+void IntakeTest::inputDuringAnIntakeKeepsTheListConsistent_data()
 {
     QTest::addColumn<int>("button");
     QTest::addColumn<int>("header");
@@ -920,7 +914,7 @@ void IntakeTest::inputDuringAYieldKeepsTheListConsistent_data()
     QTest::newRow("header Dateiname") << 0 << 1;
 }
 
-void IntakeTest::inputDuringAYieldKeepsTheListConsistent()
+void IntakeTest::inputDuringAnIntakeKeepsTheListConsistent()
 {
     QFETCH(int, button);
     QFETCH(int, header);
@@ -932,7 +926,7 @@ void IntakeTest::inputDuringAYieldKeepsTheListConsistent()
     CheckedWindow window;
     Form1& w = window.form;
     QVERIFY(dropFiles(w, before));
-    QVERIFY(dropFilesActingAtFirstYield(w, paths, [&] {
+    QVERIFY(dropFilesActingDuringIntake(w, paths, paths[53], 64, [&] {
         if (button != 0)
             w.Btn_Click(button);
         else
@@ -940,7 +934,7 @@ void IntakeTest::inputDuringAYieldKeepsTheListConsistent()
         w.Regler(0)->setValue(w.Regler(0)->value() == 1 ? 2 : 1);
     }));
 
-    // Whatever the input did to the rows there were, the rows after the yield all came in,
+    // Whatever the input did to the rows there were, the rows after it all came in,
     // selected, and the totals describe the list as it is.
     const Paths rows = rowPaths(w);
     for (qsizetype i = 54; i < paths.size(); ++i)
@@ -960,7 +954,7 @@ void IntakeTest::inputDuringAYieldKeepsTheListConsistent()
     QVERIFY(!w.listModel()->index(0, FileListModel::SizeColumn).data().toString().isEmpty());
 }
 
-void IntakeTest::closingDuringAYieldStopsTheIntake()
+void IntakeTest::closingDuringAnIntakeStopsTheIntake()
 {
     QTemporaryDir dir;
     const QStringList paths = makeNumberedFiles(dir, 100);
@@ -969,11 +963,12 @@ void IntakeTest::closingDuringAYieldStopsTheIntake()
 
     CheckedWindow window;
     Form1& w = window.form;
-    QVERIFY(dropFilesActingAtFirstYield(w, QStringList(paths) << root, [&] { w.close(); }));
+    QVERIFY(dropFilesActingDuringIntake(w, QStringList(paths) << root, paths[63], 64,
+                                        [&] { w.close(); }));
 
     QVERIFY(!w.isVisible());
     QVERIFY(!w.intakeRunning());
-    // The rows up to the yield stay; nothing after it is taken.
+    // The rows taken before the window closed stay; nothing after it is taken.
     Paths expected;
     for (qsizetype i = 0; i < 64; ++i)
         expected.append(bytes(paths[i]));

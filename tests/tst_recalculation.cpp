@@ -34,6 +34,8 @@ private slots:
     void largestFilesNeitherOverflowNorWrap();
     void eachRunRereadsTheFiles();
     void sliderMoveRecalculates();
+    void sliderStepsShowAtOnceAndEndExact_data();
+    void sliderStepsShowAtOnceAndEndExact();
     void statusCounts_data();
     void statusCounts();
     void modelKeepsQtsRules();
@@ -329,6 +331,65 @@ void RecalculationTest::sliderMoveRecalculates()
     QCOMPARE(w.GesamtzeitLabel()->text(), QStringLiteral("0:03:09 für 97,7 KB"));
     w.Regler(0)->setValue(12);
     QCOMPARE(rowTexts(w, 0)[3], QStringLiteral("0:00:05"));
+}
+
+void RecalculationTest::sliderStepsShowAtOnceAndEndExact_data()
+{
+    QTest::addColumn<QList<int>>("profiles");
+    QTest::addColumn<bool>("changeFiles");
+
+    QTest::newRow("one step, files as they were") << QList<int>{7} << false;
+    QTest::newRow("a burst of steps, files as they were") << QList<int>{5, 6, 7, 8, 9} << false;
+    QTest::newRow("a burst of steps, one file grown, one gone")
+        << QList<int>{5, 6, 7, 8, 9} << true;
+}
+
+void RecalculationTest::sliderStepsShowAtOnceAndEndExact()
+{
+    QFETCH(QList<int>, profiles);
+    QFETCH(bool, changeFiles);
+
+    CheckedWindow window;
+    Form1& w = window.form;
+    QStringList paths;
+    for (int i = 0; i < 40; ++i)
+        paths.append(makeFile(folder_.filePath(QStringLiteral("stufe/d%1.htm").arg(i)), 1000 * i));
+    QVERIFY(dropFiles(w, {folder_.filePath(QStringLiteral("stufe"))}));
+    // From a position of its own, whatever an earlier test stored.
+    w.Regler(0)->setValue(profiles.first() == 1 ? 2 : 1);
+    QTRY_VERIFY(!w.recalculationPending());
+    if (changeFiles) {
+        makeFile(paths[3], 250000);
+        QVERIFY(QFile::remove(paths[4]));
+    }
+    const QStringList before = rowTexts(w, rowOf(w, paths[3]));
+
+    for (const int profile : profiles) {
+        w.Regler(0)->setValue(profile);
+        // At once: the label and the times from the lengths known, in every row and the total.
+        QCOMPARE(w.ReglerLabel(0)->text(), w.transferProfile(profile).Name);
+        const FileRow& row = w.listModel()->fileRow(rowOf(w, paths[3]));
+        QCOMPARE(row.seconds, float(3000.0 / (w.rateFactor() * w.availFactor())));
+        QCOMPARE(rowTexts(w, rowOf(w, paths[3]))[1], before[1]);
+    }
+    QVERIFY(w.recalculationPending());
+    QTRY_VERIFY(!w.recalculationPending());
+
+    // Once the files are read, everything is what a recalculation of its own gives.
+    QList<QStringList> shown;
+    for (int row = 0; row < w.listModel()->rowCount(); ++row)
+        shown.append(rowTexts(w, row));
+    const QString total = w.GesamtzeitLabel()->text();
+    const QString statistic = w.statusPanel(1)->text();
+    w.ChkSituation();
+    for (int row = 0; row < w.listModel()->rowCount(); ++row)
+        QCOMPARE(shown[row], rowTexts(w, row));
+    QCOMPARE(total, w.GesamtzeitLabel()->text());
+    QCOMPARE(statistic, w.statusPanel(1)->text());
+    if (changeFiles) {
+        QCOMPARE(rowTexts(w, rowOf(w, paths[3]))[1], QStringLiteral("244,1 KB"));
+        QCOMPARE(rowTexts(w, rowOf(w, paths[4]))[1], QString());
+    }
 }
 
 void RecalculationTest::statusCounts_data()

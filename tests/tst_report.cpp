@@ -765,8 +765,13 @@ void ReportTest::hostileTrees()
         QCOMPARE(::symlink("nirgends", (site + "/tot").constData()), 0);
         extraRows.append(site + "/tot");
     } else if (kind == QLatin1String("unreadable")) {
-        if (::geteuid() == 0)
-            QSKIP("root reads every folder");
+        // Root reads every folder: the case runs as an ordinary user.
+        if (::geteuid() == 0) {
+            QByteArray output;
+            QVERIFY2(passesUnprivileged(QStringLiteral("hostileTrees:unreadable folder"), output),
+                     output.constData());
+            return;
+        }
         QVERIFY(QDir().mkpath(QFile::decodeName(site + "/zu")));
         writeFile(site + "/zu/geheim.html", 10);
         QCOMPARE(::chmod((site + "/zu").constData(), 0), 0);

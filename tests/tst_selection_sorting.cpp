@@ -297,6 +297,25 @@ void SelectionSortingTest::headerClickSortsByValue_data()
                            {QStringLiteral("c.jpg"), 1000000},
                            {QStringLiteral("d.jpg"), 10}}
         << QStringList{"d.jpg", "b.jpg", "a.jpg", "c.jpg"};
+    // Equal keys: the exact value decides, then the path, and the reverse is exact.
+    QTest::newRow("Dauer, 5 tenths each, by the seconds")
+        << 4
+        << QList<TestFile>{{QStringLiteral("a.jpg"), 2514},
+                           {QStringLiteral("b.jpg"), 2200},
+                           {QStringLiteral("c.jpg"), 2250}}
+        << QStringList{"b.jpg", "c.jpg", "a.jpg"};
+    QTest::newRow("Datum, one second, by its fraction")
+        << 3
+        << QList<TestFile>{{QStringLiteral("a.gif"), 1, at(2019, 6, 1).addMSecs(700)},
+                           {QStringLiteral("b.gif"), 1, at(2019, 6, 1).addMSecs(200)},
+                           {QStringLiteral("c.gif"), 1, at(2019, 6, 1).addMSecs(500)}}
+        << QStringList{"b.gif", "c.gif", "a.gif"};
+    QTest::newRow("Größe, equal sizes by path") << 2
+                                                << QList<TestFile>{{QStringLiteral("c.bin"), 10},
+                                                                   {QStringLiteral("a.bin"), 10},
+                                                                   {QStringLiteral("B.bin"), 10},
+                                                                   {QStringLiteral("d.bin"), 5}}
+                                                << QStringList{"d.bin", "a.bin", "B.bin", "c.bin"};
 }
 
 void SelectionSortingTest::headerClickSortsByValue()

@@ -5,6 +5,7 @@
 #include "core/rows/name_order.h"
 #include "core/rows/row_measuring.h"
 #include "core/rows/row_texts.h"
+#include "core/rows/value_order.h"
 #include "core/transfer/request_time.h"
 #include "core/walk/intake_rules.h"
 #include "report/report_durations.h"
@@ -181,41 +182,37 @@ void ReportRows::putInGivenOrder(const std::vector<quint32>& topEntries)
 
 void ReportRows::sortByValue(ReportSort sort, bool descending)
 {
-    // The same keys as the header clicks: a row without figures comes first, and rows with
-    // equal keys keep their order by name.
+    // The same order as the header clicks; the rows are in order by name here, so a row's
+    // position stands for its path where the values are equal.
     struct Keyed
     {
-        qint64 key;
+        ValueKey key;
         quint32 position;
     };
+    const ValueSort valueSort = sort == ReportSort::Size   ? ValueSort::Length
+                                : sort == ReportSort::Date ? ValueSort::Modified
+                                                           : ValueSort::LoadTime;
     std::vector<Keyed> keyed(order_.size());
+    FileRow facts;
     for (std::size_t i = 0; i < order_.size(); ++i) {
         const MeasuredTree::Entry& entry = tree_.entry(order_[i].folder, order_[i].entry);
-        qint64 key = std::numeric_limits<qint64>::min();
-        if (entry.length != NotMeasured) {
-            switch (sort) {
-            case ReportSort::Size:
-                key = entry.length;
-                break;
-            case ReportSort::Date:
-                key = entry.modified;
-                break;
-            default: {
-                const float seconds =
-                    secondsOf(entry, transfer_.empty() ? entry.length : transfer_[i].bytes);
-                // In thousandths where the texts show them, so that the order matches them.
-                key =
-                    millisecondTexts_ ? loadTimeTenths(seconds * 100.0f) : loadTimeTenths(seconds);
-                break;
-            }
-            }
-        }
+        facts.length = entry.length;
+        facts.modified = entry.modified;
+        facts.nanoseconds = entry.nanoseconds;
+        facts.seconds =
+            entry.length == NotMeasured
+                ? 0.0f
+                : secondsOf(entry, transfer_.empty() ? entry.length : transfer_[i].bytes);
+        ValueKey key = valueKey(valueSort, facts);
+        // In thousandths where the texts show them, so that the order matches them.
+        if (valueSort == ValueSort::LoadTime && millisecondTexts_ && entry.length != NotMeasured)
+            key.key = loadTimeTenths(facts.seconds * 100.0f);
         keyed[i] = {key, quint32(i)};
     }
     std::sort(keyed.begin(), keyed.end(), [descending](const Keyed& a, const Keyed& b) {
         if (a.key != b.key)
             return descending ? a.key > b.key : a.key < b.key;
-        return a.position < b.position;
+        return descending ? a.position > b.position : a.position < b.position;
     });
     std::vector<RowPlace> sorted(order_.size());
     for (std::size_t i = 0; i < keyed.size(); ++i)
@@ -246,6 +243,7 @@ const FileRow& ReportRows::row(int index) const
     shown_.path.append(folder.name(entry));
     shown_.length = entry.length;
     shown_.modified = entry.modified;
+    shown_.nanoseconds = entry.nanoseconds;
     shown_.seconds = secondsOf(entry, transferBytes(index));
     shownIndex_ = index;
     return shown_;

@@ -396,6 +396,46 @@ drop() {
     fail "the drop of $name did not reach Ladeuhr"
 }
 
+# drag_until_taken NAME PATH...: drags from a new source onto the list and returns as soon as
+# the list has asked for the data, while its intake has just begun; the source stays up.
+drag_until_taken() {
+    local name=$1
+    shift
+    source_count=$((source_count + 1))
+    local title="E2E-Quelle-$source_count"
+    source_log="$work/source-$name.log"
+    spawn "$source_log" env NO_AT_BRIDGE=1 "$python" -u "$here/drag_source.py" "$title" 20 20 "$@"
+    source_pid=${pids[-1]}
+    local source_window
+    source_window=$(timeout 20 xdotool search --sync --onlyvisible --name "^$title\$" | head -n 1)
+    [ -n "$source_window" ] || fail "the drag source did not appear"
+    eval "$(xdotool getwindowgeometry --shell "$source_window")"
+    local from_x=$((X + WIDTH / 2)) from_y=$((Y + HEIGHT / 2)) step
+    xdotool mousemove "$from_x" "$from_y"
+    sleep 0.3
+    xdotool mousedown 1
+    sleep 0.3
+    for step in $(seq 1 15); do
+        xdotool mousemove $((from_x + 3 * step)) $((from_y + 2 * step))
+        sleep 0.1
+        grep -q '^drag-begin' "$source_log" && break
+    done
+    grep -q '^drag-begin' "$source_log" || { xdotool mouseup 1; return 1; }
+    local start_x=$((from_x + 3 * step)) start_y=$((from_y + 2 * step))
+    for step in $(seq 1 12); do
+        xdotool mousemove $((start_x + (target_x - start_x) * step / 12)) \
+            $((start_y + (target_y - start_y) * step / 12))
+        sleep 0.08
+    done
+    sleep 0.4
+    xdotool mousemove $((target_x + 2)) $((target_y + 1))
+    sleep 0.3
+    xdotool mousemove "$target_x" "$target_y"
+    sleep 0.4
+    xdotool mouseup 1
+    wait_for 15 "the list to ask for the data" grep -q '^drag-data-get' "$source_log"
+}
+
 check() { # what ROW_PATH...
     local what=$1
     shift
@@ -564,6 +604,42 @@ if [ -n "$longest_texts" ]; then
         { cat "$work/longest-texts.log"; fail "texts are cut on the X display"; }
     log "longest texts whole: $(grep '^Totals' "$work/longest-texts.log")"
 fi
+
+# --- Closing at any moment of an intake --------------------------------------------------------
+# A folder of 200,000 empty files takes the window a while; it is closed the moment the drop has
+# handed over its data, with the drag source still up or already gone, by "&Ende" and by the
+# window manager's close. The program must end by itself, without a crash, and store its corner.
+# The corner of the first start again, at the designed size; the scaled start stored its own.
+sed -i -e "s/^_Left=.*/_Left=$((corner_x * 15))/" -e "s/^_Top=.*/_Top=$((corner_y * 15))/" \
+    -e '/^_Width=/d' -e '/^_Height=/d' "$settings"
+big="$work/gross"
+mkdir -p "$big"
+(cd "$big" && seq -f 'f%06g.html' 1 200000 | xargs touch) || fail "the large folder could not be made"
+log "a folder of $(find "$big" -type f | wc -l) files made"
+for round in "Ende alive" "close-box gone" "Ende gone" "close-box alive"; do
+    read -r way source_state <<<"$round"
+    start_ladeuhr
+    wait_for 20 "the window at its stored corner" at_stored_corner ||
+        fail "restored frame $(frame_geometry "$window"), stored corner $corner_x,$corner_y"
+    # A key the program does not keep: it is gone once the settings are written at closing.
+    echo "e2e_marke=1" >>"$settings"
+    drag_until_taken "gross-$way-$source_state" "$big" ||
+        fail "the drag of the large folder did not start"
+    [ "$source_state" = gone ] && kill -KILL "$source_pid" 2>/dev/null
+    keys=alt+F4
+    [ "$way" = Ende ] && keys=alt+e
+    xdotool windowactivate --sync "$window" key --clearmodifiers "$keys"
+    wait_for 60 "Ladeuhr to end after $way during the intake" sh -c "! kill -0 $ladeuhr_pid" ||
+        fail "Ladeuhr did not end after $way during the intake"
+    wait "$ladeuhr_pid"
+    status=$?
+    [ "$status" = 0 ] || fail "Ladeuhr ended with status $status after $way during the intake ($source_state source)"
+    [ -z "$(stored e2e_marke)" ] || fail "the settings were not written after $way during the intake"
+    [ "$(stored _Left)" = $((corner_x * 15)) ] && [ "$(stored _Top)" = $((corner_y * 15)) ] ||
+        fail "after $way during the intake: stored $(stored _Left)/$(stored _Top), frame corner $corner_x,$corner_y"
+    kill -TERM "$source_pid" 2>/dev/null
+    log "closed with $way during the intake, drag source $source_state: ended cleanly, corner stored"
+done
 
 log "PASSED"
 exit 0

@@ -111,12 +111,20 @@ QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int
     return {};
 }
 
-bool FileListModel::addPending(const QByteArray& path)
+bool FileListModel::addPending(const QByteArray& path, const std::optional<FileFacts>& facts,
+                               float bytesPerSecond)
 {
     if (paths_.contains(path))
         return false;
     paths_.insert(path);
-    pending_.push_back(path);
+    FileRow row{path};
+    if (facts && bytesPerSecond > 0.0f) {
+        row.length = facts->length;
+        row.modified = facts->modified;
+        row.nanoseconds = facts->nanoseconds;
+        row.seconds = downloadSeconds(facts->length, bytesPerSecond);
+    }
+    pending_.push_back(std::move(row));
     return true;
 }
 
@@ -127,11 +135,13 @@ int FileListModel::flushPending()
         return 0;
     beginInsertRows({}, 0, count - 1);
     inSortOrder_ = false;
+    ++revision_;
     // Each row goes in at the top, so the one added last ends up first.
-    for (QByteArray& path : pending_)
-        rows_.push_front(FileRow{std::move(path)});
-    // Given back, not kept: a drop of a million files would otherwise hold on to its buffer.
-    pending_ = {};
+    for (FileRow& row : pending_)
+        rows_.push_front(std::move(row));
+    // Given back, not kept: a drop of a million files would otherwise hold on to its buffer
+    // (assigning an empty vector keeps the old one's capacity).
+    std::vector<FileRow>().swap(pending_);
     endInsertRows();
     return count;
 }
@@ -140,8 +150,9 @@ void FileListModel::clear()
 {
     const std::size_t removed = rows_.size();
     beginResetModel();
+    ++revision_;
     rows_ = {};
-    pending_ = {};
+    std::vector<FileRow>().swap(pending_);
     paths_ = {};
     endResetModel();
     if (removed >= RowsWorthGivingBack)
@@ -152,6 +163,7 @@ void FileListModel::removeRowRanges(const std::vector<std::pair<int, int>>& rang
 {
     if (ranges.empty())
         return;
+    ++revision_;
     std::size_t removed = 0;
     for (const auto& [first, last] : ranges) {
         removed += static_cast<std::size_t>(last - first + 1);
@@ -208,10 +220,60 @@ void FileListModel::measureAll(float bytesPerSecond)
     if (count == 0)
         return;
     measureRows(rows_, bytesPerSecond);
-
     // New values may change the order of a sort by value; the path order stays.
     if (sortKey_ != PathColumn)
         inSortOrder_ = false;
-    emit dataChanged(index(0, SizeColumn), index(static_cast<int>(count) - 1, ColumnCount - 1),
+    valuesChanged();
+}
+
+void FileListModel::retimeAll(float bytesPerSecond)
+{
+    for (FileRow& row : rows_) {
+        if (row.length != NotMeasured)
+            row.seconds = downloadSeconds(row.length, bytesPerSecond);
+    }
+    if (sortKey_ == LoadTimeKeyColumn)
+        inSortOrder_ = false;
+    valuesChanged();
+}
+
+void FileListModel::applyFacts(const std::vector<std::optional<FileFacts>>& facts,
+                               float bytesPerSecond)
+{
+    if (facts.size() != rows_.size())
+        return;
+    for (std::size_t i = 0; i < facts.size(); ++i) {
+        FileRow& row = rows_[i];
+        if (const std::optional<FileFacts>& read = facts[i]) {
+            row.length = read->length;
+            row.modified = read->modified;
+            row.nanoseconds = read->nanoseconds;
+            row.seconds = downloadSeconds(read->length, bytesPerSecond);
+        } else {
+            row.length = NotMeasured;
+            row.modified = 0;
+            row.nanoseconds = 0;
+            row.seconds = 0.0f;
+        }
+    }
+    if (sortKey_ != PathColumn)
+        inSortOrder_ = false;
+    valuesChanged();
+}
+
+std::vector<QByteArray> FileListModel::rowPaths() const
+{
+    std::vector<QByteArray> paths;
+    paths.reserve(rows_.size());
+    for (const FileRow& row : rows_)
+        paths.push_back(row.path);
+    return paths;
+}
+
+void FileListModel::valuesChanged()
+{
+    if (rows_.empty())
+        return;
+    emit dataChanged(index(0, SizeColumn), index(rowCount() - 1, ColumnCount - 1),
                      {Qt::DisplayRole});
 }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "core/rows/file_row.h"
+#include "core/walk/file_system.h"
 
 #include <QAbstractTableModel>
 #include <QIcon>
 #include <QSet>
 
 #include <deque>
+#include <optional>
 #include <vector>
 
 // The rows of the file list (its sorting is in file_list_sorting.cpp). It keeps raw numbers and
@@ -46,8 +48,10 @@ public:
     QString rowText(int row) const;
 
     // Takes a new row for the top of the list; it appears with the next flushPending().
-    // False when the path is listed already.
-    bool addPending(const QByteArray& path);
+    // False when the path is listed already. With the facts a walk read for it, the row shows
+    // its values at `bytesPerSecond` at once.
+    bool addPending(const QByteArray& path, const std::optional<FileFacts>& facts = std::nullopt,
+                    float bytesPerSecond = 0.0f);
     // Inserts the waiting rows at the top in one step, the one added last on top, and returns
     // how many there were.
     int flushPending();
@@ -76,6 +80,14 @@ public:
 
     // Measures every row again (row_measuring.h) and tells the view in one dataChanged.
     void measureAll(float bytesPerSecond);
+    // Every row's download time again from the length it has, without reading the disk.
+    void retimeAll(float bytesPerSecond);
+    // Takes facts read for the rows as they were at revision(), one for each row in order,
+    // and the download times at `bytesPerSecond`.
+    void applyFacts(const std::vector<std::optional<FileFacts>>& facts, float bytesPerSecond);
+    // Changes whenever rows come, go or move.
+    quint64 revision() const { return revision_; }
+    std::vector<QByteArray> rowPaths() const;
 
     void setRowIcon(const QIcon& icon) { rowIcon_ = icon; }
 
@@ -83,16 +95,19 @@ private:
     QString displayText(const FileRow& row, int column) const;
     void removeRangesOneByOne(const std::vector<std::pair<int, int>>& ranges);
     void removeScatteredRanges(const std::vector<std::pair<int, int>>& ranges);
+    // Tells the view that the values of every row may have changed.
+    void valuesChanged();
     // The rows' order under the current key and direction: new row -> old row.
     std::vector<int> sortedOrder() const;
     std::vector<int> pathOrder(bool descending) const;
     std::vector<int> valueOrder(bool descending) const;
 
     std::deque<FileRow> rows_;
-    std::vector<QByteArray> pending_;
+    std::vector<FileRow> pending_;
     // Whether the rows are in the order of the current key and direction already: a sort would
     // change nothing, so it is left out (a repeated drop of a large tree adds nothing to sort).
     bool inSortOrder_ = false;
+    quint64 revision_ = 0;
     QSet<QByteArray> paths_;
     QIcon rowIcon_;
     bool sortingEnabled_ = false;

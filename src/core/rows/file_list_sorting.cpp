@@ -1,6 +1,7 @@
 #include "core/rows/ascii_case.h"
 #include "core/rows/file_list_model.h"
 #include "core/rows/row_measuring.h"
+#include "core/rows/value_order.h"
 
 #include <algorithm>
 #include <cstring>
@@ -25,6 +26,22 @@ struct PathKey
     QByteArray folded;
     int row;
 };
+
+// The list's order by path for two paths: ASCII letters folded first, then the exact bytes.
+int comparePaths(const QByteArray& a, const QByteArray& b)
+{
+    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    const qsizetype common = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        const unsigned char fa = static_cast<unsigned char>(fold(a[i]));
+        const unsigned char fb = static_cast<unsigned char>(fold(b[i]));
+        if (fa != fb)
+            return fa < fb ? -1 : 1;
+    }
+    if (a.size() != b.size())
+        return a.size() < b.size() ? -1 : 1;
+    return compareBytes(a, b);
+}
 
 } // namespace
 
@@ -85,32 +102,29 @@ std::vector<int> FileListModel::valueOrder(bool descending) const
     // The key columns hold fixed-width texts whose order is the order of these numbers; a row
     // without values has an empty key, which comes before every other. Comparing the numbers
     // keeps lengths of 4 GiB and more in order, where eight hex digits no longer suffice.
-    std::vector<qint64> keys(rows_.size(), 0);
-    if (sortKey_ >= ChangeKeyColumn) {
-        for (std::size_t i = 0; i < rows_.size(); ++i) {
-            const FileRow& row = rows_[i];
-            if (row.length == NotMeasured) {
-                keys[i] = std::numeric_limits<qint64>::min();
-                continue;
-            }
-            switch (sortKey_) {
-            case ChangeKeyColumn:
-                keys[i] = row.modified;
-                break;
-            case LengthKeyColumn:
-                keys[i] = row.length;
-                break;
-            default:
-                keys[i] = loadTimeTenths(row.seconds);
-                break;
-            }
-        }
+    const ValueSort sort = sortKey_ == ChangeKeyColumn   ? ValueSort::Modified
+                           : sortKey_ == LengthKeyColumn ? ValueSort::Length
+                                                         : ValueSort::LoadTime;
+    std::vector<ValueKey> keys(rows_.size());
+    // Paths without upper-case letters, the usual case, compare by their bytes alone.
+    std::vector<char> folds(rows_.size(), 0);
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        if (sortKey_ >= ChangeKeyColumn)
+            keys[i] = valueKey(sort, rows_[i]);
+        folds[i] = hasUpperCaseAscii(rows_[i].path);
     }
     std::sort(order.begin(), order.end(), [&](int a, int b) {
-        const qint64 ka = keys[std::size_t(a)];
-        const qint64 kb = keys[std::size_t(b)];
-        if (ka != kb)
-            return descending ? ka > kb : ka < kb;
+        const std::size_t ra = std::size_t(a);
+        const std::size_t rb = std::size_t(b);
+        int c = 0;
+        if (keys[ra] != keys[rb])
+            c = keys[ra] < keys[rb] ? -1 : 1;
+        else if (!folds[ra] && !folds[rb])
+            c = compareBytes(rows_[ra].path, rows_[rb].path);
+        else
+            c = comparePaths(rows_[ra].path, rows_[rb].path);
+        if (c != 0)
+            return descending ? c > 0 : c < 0;
         return a < b;
     });
     return order;
@@ -121,6 +135,7 @@ std::vector<int> FileListModel::sortRows()
     if (!sortingEnabled_ || rows_.size() < 2 || inSortOrder_)
         return {};
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    ++revision_;
 
     const std::vector<int> order = sortedOrder();
     std::vector<int> newRowOf(order.size());

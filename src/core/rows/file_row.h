@@ -11,7 +11,8 @@ struct FileRow
 {
     QByteArray path;
     qint64 length =
-        NotMeasured;      // bytes; NotMeasured before the first recalculation or when unreadable
-    qint64 modified = 0;  // seconds since the epoch
-    float seconds = 0.0f; // download time at the last recalculation
+        NotMeasured;        // bytes; NotMeasured before the first recalculation or when unreadable
+    qint64 modified = 0;    // seconds since the epoch
+    qint32 nanoseconds = 0; // of the modification time, within its second
+    float seconds = 0.0f;   // download time at the last recalculation
 };

@@ -21,10 +21,12 @@ void measureRow(FileRow& row, float bytesPerSecond)
     if (const std::optional<FileFacts> facts = readFileFacts(row.path)) {
         row.length = facts->length;
         row.modified = facts->modified;
+        row.nanoseconds = facts->nanoseconds;
         row.seconds = downloadSeconds(facts->length, bytesPerSecond);
     } else {
         row.length = NotMeasured;
         row.modified = 0;
+        row.nanoseconds = 0;
         row.seconds = 0.0f;
     }
 }

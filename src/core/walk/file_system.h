@@ -5,6 +5,7 @@
 #include <QHashFunctions>
 #include <QtGlobal>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -13,8 +14,9 @@
 
 struct FileFacts
 {
-    qint64 length = 0;   // a folder's own entry counts as 0 bytes
-    qint64 modified = 0; // seconds since the epoch
+    qint64 length = 0;      // a folder's own entry counts as 0 bytes
+    qint64 modified = 0;    // seconds since the epoch
+    qint32 nanoseconds = 0; // of the modification time, within its second
 };
 
 // Length and modification time of a path, following links; nullopt when it cannot be read.
@@ -56,9 +58,11 @@ struct EntryFacts
 // Lists the folder and reads the facts of every entry in one go, each entry relative to the
 // open folder, which spares the kernel the lookup of the whole path for every file. Entries
 // whose names begin with a dot are left out: they are not part of a page. False when the folder
-// cannot be listed.
+// cannot be listed. Once `cancelled` is set the listing ends after the entry in hand: a folder
+// of a hundred thousand files must not keep a closing window waiting.
 using EntryVisitor = std::function<void(QByteArrayView name, const EntryFacts& entry)>;
-bool measureFolder(const QByteArray& folder, const EntryVisitor& visit);
+bool measureFolder(const QByteArray& folder, const EntryVisitor& visit,
+                   const std::atomic<bool>* cancelled = nullptr);
 
 struct FolderIdentityHash
 {

@@ -78,7 +78,8 @@ FileFacts fileFacts(const struct stat& facts)
 {
     // A folder's own entry has no download size; ext4 would report 4096 here.
     const qint64 length = S_ISDIR(facts.st_mode) ? 0 : static_cast<qint64>(facts.st_size);
-    return FileFacts{length, static_cast<qint64>(facts.st_mtim.tv_sec)};
+    return FileFacts{length, static_cast<qint64>(facts.st_mtim.tv_sec),
+                     static_cast<qint32>(facts.st_mtim.tv_nsec)};
 }
 
 FolderIdentity identityOf(const struct stat& facts)
@@ -147,13 +148,16 @@ bool listFolder(const QByteArray& folder, std::vector<FolderEntry>& entries)
     return true;
 }
 
-bool measureFolder(const QByteArray& folder, const EntryVisitor& visit)
+bool measureFolder(const QByteArray& folder, const EntryVisitor& visit,
+                   const std::atomic<bool>* cancelled)
 {
     DIR* dir = openFolder(folder);
     if (!dir)
         return false;
     const int fd = ::dirfd(dir);
     while (const dirent* listed = ::readdir(dir)) {
+        if (cancelled && *cancelled)
+            break;
         const char* name = listed->d_name;
         if (name[0] == '.')
             continue;

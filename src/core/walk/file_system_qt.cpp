@@ -11,7 +11,10 @@ std::optional<FileFacts> readFileFacts(const QByteArray& path)
     const QFileInfo info(QString::fromUtf8(path));
     if (!info.exists())
         return std::nullopt;
-    return FileFacts{info.isDir() ? 0 : info.size(), info.lastModified().toSecsSinceEpoch()};
+    const qint64 milliseconds = info.lastModified().toMSecsSinceEpoch();
+    const qint64 seconds = milliseconds / 1000 - (milliseconds % 1000 < 0 ? 1 : 0);
+    return FileFacts{info.isDir() ? 0 : info.size(), seconds,
+                     qint32((milliseconds - seconds * 1000) * 1000000)};
 }
 
 bool isFolder(const QByteArray& path)
@@ -40,13 +43,16 @@ std::optional<FolderIdentity> folderIdentity(const QByteArray& folder)
     return FolderIdentity{0, 0, canonical.toUtf8()};
 }
 
-bool measureFolder(const QByteArray& folder, const EntryVisitor& visit)
+bool measureFolder(const QByteArray& folder, const EntryVisitor& visit,
+                   const std::atomic<bool>* cancelled)
 {
     std::vector<FolderEntry> entries;
     if (!listFolder(folder, entries))
         return false;
     const QByteArray prefix = folder.endsWith('/') ? folder : folder + '/';
     for (const FolderEntry& listed : entries) {
+        if (cancelled && *cancelled)
+            break;
         if (listed.name.startsWith('.'))
             continue;
         const QByteArray path = prefix + listed.name;

@@ -16,6 +16,7 @@ void setFacts(MeasuredTree::Entry& entry, const std::optional<FileFacts>& facts)
 {
     entry.length = facts ? facts->length : NotMeasured;
     entry.modified = facts ? facts->modified : 0;
+    entry.nanoseconds = facts ? facts->nanoseconds : 0;
 }
 
 } // namespace

@@ -29,6 +29,7 @@ public:
     {
         qint64 length = NotMeasured; // bytes, 0 for a folder; NotMeasured when unreadable
         qint64 modified = 0;         // seconds since the epoch
+        qint32 nanoseconds = 0;      // of the modification time
         quint32 nameOffset = 0;      // into the names of its folder
         quint32 nameLength = 0;
         quint32 folder = None; // a folder entry's listing

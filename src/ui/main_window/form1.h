@@ -1,7 +1,9 @@
 #pragma once
 
+#include "core/rows/fresh_facts.h"
 #include "core/rows/transfer_profiles.h"
-#include "core/walk/folder_scan.h"
+#include "core/walk/intake_walk.h"
+#include "ui/main_window/wait_cursor.h"
 #include "ui/widgets/edge_anchors.h"
 
 #include <QByteArray>
@@ -9,6 +11,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 class ClickablePicture;
@@ -49,10 +53,14 @@ public:
 
     // Recalculation
     void ChkSituation();
+    // Whether a slider step's fresh read of the files is still under way.
+    bool recalculationPending() const { return freshFacts_ != nullptr; }
 
     // Intake
     void Liste_Drop(const QMimeData* data);
-    void AddToList(const QByteArray& path);
+    // Takes the paths as one drop of them; nothing while an intake runs or the window closes.
+    void takePaths(const QList<QByteArray>& paths);
+    void AddToList(const QByteArray& path, const std::optional<FileFacts>& facts = std::nullopt);
 
     // Selection, deletion and sorting
     void ListeSelect(int mode);
@@ -128,16 +136,24 @@ private:
     void showListContextMenu(const QPoint& position);
     void buildExportActions();
 
-    // Gives the event loop a turn during an intake; false once the window is closing.
-    bool yieldToEventLoop();
+    // The intake runs while the event loop turns: the walk reads the tree on its own thread,
+    // and a timer takes what it found into the list now and then, until it is done, the
+    // window closes or the walk is cancelled.
+    void takeWalkResults();
+    void finishIntake();
+    // Ends a running intake at once; the rows taken so far stay.
+    void cancelIntake();
     // Shows the rows that the intake has taken so far, selected, at the top of the list.
-    // One dropped path: a file, or a folder with everything below it.
-    void takeDroppedPath(const QByteArray& path);
     void flushNewRows();
     // Shows the last row the intake has taken in the hint panel; `always` even if it was
     // shown only a moment ago.
     void showIntakeHint(bool always);
-    // Changes the list's sort state and carries the selection over to the rows' new places.
+    // A slider step: the times at once from the lengths known, the totals, and a fresh read of
+    // the files on other threads, which takeFreshFacts() shows once it is done.
+    void recalculateFromKnownLengths();
+    void takeFreshFacts();
+    // The counts and totals over the selected rows, from the rows' values as they are.
+    void showTotals();
     // Sorts the list by its sort state and selects the same rows at their new places.
     void sortKeepingSelection();
     // Selects the rows of the mask as runs; the selection must be empty.
@@ -149,9 +165,16 @@ private:
     int SelectedCount = 0;
     int LastSortColumn = 0;
     int AddCounter = 0;
-    FolderScan AAI;
 
+    std::unique_ptr<IntakeWalk> walk_;
+    QTimer* intakeTimer_ = nullptr;
+    std::unique_ptr<WaitCursor> intakeCursor_;
+    int intakePathCount_ = 0;
+    bool showingIntakeMessage_ = false;
     bool intakeRunning_ = false;
+    std::unique_ptr<FreshFacts> freshFacts_;
+    quint64 freshRevision_ = 0;
+    QTimer* freshFactsTimer_ = nullptr;
     bool closing_ = false;
     qint64 lastFlushTime_ = 0;
     QByteArray lastAddedPath_;

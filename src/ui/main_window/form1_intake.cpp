@@ -6,7 +6,6 @@
 #include "core/walk/file_system.h"
 #include "core/walk/intake_rules.h"
 #include "ui/main_window/liste_view.h"
-#include "ui/main_window/wait_cursor.h"
 #include "ui/widgets/message_box.h"
 
 #include <QCoreApplication>
@@ -14,6 +13,7 @@
 #include <QItemSelectionModel>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -21,6 +21,9 @@ namespace {
 // How often, at most, the rows taken so far are shown during a long intake. Each insert makes
 // the view lay out every row again, so they go in batches, not one by one.
 constexpr qint64 FlushIntervalMs = 250;
+// How often the window looks for what the walk has found.
+constexpr int TakeIntervalMs = 5;
+// The added rows are counted modulo this, across drops.
 constexpr int RowsPerYield = 64;
 constexpr qint64 HintIntervalMs = 100;
 
@@ -55,35 +58,12 @@ QList<QByteArray> droppedPaths(const QMimeData* data)
     return paths;
 }
 
-class IntakeScope
-{
-public:
-    IntakeScope(bool& running, ListeView* view)
-        : running_(running)
-        , view_(view)
-    {
-        running_ = true;
-        view_->setRefusingDrops(true);
-    }
-    ~IntakeScope()
-    {
-        view_->setRefusingDrops(false);
-        running_ = false;
-    }
-    IntakeScope(const IntakeScope&) = delete;
-    IntakeScope& operator=(const IntakeScope&) = delete;
-
-private:
-    bool& running_;
-    ListeView* view_;
-};
-
 } // namespace
 
 void Form1::Liste_Drop(const QMimeData* data)
 {
-    // A drop that arrives while an intake is yielding is refused quietly; the view normally
-    // refuses it before it gets here.
+    // A drop that arrives during an intake is refused quietly; the view normally refuses it
+    // before it gets here.
     if (intakeRunning_ || closing_)
         return;
 
@@ -94,31 +74,80 @@ void Form1::Liste_Drop(const QMimeData* data)
                     QMessageBox::Information);
         return;
     }
+    // The drop event ends here, before anything is read: the desktop's drag is over then, and
+    // the window may even close while the tree is still being walked.
+    takePaths(paths);
+}
 
-    // The hourglass stays through the sort and the recalculation that end the drop.
-    WaitCursor untilRecalculated(this);
+void Form1::takePaths(const QList<QByteArray>& paths)
+{
+    if (intakeRunning_ || closing_ || paths.isEmpty())
+        return;
+    intakeRunning_ = true;
+    liste_->setRefusingDrops(true);
+    // The hourglass stays through the sort and the recalculation that end the intake.
+    intakeCursor_ = std::make_unique<WaitCursor>(this);
     model_->setSortingEnabled(false);
-    progress_->setMinimum(0);
+    intakePathCount_ = static_cast<int>(paths.size());
+    progress_->setRange(0, intakePathCount_);
     progress_->setValue(0);
-    progress_->setMaximum(static_cast<int>(paths.size()));
-    {
-        IntakeScope scope(intakeRunning_, liste_);
-        WaitCursor waitCursor(this);
-        lastFlushTime_ = QDateTime::currentMSecsSinceEpoch();
-        lastHintTime_ = 0;
-        AAI.forgetWalkedFolders();
-        AAI.setYield([this] { return yieldToEventLoop(); });
-        for (qsizetype i = 0; i < paths.size() && !closing_; ++i) {
-            // A recalculation during a yield resets the range to percent; set it again.
-            progress_->setRange(0, static_cast<int>(paths.size()));
-            progress_->setValue(static_cast<int>(i + 1));
-            takeDroppedPath(paths[i]);
+    lastFlushTime_ = QDateTime::currentMSecsSinceEpoch();
+    lastHintTime_ = 0;
+    if (!intakeTimer_) {
+        intakeTimer_ = new QTimer(this);
+        intakeTimer_->setInterval(TakeIntervalMs);
+        connect(intakeTimer_, &QTimer::timeout, this, &Form1::takeWalkResults);
+    }
+    walk_ = std::make_unique<IntakeWalk>(paths);
+    intakeTimer_->start();
+}
+
+void Form1::takeWalkResults()
+{
+    // A message box of the intake turns the event loop; the rows after it wait until it is
+    // answered, so they come in their order.
+    if (!walk_ || showingIntakeMessage_)
+        return;
+    std::vector<IntakeWalk::Item> items;
+    const bool done = walk_->take(items);
+    for (const IntakeWalk::Item& item : items) {
+        // A recalculation meanwhile resets the range to percent; set it again.
+        progress_->setRange(0, intakePathCount_);
+        progress_->setValue(item.pathNumber);
+        if (!item.invalidName) {
+            AddToList(item.path, item.facts);
+            continue;
         }
+        // The rows taken so far are shown behind the message.
         flushNewRows();
         showIntakeHint(true);
-        AAI.setYield({});
-        AAI.forgetWalkedFolders();
+        showingIntakeMessage_ = true;
+        showMessage(this, invalidCharactersMessage(pathText(item.path)), QMessageBox::NoIcon);
+        showingIntakeMessage_ = false;
+        // The window may have closed meanwhile, which ended the intake.
+        if (!intakeRunning_)
+            return;
     }
+    // The intake ends at the turn after the last rows came in, so that the row taken last is
+    // shown for a moment, as during the walk.
+    if (done && items.empty()) {
+        finishIntake();
+        return;
+    }
+    showIntakeHint(done);
+    if (QDateTime::currentMSecsSinceEpoch() - lastFlushTime_ >= FlushIntervalMs)
+        flushNewRows();
+}
+
+void Form1::finishIntake()
+{
+    intakeTimer_->stop();
+    // Cancelled, the walk may still hold rows it found; only those taken already stay.
+    walk_.reset();
+    flushNewRows();
+    showIntakeHint(true);
+    liste_->setRefusingDrops(false);
+    intakeRunning_ = false;
     progress_->setValue(0);
     model_->setSortingEnabled(true);
     // A sort by name can run now; a sort by size, date or time waits until the new rows have
@@ -130,46 +159,25 @@ void Form1::Liste_Drop(const QMimeData* data)
     ChkSituation();
     if (sortsByValue)
         sortKeepingSelection();
+    intakeCursor_.reset();
 }
 
-void Form1::takeDroppedPath(const QByteArray& path)
+void Form1::cancelIntake()
 {
-    if (hasInvalidCharacters(path)) {
-        // The rows taken so far are shown behind the message.
-        flushNewRows();
-        showIntakeHint(true);
-        showMessage(this, invalidCharactersMessage(pathText(path)), QMessageBox::NoIcon);
+    if (!intakeRunning_)
         return;
-    }
-    if (!isFolder(path)) {
-        AddToList(path);
-        return;
-    }
-    if (!isLocalAbsolutePath(path))
-        AddToList(path);
-    AAI.ScanVerzeichnis(path, true);
-    model_->reserveDuplicateIndex(AAI.GefundeneDateien.size() + AAI.GefundeneVerzeichnisse.size());
-    // All files found come before all folders found.
-    for (const QList<QByteArray>* found : {&AAI.GefundeneDateien, &AAI.GefundeneVerzeichnisse}) {
-        for (const QByteArray& entry : *found) {
-            if (closing_)
-                break;
-            AddToList(entry);
-        }
-    }
-    AAI.releaseResults();
+    walk_->cancel();
+    finishIntake();
 }
 
-void Form1::AddToList(const QByteArray& path)
+void Form1::AddToList(const QByteArray& path, const std::optional<FileFacts>& facts)
 {
-    if (!model_->addPending(path))
+    if (!model_->addPending(path, facts, RateFactor * AvailFactor))
         return;
     // The hint names the row taken last. It can only be seen when the window gets a turn, so it
     // is written then, not for each of a hundred thousand rows.
     lastAddedPath_ = path;
     AddCounter = (AddCounter + 1) % RowsPerYield;
-    if (AddCounter == 0)
-        yieldToEventLoop();
 }
 
 void Form1::flushNewRows()
@@ -197,13 +205,4 @@ void Form1::showIntakeHint(bool always)
     lastHintTime_ = now;
     UserInfo(QStringLiteral("Die Liste wird aufgefüllt: ") + pathText(lastAddedPath_));
     lastAddedPath_.clear();
-}
-
-bool Form1::yieldToEventLoop()
-{
-    showIntakeHint(false);
-    if (QDateTime::currentMSecsSinceEpoch() - lastFlushTime_ >= FlushIntervalMs)
-        flushNewRows();
-    QCoreApplication::processEvents();
-    return !closing_;
 }

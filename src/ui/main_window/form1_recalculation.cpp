@@ -8,26 +8,49 @@
 #include "ui/main_window/liste_view.h"
 #include "ui/main_window/wait_cursor.h"
 
+#include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+// How often the fresh read of a slider step is looked for.
+constexpr int FreshFactsIntervalMs = 10;
+// The progress bar shows how far the totals are only when they take long enough to be seen.
+constexpr qint64 ProgressIntervalMs = 100;
+
+} // namespace
 
 void Form1::ChkSituation()
 {
-    const float speed = RateFactor * AvailFactor;
-    SelectedCount = 0;
-    LoadTotals totals;
+    // Read now, this supersedes a slider step's read still under way.
+    freshFacts_.reset();
+    if (freshFactsTimer_)
+        freshFactsTimer_->stop();
 
     WaitCursor waitCursor(this);
+    model_->measureAll(RateFactor * AvailFactor);
+    showTotals();
+}
+
+void Form1::showTotals()
+{
+    SelectedCount = 0;
+    LoadTotals totals;
     progress_->setRange(0, 100);
     const int rowCount = model_->rowCount();
-
-    model_->measureAll(speed);
+    QElapsedTimer sinceProgress;
+    sinceProgress.start();
 
     const std::vector<char> selected = selectedRowMask();
     for (int row = 0; row < rowCount; ++row) {
-        progress_->setValue(static_cast<int>(roundHalfEven((row + 1) * 100.0 / rowCount)));
+        if ((row & 4095) == 0 && sinceProgress.elapsed() >= ProgressIntervalMs) {
+            progress_->setValue(static_cast<int>(roundHalfEven((row + 1) * 100.0 / rowCount)));
+            sinceProgress.restart();
+        }
         if (!selected[static_cast<std::size_t>(row)])
             continue;
         // A row whose file cannot be read stays selected and counted, but adds nothing.
@@ -44,4 +67,33 @@ void Form1::ChkSituation()
     gesamtzeitLabel_->setText(totals.text());
 
     progress_->setValue(0);
+}
+
+void Form1::recalculateFromKnownLengths()
+{
+    // A newer step supersedes the read of an older one, so a burst of steps costs one read.
+    freshFacts_.reset();
+    model_->retimeAll(RateFactor * AvailFactor);
+    showTotals();
+    if (!freshFactsTimer_) {
+        freshFactsTimer_ = new QTimer(this);
+        freshFactsTimer_->setInterval(FreshFactsIntervalMs);
+        connect(freshFactsTimer_, &QTimer::timeout, this, &Form1::takeFreshFacts);
+    }
+    freshRevision_ = model_->revision();
+    freshFacts_ = std::make_unique<FreshFacts>(model_->rowPaths());
+    freshFactsTimer_->start();
+}
+
+void Form1::takeFreshFacts()
+{
+    if (!freshFacts_ || !freshFacts_->done())
+        return;
+    freshFactsTimer_->stop();
+    // Rows that came, went or moved meanwhile are recalculated by whatever changed them.
+    if (freshRevision_ == model_->revision()) {
+        model_->applyFacts(freshFacts_->facts(), RateFactor * AvailFactor);
+        showTotals();
+    }
+    freshFacts_.reset();
 }

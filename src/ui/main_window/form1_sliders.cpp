@@ -39,8 +39,9 @@ void Form1::ServeRegler(int index)
     regler_[index]->setAccessibleDescription(text);
     const SliderSetting& setting = index == 0 ? TransferRateSetting : AvailabilitySetting;
     SetEinstellung(QLatin1String(setting.key), qint64(position));
+    // The times follow the thumb at once; the files are read afresh meanwhile.
     if (model_->rowCount() > 0)
-        ChkSituation();
+        recalculateFromKnownLengths();
 }
 
 // Qt reports dragging, clicking and keys through one notification; every position it reports

@@ -165,8 +165,9 @@ void Form1::Form_QueryUnload()
 void Form1::closeEvent(QCloseEvent* event)
 {
     Form_QueryUnload();
-    // An intake that is yielding stops at its next turn; the rows it has taken stay.
+    // A running intake ends here; the rows it has taken stay.
     closing_ = true;
+    cancelIntake();
     event->accept();
 }
 
