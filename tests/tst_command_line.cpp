@@ -24,6 +24,7 @@
 #include <cstdio>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -140,6 +141,7 @@ private slots:
     void program_data();
     void program();
     void unreadableFileForCompression();
+    void fewDescriptorsBlameNoFile();
     void closedPipe_data();
     void closedPipe();
     void failedOutputIsAnError_data();
@@ -407,6 +409,34 @@ void CommandLineTest::unreadableFileForCompression()
              qPrintable(lines[1]));
     // Zeros compress: the readable file is sent far smaller.
     QVERIFY2(lines[2].endsWith(",gzip,stylesheet"), qPrintable(lines[2]));
+}
+
+void CommandLineTest::fewDescriptorsBlameNoFile()
+{
+    // With one descriptor free beside the standard streams, the compressing threads take turns
+    // for it; no readable file may be named as unreadable.
+    QTemporaryDir dir;
+    const QString site = dir.path() + "/site";
+    for (const char* name : {"a/eins.js", "a/zwei.css", "b/c/drei.html", "b/vier.svg", "fuenf.js"})
+        makeFile(site + QLatin1Char('/') + QLatin1String(name), 5000);
+    QProcess program;
+    program.setProcessEnvironment(headlessEnvironment(dir.path()));
+    program.setChildProcessModifier([] {
+        const struct rlimit limit
+        {
+            4, 4
+        };
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    });
+    program.start(QStringLiteral(LADEUHR_PROGRAM),
+                  {QStringLiteral("--report"), QStringLiteral("--compression"),
+                   QStringLiteral("gzip"), QStringLiteral("--format"), QStringLiteral("csv"),
+                   site});
+    QVERIFY(program.waitForFinished(60000));
+    QCOMPARE(QString::fromUtf8(program.readAllStandardError()), QString());
+    QCOMPARE(program.exitCode(), 0);
+    const QString csv = QString::fromUtf8(program.readAllStandardOutput());
+    QCOMPARE(csv.count(QStringLiteral(",gzip,")), 5);
 }
 
 void CommandLineTest::closedPipe_data()

@@ -386,6 +386,12 @@ void ReportRows::measureTransfer(const Compression& compression, const TransferP
             problems_.append(
                 QStringLiteral("Die Datei '%1' konnte nicht komprimiert werden.").arg(name));
             break;
+        case TransferProblem::NoDescriptors:
+            problems_.append(QStringLiteral("Die Datei '%1' konnte zum Komprimieren nicht geöffnet "
+                                            "werden: Es sind keine Dateideskriptoren mehr frei "
+                                            "(ulimit -n).")
+                                 .arg(name));
+            break;
         default:
             problems_.append(
                 QStringLiteral("Die Datei '%1' konnte zum Komprimieren nicht gelesen werden.")

@@ -12,8 +12,9 @@ enum class TransferProblem {
     None,
     NotRegular, // a FIFO, a device or a socket under a compressible name: never read
     Unreadable,
-    Changed, // its length is not the one the walk found
-    Failed,  // the library refused
+    Changed,       // its length is not the one the walk found
+    Failed,        // the library refused
+    NoDescriptors, // the process had no file descriptor left for it, even after waiting
 };
 
 struct TransferSize

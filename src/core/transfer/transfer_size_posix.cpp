@@ -3,6 +3,8 @@
 #include "core/transfer/stream_compressor.h"
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -32,6 +34,22 @@ private:
     int fd_;
 };
 
+// Opens for reading without ever blocking. The compressing threads each hold a descriptor for a
+// moment, so with a tight descriptor limit one of them may find none free: it waits a little for
+// another thread to give its descriptor back rather than blame the file.
+int openForReading(const QByteArray& path)
+{
+    using namespace std::chrono_literals;
+    const auto giveUp = std::chrono::steady_clock::now() + 2s;
+    for (;;) {
+        const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd >= 0 || (errno != EMFILE && errno != ENFILE) ||
+            std::chrono::steady_clock::now() >= giveUp)
+            return fd;
+        std::this_thread::sleep_for(5ms);
+    }
+}
+
 } // namespace
 
 TransferSize compressedFileSize(const QByteArray& path, qint64 expectedLength,
@@ -39,9 +57,11 @@ TransferSize compressedFileSize(const QByteArray& path, qint64 expectedLength,
 {
     // Without O_NONBLOCK, opening a FIFO would wait for a writer for ever; whatever is not a
     // regular file is then let go before a single byte is read.
-    const OpenFile file(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (file.fd() < 0)
-        return {0, TransferProblem::Unreadable};
+    const OpenFile file(openForReading(path));
+    if (file.fd() < 0) {
+        const bool noDescriptors = errno == EMFILE || errno == ENFILE;
+        return {0, noDescriptors ? TransferProblem::NoDescriptors : TransferProblem::Unreadable};
+    }
     struct stat facts
     {};
     if (::fstat(file.fd(), &facts) != 0)
