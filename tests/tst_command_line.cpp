@@ -22,8 +22,10 @@
 #include <QTest>
 
 #include <cstdio>
+#include <memory>
 
 #include <fcntl.h>
+
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -413,29 +415,37 @@ void CommandLineTest::unreadableFileForCompression()
 
 void CommandLineTest::fewDescriptorsBlameNoFile()
 {
-    // With one descriptor free beside the standard streams, the compressing threads take turns
-    // for it; no readable file may be named as unreadable.
+    // With as few descriptors as the program needs to start at all, the compressing threads take
+    // turns for the one or two left; no readable file may be named as unreadable.
     QTemporaryDir dir;
     const QString site = dir.path() + "/site";
     for (const char* name : {"a/eins.js", "a/zwei.css", "b/c/drei.html", "b/vier.svg", "fuenf.js"})
         makeFile(site + QLatin1Char('/') + QLatin1String(name), 5000);
-    QProcess program;
-    program.setProcessEnvironment(headlessEnvironment(dir.path()));
-    program.setChildProcessModifier([] {
-        const struct rlimit limit
-        {
-            4, 4
-        };
-        ::setrlimit(RLIMIT_NOFILE, &limit);
-    });
-    program.start(QStringLiteral(LADEUHR_PROGRAM),
-                  {QStringLiteral("--report"), QStringLiteral("--compression"),
-                   QStringLiteral("gzip"), QStringLiteral("--format"), QStringLiteral("csv"),
-                   site});
-    QVERIFY(program.waitForFinished(60000));
-    QCOMPARE(QString::fromUtf8(program.readAllStandardError()), QString());
-    QCOMPARE(program.exitCode(), 0);
-    const QString csv = QString::fromUtf8(program.readAllStandardOutput());
+    const auto run = [&dir](rlim_t descriptors, const QStringList& arguments) {
+        auto program = std::make_unique<QProcess>();
+        program->setProcessEnvironment(headlessEnvironment(dir.path()));
+        program->setChildProcessModifier([descriptors] {
+            const struct rlimit limit
+            {
+                descriptors, descriptors
+            };
+            ::setrlimit(RLIMIT_NOFILE, &limit);
+        });
+        program->start(QStringLiteral(LADEUHR_PROGRAM), arguments);
+        program->waitForFinished(60000);
+        return program;
+    };
+    // A build with sanitizers needs a few more descriptors to load its libraries.
+    rlim_t descriptors = 4;
+    while (descriptors < 16 && run(descriptors, {QStringLiteral("--version")})->exitCode() != 0)
+        ++descriptors;
+    const auto program =
+        run(descriptors,
+            {QStringLiteral("--report"), QStringLiteral("--compression"), QStringLiteral("gzip"),
+             QStringLiteral("--format"), QStringLiteral("csv"), site});
+    QCOMPARE(QString::fromUtf8(program->readAllStandardError()), QString());
+    QCOMPARE(program->exitCode(), 0);
+    const QString csv = QString::fromUtf8(program->readAllStandardOutput());
     QCOMPARE(csv.count(QStringLiteral(",gzip,")), 5);
 }
 

@@ -237,28 +237,35 @@ QTEST_GUILESS_MAIN(PageReportTest)
 
 // JUnit has a testsuite per page, with each page's files, a file over the size budget failing
 // in every page that loads it and a budget file's verdict failing the page's "Gesamt"; GitHub
-// and HTML name the same verdicts.
+// and HTML name the same verdicts. The second page's name holds markup and a code point XML
+// cannot carry.
 void PageReportTest::formatsForCiPerPage()
 {
     QTemporaryDir temporary;
     const QString site = temporary.filePath(QStringLiteral("site"));
     writeTextFile(site + QStringLiteral("/a.html"),
                   "<link rel=stylesheet href=s.css><script src=big.js></script>");
-    writeTextFile(site + QStringLiteral("/b.html"), "<link rel=stylesheet href=s.css>");
+    const QString pageB = QString::fromUtf8("b<&\xEF\xBF\xBE.html");
+    writeTextFile(site + QLatin1Char('/') + pageB, "<link rel=stylesheet href=s.css>");
     writeTextFile(site + QStringLiteral("/s.css"), "body { color: red }");
     makeFile(site + QStringLiteral("/big.js"), 30000);
     writeTextFile(temporary.filePath(QStringLiteral("budget.json")),
-                  R"([{"path": "/b.html", "resourceCounts": [{"resourceType": "total",
+                  R"([{"path": "/b", "resourceCounts": [{"resourceType": "total",
                       "budget": 1}]}])");
-    const QStringList options{QStringLiteral("--report"),    QStringLiteral("--page"),
-                              QStringLiteral("site/a.html"), QStringLiteral("--page"),
-                              QStringLiteral("site/b.html"), QStringLiteral("--budget-file"),
-                              QStringLiteral("budget.json"), QStringLiteral("--file-size-budget"),
-                              QStringLiteral("10KB"),        QStringLiteral("--format")};
-    const QString pageVerdict =
-        QStringLiteral("Über dem Budget der Budgetdatei: Seite '%1/b.html', "
-                       "total Anzahl: 2 Anfragen, erlaubt 1 Anfragen")
-            .arg(site);
+    const QStringList options{QStringLiteral("--report"),
+                              QStringLiteral("--page"),
+                              QStringLiteral("site/a.html"),
+                              QStringLiteral("--page"),
+                              "site/" + pageB,
+                              QStringLiteral("--budget-file"),
+                              QStringLiteral("budget.json"),
+                              QStringLiteral("--file-size-budget"),
+                              QStringLiteral("10KB"),
+                              QStringLiteral("--format")};
+    const QString pageVerdict = QStringLiteral("Über dem Budget der Budgetdatei: Seite '%1/%2', "
+                                               "total Anzahl: 2 Anfragen, erlaubt 1 Anfragen")
+                                    .arg(site, pageB);
+    const QString pageBInXml = QStringLiteral("b<&\\xEF\\xBF\\xBE.html");
 
     const Run junit = runProgram(temporary.path(), options + QStringList{"junit"});
     QCOMPARE(junit.code, 1);
@@ -300,10 +307,11 @@ void PageReportTest::formatsForCiPerPage()
     QCOMPARE(
         suites[0].failed,
         QStringList{"site/big.js: Über dem Größenbudget je Datei (10 KB): 29,3 KB übertragen"});
-    QCOMPARE(suites[1].name, QStringLiteral("/b.html"));
-    QCOMPARE(suites[1].cases, (QStringList{"site/b.html", "site/s.css", "Gesamt"}));
+    QCOMPARE(suites[1].name, "/" + pageBInXml);
+    QCOMPARE(suites[1].cases, (QStringList{"site/" + pageBInXml, "site/s.css", "Gesamt"}));
     QCOMPARE(suites[1].failures, 1);
-    QCOMPARE(suites[1].failed, QStringList{"Gesamt: " + pageVerdict});
+    QCOMPARE(suites[1].failed,
+             QStringList{"Gesamt: " + QString(pageVerdict).replace(pageB, pageBInXml)});
 
     const Run github = runProgram(temporary.path(), options + QStringList{"github"});
     QCOMPARE(github.code, 1);

@@ -32,10 +32,10 @@ void appendMarkup(std::string& out, const QString& text)
     appendMarkup(out, QByteArrayView(text.toUtf8()));
 }
 
-void appendMarkupName(std::string& out, QByteArrayView name)
+namespace {
+
+void escapeNoncharacters(std::string& escaped)
 {
-    std::string escaped;
-    appendEscapedName(escaped, name, ControlEscape::All);
     // U+FFFE and U+FFFF are EF BF BE and EF BF BF.
     for (std::size_t at = 0; (at = escaped.find("\xEF\xBF", at)) != std::string::npos;) {
         if (at + 2 < escaped.size() && (escaped[at + 2] == '\xBE' || escaped[at + 2] == '\xBF')) {
@@ -47,5 +47,22 @@ void appendMarkupName(std::string& out, QByteArrayView name)
             at += 2;
         }
     }
+}
+
+} // namespace
+
+void appendXmlText(std::string& out, const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    std::string escaped(utf8.constData(), std::size_t(utf8.size()));
+    escapeNoncharacters(escaped);
+    appendMarkup(out, QByteArrayView(escaped.data(), qsizetype(escaped.size())));
+}
+
+void appendMarkupName(std::string& out, QByteArrayView name)
+{
+    std::string escaped;
+    appendEscapedName(escaped, name, ControlEscape::All);
+    escapeNoncharacters(escaped);
     appendMarkup(out, QByteArrayView(escaped.data(), qsizetype(escaped.size())));
 }

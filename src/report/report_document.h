@@ -16,7 +16,7 @@
 // A run of rows that a document shows as one part: a page and the files it loads.
 struct ReportGroup
 {
-    QString name;
+    QByteArray name; // a page's path below the root, as the file system spells it
     std::vector<int> rows;
 };
 
@@ -24,7 +24,7 @@ struct ReportGroup
 // empty for the whole report.
 struct ReportVerdict
 {
-    QString group;
+    QByteArray group;
     QString text;
     bool held = true;
 };

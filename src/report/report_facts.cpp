@@ -15,7 +15,7 @@ std::vector<ReportGroup> reportGroups(const ReportDocument& document)
 {
     if (!document.groups.empty())
         return document.groups;
-    ReportGroup all{QStringLiteral("Ladeuhr"), {}};
+    ReportGroup all{"Ladeuhr", {}};
     all.rows.resize(std::size_t(document.rows.count()));
     std::iota(all.rows.begin(), all.rows.end(), 0);
     return {std::move(all)};

@@ -27,7 +27,7 @@ void appendAttribute(std::string& out, const char* name, QByteArrayView value)
 std::string markup(const QString& text)
 {
     std::string out;
-    appendMarkup(out, text);
+    appendXmlText(out, text);
     return out;
 }
 
@@ -63,7 +63,7 @@ void appendFailure(std::string& out, const char* element, const QString& type,
     appendTextAttribute(out, "type", type);
     appendTextAttribute(out, "message", message);
     out += '>';
-    appendMarkup(out, message);
+    appendXmlText(out, message);
     out += "</";
     out += element;
     out += ">\n";
@@ -155,7 +155,9 @@ void writeJunitReport(const ReportDocument& document, ReportOutput& out)
         // A suite's head holds its sums, so its cases wait until they are all known.
         const int tests = int(group.rows.size()) + 1;
         suites += "  <testsuite";
-        appendTextAttribute(suites, "name", group.name);
+        const std::string suiteName = markupName(group.name);
+        appendAttribute(suites, "name",
+                        QByteArrayView(suiteName.data(), qsizetype(suiteName.size())));
         appendAttribute(suites, "tests", QByteArray::number(tests));
         appendAttribute(suites, "failures", QByteArray::number(failures));
         appendAttribute(suites, "errors", QByteArray::number(errors));

@@ -112,7 +112,7 @@ std::vector<ReportGroup> ReportPages::groups(const ReportRows& rows) const
         return groups;
     const QHash<QByteArray, int> index = rowIndex(rows);
     for (const CrawledPage& crawled : crawl_.pages) {
-        ReportGroup group{shown(pathBelowRoot(crawled.path, root_)), {}};
+        ReportGroup group{pathBelowRoot(crawled.path, root_), {}};
         for (const int resourceIndex : crawled.resources) {
             const PageResource& resource = crawl_.resources[std::size_t(resourceIndex)];
             const int row = resource.isThirdParty() ? -1 : index.value(resource.path, -1);
@@ -129,7 +129,7 @@ std::vector<ReportVerdict> ReportPages::verdicts(const BudgetOutcome& budgets) c
     std::vector<ReportVerdict> verdicts;
     for (const BudgetVerdict& verdict : budgets.verdicts) {
         // Without pages the budget file speaks of the whole report.
-        verdicts.push_back({active_ ? shown(pathBelowRoot(verdict.page, root_)) : QString(),
+        verdicts.push_back({active_ ? pathBelowRoot(verdict.page, root_) : QByteArray(),
                             verdictMessage(verdict), !verdict.over});
     }
     return verdicts;
