@@ -439,6 +439,11 @@ void CommandLineTest::fewDescriptorsBlameNoFile()
     rlim_t descriptors = 4;
     while (descriptors < 16 && run(descriptors, {QStringLiteral("--version")})->exitCode() != 0)
         ++descriptors;
+#ifdef LADEUHR_SANITIZED
+    // The sanitizers test whether memory is readable through pipes of their own, one per check
+    // and thread; without descriptors for those they report objects that are there as broken.
+    descriptors += 8;
+#endif
     const auto program =
         run(descriptors,
             {QStringLiteral("--report"), QStringLiteral("--compression"), QStringLiteral("gzip"),
