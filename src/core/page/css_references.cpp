@@ -3,6 +3,8 @@
 
 #include "core/page/css_references.h"
 
+#include "core/page/page_url.h"
+
 #include <QString>
 
 namespace {
@@ -16,17 +18,6 @@ bool isNameCharacter(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
            c == '_' || static_cast<unsigned char>(c) >= 0x80;
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 void appendUtf8(QByteArray& out, char32_t code)
@@ -106,10 +97,10 @@ private:
     {
         if (at_ >= css_.size())
             return;
-        if (hexValue(css_[at_]) >= 0) {
+        if (hexDigitValue(css_[at_]) >= 0) {
             char32_t code = 0;
-            for (int digits = 0; digits < 6 && hexValue(peek(0)) >= 0; ++digits)
-                code = code * 16 + char32_t(hexValue(css_[at_++]));
+            for (int digits = 0; digits < 6 && hexDigitValue(peek(0)) >= 0; ++digits)
+                code = code * 16 + char32_t(hexDigitValue(css_[at_++]));
             if (isWhitespace(peek(0)))
                 ++at_;
             appendUtf8(out, code);

@@ -75,17 +75,6 @@ bool isDoubleDot(const QByteArray& segment)
     return lower == ".." || lower == ".%2e" || lower == "%2e." || lower == "%2e%2e";
 }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // A decoded "/" or NUL would change which file is meant; such escapes stay as written, and the
 // file they name is then simply not found.
 QByteArray percentDecoded(const QByteArray& segment)
@@ -94,8 +83,8 @@ QByteArray percentDecoded(const QByteArray& segment)
     result.reserve(segment.size());
     for (qsizetype i = 0; i < segment.size(); ++i) {
         if (segment[i] == '%' && i + 2 < segment.size()) {
-            const int high = hexValue(segment[i + 1]);
-            const int low = hexValue(segment[i + 2]);
+            const int high = hexDigitValue(segment[i + 1]);
+            const int low = hexDigitValue(segment[i + 2]);
             const int value = high < 0 || low < 0 ? -1 : high * 16 + low;
             if (value > 0 && value != '/') {
                 result.append(char(value));
@@ -138,6 +127,17 @@ QByteArray remoteJoin(const QByteArray& base, const QByteArray& reference)
 }
 
 } // namespace
+
+int hexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
 
 QByteArray folderOf(const QByteArray& path)
 {

@@ -41,3 +41,7 @@ QByteArray folderOf(const QByteArray& path);
 
 // "/" followed by the path below root ("/site", "/site/a/b.html" → "/a/b.html").
 QByteArray pathBelowRoot(const QByteArray& path, const QByteArray& root);
+
+// The value of a hexadecimal digit, either case, as percent-escapes and CSS escapes write it;
+// -1 for any other character.
+int hexDigitValue(char c);
