@@ -9,6 +9,7 @@
 #include "ui/main_window/liste_view.h"
 #include "ui/widgets/message_box.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QDropEvent>
@@ -44,13 +45,17 @@ constexpr qint64 MaximumFiles = 1'000'000;
 constexpr int Repeats = 3;
 
 // The targets hold for 100,000 files on a two-core machine with a warm cache.
-constexpr double DropPerWalk = 2.5;
+constexpr double DropPerWalk = 1.0;
 constexpr double RepeatDropPerWalk = 1.5;
 constexpr double ChkPerStat = 1.5;
 constexpr double SortMs = 150;
 constexpr double InvertMs = 30;
 constexpr double DeleteHalfMs = 100;
-constexpr double BytesPerRow = 400;
+constexpr double BytesPerRow = 150;
+// The part of a slider step on the window's thread: one frame.
+constexpr double SliderStepMs = 16;
+// "Liste löschen" hands the rows' memory back: resident at most this much above the empty window.
+constexpr double ClearedPerEmptyWindow = 1.10;
 constexpr double ReportPerWalk = 1.2;
 constexpr double ReportBytesPerRow = 250;
 // The report's compression on two cores against the reference compressor on one.
@@ -628,9 +633,14 @@ void measureClearing(Report& report, Form1& window, qint64 residentWindow)
     const qint64 residentBeforeClear = statusBytes("VmRSS");
     const Timing clearList = timed([&] { window.Btn_Click(0); });
     report.line("Btn_Click(0) on the rows left", clearList);
-    std::printf("  resident before %.1f MB, after %.1f MB (the window alone was %.1f MB)\n",
-                residentBeforeClear / 1048576.0, statusBytes("VmRSS") / 1048576.0,
-                residentWindow / 1048576.0);
+    const qint64 residentAfterClear = statusBytes("VmRSS");
+    const double perEmptyWindow = double(residentAfterClear) / double(residentWindow);
+    std::printf("  resident before %.1f MB, after %.1f MB (the window alone was %.1f MB): x %s "
+                "the empty window (target <= %.2f)\n",
+                residentBeforeClear / 1048576.0, residentAfterClear / 1048576.0,
+                residentWindow / 1048576.0,
+                report.verdict(perEmptyWindow, ClearedPerEmptyWindow, 2).constData(),
+                ClearedPerEmptyWindow);
 }
 
 // The tree to measure on: made in `temporaryFolder`, or in the folder kept from an earlier run.
@@ -725,6 +735,7 @@ IntakeFigures measureIntake(Report& report, Form1& window, const SyntheticTree& 
                 limitText("<= ", RepeatDropPerWalk, 1, " x walk"),
                 "x " + report.verdict(figures.repeatRatio, RepeatDropPerWalk, 2));
     report.note("rows after repeat: " + QByteArray::number(window.listModel()->rowCount()));
+
     return figures;
 }
 
@@ -762,7 +773,9 @@ double measureRecalculation(Report& report, Form1& window, double statLoopMs)
         window.Regler(0)->setValue(window.Regler(0)->value() + step);
         step = -step;
     });
-    report.line("slider step Regler(0) +-1 (label, settings, times; UI thread)", slider);
+    report.line("slider step Regler(0) +-1 (label, settings, times; UI thread)", slider,
+                limitText("<= ", SliderStepMs, 0, " ms"),
+                report.verdict(slider.ms, SliderStepMs, 1));
     const Timing burst = timed([&] {
         for (int i = 0; i < 8; ++i) {
             window.Regler(0)->setValue(window.Regler(0)->value() + step);
@@ -811,6 +824,9 @@ int main(int argc, char* argv[])
     if (!tree)
         return 1;
 
+    // On a desktop with a screen reader, or under bench/xdnd_drop.sh, Qt's accessibility bridge
+    // hears of every change of the list, which costs the window time of its own.
+    std::printf("accessibility bridge: %s\n", QAccessible::isActive() ? "on" : "off");
     std::printf("%-60s %10s %10s   %-22s %s\n", "operation", "ms", "events", "target", "result");
     const FileSystemFigures fileSystem = measureFileSystem(report, *tree);
     const CommandLineFigures commandLine =
@@ -840,7 +856,8 @@ int main(int argc, char* argv[])
                     qPrintable(messages.first()));
     }
 
-    std::printf("\nratios: drop/walk=%.2f (<=%.1f) repeat/walk=%.2f (<=%.1f) chk/stat=%.2f "
+    std::printf("\nratios: drop/walk=%.2f (<=%.1f) repeat/walk=%.2f "
+                "(<=%.1f) chk/stat=%.2f "
                 "(<=%.1f) sort_max_ms=%.0f (<=%.0f) click_max_ms=%.0f invert_ms=%.1f (<=%.0f) "
                 "delete_half_ms=%.1f (<=%.0f) bytes_per_row=%.0f (<=%.0f at 1M) "
                 "report/walk=%.2f (<=%.1f) ncdu_ms=%.1f report_bytes_per_row=%.0f (<=%.0f at "

@@ -7,13 +7,44 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegion>
 #include <QSlider>
 #include <QTest>
 
 #include <limits>
 #include <optional>
+
+namespace {
+
+// Notes the rectangles a widget is asked to paint.
+class PaintRecorder : public QObject
+{
+public:
+    PaintRecorder(QWidget* widget, QList<QRect>& painted)
+        : widget_(widget)
+        , painted_(painted)
+    {
+        widget_->installEventFilter(this);
+    }
+    ~PaintRecorder() override { widget_->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == widget_ && event->type() == QEvent::Paint)
+            painted_.append(static_cast<QPaintEvent*>(event)->rect());
+        return false;
+    }
+
+private:
+    QWidget* widget_;
+    QList<QRect>& painted_;
+};
+
+} // namespace
 
 class RecalculationTest : public QObject
 {
@@ -36,6 +67,7 @@ private slots:
     void sliderMoveRecalculates();
     void sliderStepsShowAtOnceAndEndExact_data();
     void sliderStepsShowAtOnceAndEndExact();
+    void largeChangeRepaintsTheList();
     void statusCounts_data();
     void statusCounts();
     void modelKeepsQtsRules();
@@ -390,6 +422,31 @@ void RecalculationTest::sliderStepsShowAtOnceAndEndExact()
         QCOMPARE(rowTexts(w, rowOf(w, paths[3]))[1], QStringLiteral("244,1 KB"));
         QCOMPARE(rowTexts(w, rowOf(w, paths[4]))[1], QString());
     }
+}
+
+void RecalculationTest::largeChangeRepaintsTheList()
+{
+    // Values that change in many rows at once are painted as a whole; nothing may stay stale.
+    Form1 w;
+    w.Form_Load();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QStringList paths;
+    for (int i = 0; i < 300; ++i)
+        paths.append(makeFile(folder_.filePath(QStringLiteral("viele/d%1.htm").arg(i)), 5000));
+    QVERIFY(dropFiles(w, {folder_.filePath(QStringLiteral("viele"))}));
+    QTRY_VERIFY(!w.recalculationPending());
+    QCoreApplication::processEvents();
+
+    QWidget* viewport = w.Liste()->viewport();
+    QList<QRect> painted;
+    PaintRecorder recorder(viewport, painted);
+    w.Regler(0)->setValue(w.Regler(0)->value() == 1 ? 2 : 1);
+    QTRY_VERIFY(!painted.isEmpty());
+    QRegion region;
+    for (const QRect& rect : std::as_const(painted))
+        region += rect;
+    QVERIFY(region.contains(viewport->rect()));
 }
 
 void RecalculationTest::statusCounts_data()

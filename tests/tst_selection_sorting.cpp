@@ -132,6 +132,7 @@ private slots:
     void lengthsBeyond32BitsSortBySize();
     void dropSortsOnceWithValues_data();
     void dropSortsOnceWithValues();
+    void selectionIsKeptAcrossASort_data();
     void selectionIsKeptAcrossASort();
     void clicksAndKeysIntoTheListRecalculate();
     void heldKeyRecalculatesOnce();
@@ -433,6 +434,8 @@ void SelectionSortingTest::dropSortsOnceWithValues()
     QCOMPARE(sorts.size(), 1);
     QCOMPARE(rowNames(w), order);
     QCOMPARE(w.statusPanel(1)->text(), QStringLiteral("3 Dateien, davon 3 ausgewählt"));
+    // Every row selected stays one range through the flushes and the sort.
+    QCOMPARE(w.Liste()->selectionModel()->selection().size(), 1);
 }
 
 void SelectionSortingTest::lengthsBeyond32BitsSortBySize()
@@ -469,8 +472,21 @@ void SelectionSortingTest::lengthsBeyond32BitsSortBySize()
     QCOMPARE(rowNames(w), QStringList({"b.html", "c.iso", "a.iso"}));
 }
 
+void SelectionSortingTest::selectionIsKeptAcrossASort_data()
+{
+    QTest::addColumn<Mask>("mask");
+    QTest::addColumn<QStringList>("chosen");
+
+    QTest::newRow("two rows") << Mask{0, 1, 0, 1, 0} << QStringList{"b.html", "d.html"};
+    QTest::newRow("every row") << Mask{1, 1, 1, 1, 1}
+                               << QStringList{"a.html", "b.html", "c.html", "d.html", "e.html"};
+    QTest::newRow("no row") << Mask{0, 0, 0, 0, 0} << QStringList{};
+}
+
 void SelectionSortingTest::selectionIsKeptAcrossASort()
 {
+    QFETCH(Mask, mask);
+    QFETCH(QStringList, chosen);
     QTemporaryDir dir;
     const QStringList paths = makeFiles(dir, {{QStringLiteral("a.html"), 300000, at(2020, 1, 1)},
                                               {QStringLiteral("b.html"), 500000, at(2020, 1, 5)},
@@ -480,13 +496,12 @@ void SelectionSortingTest::selectionIsKeptAcrossASort()
     CheckedWindow window;
     Form1& w = window.form;
     QVERIFY(dropFiles(w, paths));
-    selectRows(w, Mask{0, 1, 0, 1, 0});
-    const QStringList chosen{"b.html", "d.html"};
+    selectRows(w, mask);
 
     for (int column : {2, 2, 3, 1, 4}) {
         clickHeader(w, column);
         QCOMPARE(selectedNames(w), chosen);
-        QCOMPARE(statistic(w), QStringLiteral("5 Dateien, davon 2 ausgewählt"));
+        QCOMPARE(statistic(w), QStringLiteral("5 Dateien, davon %1 ausgewählt").arg(chosen.size()));
     }
     // Last by download time, in the direction set by the second click: descending.
     QCOMPARE(rowNames(w), QStringList({"b.html", "d.html", "a.html", "e.html", "c.html"}));

@@ -156,6 +156,8 @@ private:
     void showTotals();
     // Sorts the list by its sort state and selects the same rows at their new places.
     void sortKeepingSelection();
+    // Whether every row is selected, in one range.
+    bool selectionIsWholeList() const;
     // Selects the rows of the mask as runs; the selection must be empty.
     void selectRows(const std::vector<char>& mask);
 

@@ -186,11 +186,24 @@ void Form1::flushNewRows()
     lastFlushTime_ = QDateTime::currentMSecsSinceEpoch();
     if (added == 0)
         return;
-    // New rows join the selection; rows selected before stay selected.
-    liste_->selectionModel()->select(
-        QItemSelection(model_->index(0, 0),
-                       model_->index(added - 1, FileListModel::ColumnCount - 1)),
-        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    // New rows join the selection; rows selected before stay selected. When that is every row,
+    // as after the first drop onto an empty list, the selection is kept as one range, which the
+    // sort that ends the intake then carries over for nothing.
+    QItemSelectionModel* selection = liste_->selectionModel();
+    const int lastColumn = FileListModel::ColumnCount - 1;
+    const bool restSelected = added == model_->rowCount() || [&] {
+        const QItemSelection before = selection->selection();
+        return before.size() == 1 && before.first().top() == added &&
+               before.first().bottom() == model_->rowCount() - 1;
+    }();
+    if (restSelected) {
+        selection->select(
+            QItemSelection(model_->index(0, 0), model_->index(model_->rowCount() - 1, lastColumn)),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    } else {
+        selection->select(QItemSelection(model_->index(0, 0), model_->index(added - 1, lastColumn)),
+                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
 }
 
 void Form1::showIntakeHint(bool always)

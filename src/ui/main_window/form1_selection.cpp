@@ -86,8 +86,22 @@ void Form1::selectRows(const std::vector<char>& mask)
                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
+bool Form1::selectionIsWholeList() const
+{
+    const QItemSelection selection = liste_->selectionModel()->selection();
+    return selection.size() == 1 && selection.first().top() == 0 &&
+           selection.first().bottom() == model_->rowCount() - 1;
+}
+
 void Form1::sortKeepingSelection()
 {
+    // A selection of no rows or of every row stays what it is whatever the order, and Qt
+    // carries a whole list selected as one range through a sort without looking at its rows.
+    QItemSelectionModel* selection = liste_->selectionModel();
+    if (!selection->hasSelection() || selectionIsWholeList()) {
+        model_->sortRows();
+        return;
+    }
     // Left alone, Qt would follow every selected row through the sort one by one and leave the
     // selection in thousands of pieces. It is taken off and put back at the rows' new places.
     std::vector<char> mask = selectedRowMask();

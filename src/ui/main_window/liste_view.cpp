@@ -2,6 +2,7 @@
 
 #include "ui/main_window/liste_accessible.h"
 
+#include <QAccessible>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHeaderView>
@@ -11,6 +12,14 @@
 #include <QToolTip>
 
 #include <algorithm>
+
+namespace {
+
+// Above this many rows a change is repainted as a whole: Qt would otherwise work out a
+// rectangle for every cell, eight per row, for a change that fills the visible part anyway.
+constexpr int RowsRepaintedOneByOne = 64;
+
+} // namespace
 
 ListeView::ListeView(QWidget* parent)
     : QTreeView(parent)
@@ -82,9 +91,65 @@ void ListeView::keyPressEvent(QKeyEvent* event)
 
 void ListeView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
 {
-    QTreeView::selectionChanged(selected, deselected);
+    // QTreeView would list every selected cell to tell a screen reader of the first one, eight
+    // hundred thousand indexes when a drop selects a hundred thousand rows. The repaint needs
+    // only the ranges; a screen reader hears of a single row as such and of anything larger
+    // once, and asks the table for what it wants to know.
+    QAbstractItemView::selectionChanged(selected, deselected);
+    if (QAccessible::isActive())
+        announceSelectionChange(selected, deselected);
     if (handlingKey_)
         selectionChangedByKey_ = true;
+}
+
+void ListeView::announceSelectionChange(const QItemSelection& selected,
+                                        const QItemSelection& deselected)
+{
+    const auto singleRow = [](const QItemSelection& change) {
+        return change.size() == 1 && change.first().top() == change.first().bottom()
+                   ? change.first().top()
+                   : -1;
+    };
+    const int addedRow = singleRow(selected);
+    const int removedRow = singleRow(deselected);
+    const int columns = model() ? model()->columnCount() : 0;
+    const auto announce = [this, columns](QAccessible::Event kind, int row) {
+        QAccessibleEvent event(this, kind);
+        // The table numbers its cells row by row, the header row first.
+        if (row >= 0)
+            event.setChild((row + 1) * columns);
+        QAccessible::updateAccessibility(&event);
+    };
+    const bool small = (selected.isEmpty() || addedRow >= 0) &&
+                       (deselected.isEmpty() || removedRow >= 0) && columns > 0;
+    if (!small) {
+        announce(QAccessible::SelectionWithin, -1);
+        return;
+    }
+    if (addedRow >= 0)
+        announce(QAccessible::SelectionAdd, addedRow);
+    if (removedRow >= 0)
+        announce(QAccessible::SelectionRemove, removedRow);
+}
+
+void ListeView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                            const QList<int>& roles)
+{
+    if (!topLeft.isValid() || !bottomRight.isValid() ||
+        bottomRight.row() - topLeft.row() < RowsRepaintedOneByOne) {
+        QTreeView::dataChanged(topLeft, bottomRight, roles);
+        return;
+    }
+    // The rows keep their height, so there is nothing to lay out again, only to paint.
+    viewport()->update();
+    if (QAccessible::isActive()) {
+        QAccessibleTableModelChangeEvent event(this, QAccessibleTableModelChangeEvent::DataChanged);
+        event.setFirstRow(topLeft.row());
+        event.setFirstColumn(topLeft.column());
+        event.setLastRow(bottomRight.row());
+        event.setLastColumn(bottomRight.column());
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 bool ListeView::viewportEvent(QEvent* event)

@@ -33,11 +33,14 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void selectionChanged(const QItemSelection& selected,
                           const QItemSelection& deselected) override;
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
     bool viewportEvent(QEvent* event) override;
     void updateGeometries() override;
 
 private:
     bool acceptAsCopy(QDropEvent* event);
+    void announceSelectionChange(const QItemSelection& selected, const QItemSelection& deselected);
     void fitFillColumn();
 
     bool refusingDrops_ = false;
