@@ -1,5 +1,6 @@
 #include "report/command_line.h"
 
+#include "core/format/formatting.h"
 #include "core/format/name_escape.h"
 #include "core/program/version_text.h"
 #include "core/rows/transfer_profiles.h"
@@ -302,22 +303,8 @@ QString usageText()
 
 QString versionText()
 {
-    const ProgramVersion version = programVersion();
-    return QStringLiteral("Ladeuhr %1.%2.%3\n")
-        .arg(version.major)
-        .arg(version.minor)
-        .arg(version.revision);
+    return programNameAndVersion() + QLatin1Char('\n');
 }
-
-namespace {
-
-// Numbers as the window writes them: German decimal comma, no thousands separator.
-QString germanNumber(double value)
-{
-    return QString::number(value, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
-}
-
-} // namespace
 
 QString profileListText()
 {

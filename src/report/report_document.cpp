@@ -4,16 +4,6 @@
 #include "core/format/local_time.h"
 #include "report/report_durations.h"
 
-namespace {
-
-// German decimal comma, no thousands separator, like every number the window shows.
-QString germanNumber(double value)
-{
-    return QString::number(value, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
-}
-
-} // namespace
-
 #include <charconv>
 
 QString connectionText(const ReportSettings& settings)
@@ -34,11 +24,6 @@ QString connectionText(const ReportSettings& settings)
     if (settings.roundTripMs != 0.0)
         text += QStringLiteral(", Umlaufzeit %1 ms").arg(germanNumber(settings.roundTripMs));
     return text;
-}
-
-QString isoTime(qint64 secondsSinceEpoch)
-{
-    return isoText(localTime(secondsSinceEpoch));
 }
 
 QString totalsText(const ReportTotals& totals, const ReportSettings& settings)

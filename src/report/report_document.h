@@ -70,8 +70,6 @@ inline constexpr int JsonReportFormat = 2;
 // The connection as the text report names it: the profile's name, or the rate in bit/s, and a
 // round trip when there is one.
 QString connectionText(const ReportSettings& settings);
-// The modification time as ISO 8601 in local time with its offset ("2003-03-05T14:07:09+01:00").
-QString isoTime(qint64 secondsSinceEpoch);
 // "0:00:21 für 97,7 KB", or "( keine Auswahl )" while the time is 0, as the window's label.
 QString totalsText(const ReportTotals& totals, const ReportSettings& settings);
 // "Gesamt: 0:00:21 für 97,7 KB in 1 Datei", with the transfer size when it is compressed.

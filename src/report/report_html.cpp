@@ -96,7 +96,6 @@ void appendPixels(std::string& out, double value)
 void writeHeading(std::string& out, const ReportSettings& settings, const QByteArray& folder,
                   int rowCount)
 {
-    const ProgramVersion version = programVersion();
     out += "<header>\n<h1>Ladezeiten</h1>\n<p class=\"settings\">";
     appendMarkup(out, settingsLine(settings));
     out += "</p>\n<p class=\"folder\">";
@@ -105,10 +104,7 @@ void writeHeading(std::string& out, const ReportSettings& settings, const QByteA
         out += "/";
     else
         appendMarkupName(out, folder);
-    appendMarkup(out, QStringLiteral(" · gemessen mit Ladeuhr %1.%2.%3")
-                          .arg(version.major)
-                          .arg(version.minor)
-                          .arg(version.revision));
+    appendMarkup(out, QStringLiteral(" · gemessen mit ") + programNameAndVersion());
     out += "</p>\n</header>\n";
 }
 

@@ -114,13 +114,8 @@ void writeJsonReport(const ReportDocument& document, ReportOutput& out)
     const ReportTable& rows = document.rows;
     const ReportSettings& settings = document.settings;
     const ReportTotals& totals = document.totals;
-    const ProgramVersion version = programVersion();
     out << QByteArrayView("{\n  ") << field("format", QByteArray::number(JsonReportFormat))
-        << QByteArrayView(",\n  ")
-        << field("program", jsonString(QStringLiteral("Ladeuhr %1.%2.%3")
-                                           .arg(version.major)
-                                           .arg(version.minor)
-                                           .arg(version.revision)))
+        << QByteArrayView(",\n  ") << field("program", jsonString(programNameAndVersion()))
         << QByteArrayView(",\n  \"settings\": {\n    ")
         << field("profile",
                  settings.profile > 0 ? QByteArray::number(settings.profile) : QByteArray("null"))

@@ -23,7 +23,6 @@ public:
     ReportOutput& operator<<(const QByteArray& bytes) { return *this << QByteArrayView(bytes); }
     ReportOutput& operator<<(const QString& text);
     void flush();
-    bool readerGone() const { return readerGone_; }
 
 private:
     Sink sink_;

@@ -148,3 +148,8 @@ QString ChooseText(const QString& whenTrue, int flag, const QString& whenFalse)
 {
     return flag != 0 ? whenTrue : whenFalse;
 }
+
+QString germanNumber(double value)
+{
+    return QString::number(value, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
+}

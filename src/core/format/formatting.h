@@ -20,4 +20,8 @@ void appendFormatDauer(std::string& text, double seconds);
 // text order equals number order for keys of the same width.
 QString ZeroPadHex(qint64 value, int width);
 
+// A number as the window writes one: German decimal comma, no thousands separator, up to 15
+// significant digits ("2,5", "1536000").
+QString germanNumber(double value);
+
 QString ChooseText(const QString& whenTrue, int flag, const QString& whenFalse);

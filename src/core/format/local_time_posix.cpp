@@ -87,8 +87,9 @@ LocalTime localTime(qint64 secondsSinceEpoch)
     if (secondsSinceEpoch <= -ArithmeticLimit || secondsSinceEpoch >= ArithmeticLimit)
         return withinShownYears(askTheLibrary(secondsSinceEpoch), secondsSinceEpoch);
 
-    // The C library takes a lock for every call, which a report of a million rows written on
-    // several threads would queue up on; each thread keeps the days it has seen instead.
+    // The C library looks at the time zone and takes a lock at every call, which costs more
+    // than the rest of a row's texts; the offsets of the days seen are kept instead. Each
+    // thread keeps its own, so a caller on any thread needs no lock of ours either.
     thread_local std::array<DayShift, 1024> days;
     const qint64 day = floorDivide(secondsSinceEpoch, SecondsPerDay);
     DayShift& known = days[static_cast<quint64>(day) % days.size()];

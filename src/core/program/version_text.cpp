@@ -1,6 +1,7 @@
 #include "core/program/version_text.h"
 
 #include "core/format/rounding.h"
+#include "core/program/program_names.h"
 
 #include <QOperatingSystemVersion>
 #include <QStringList>
@@ -9,6 +10,16 @@
 ProgramVersion programVersion()
 {
     return {LADEUHR_VERSION_MAJOR, LADEUHR_VERSION_MINOR, LADEUHR_VERSION_REVISION};
+}
+
+QString programNameAndVersion()
+{
+    const ProgramVersion version = programVersion();
+    return QStringLiteral("%1 %2.%3.%4")
+        .arg(QLatin1String(ProgramName))
+        .arg(version.major)
+        .arg(version.minor)
+        .arg(version.revision);
 }
 
 QString AppVersionText(int style)

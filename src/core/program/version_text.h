@@ -12,6 +12,8 @@ struct ProgramVersion
 
 // The version recorded in the build (project() in CMakeLists.txt).
 ProgramVersion programVersion();
+// "Ladeuhr 1.2.3": how the reports and --version name the program that wrote them.
+QString programNameAndVersion();
 
 // Version styles: bit 8 (256) shows the revision as a letter, else as a dotted number; the low
 // byte frames it: 0 " (V…)", 1 bare, anything else empty.
