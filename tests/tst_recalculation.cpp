@@ -68,6 +68,7 @@ private slots:
     void sliderStepsShowAtOnceAndEndExact_data();
     void sliderStepsShowAtOnceAndEndExact();
     void largeChangeRepaintsTheList();
+    void commandsOnALongListAnswerAtOnce();
     void statusCounts_data();
     void statusCounts();
     void modelKeepsQtsRules();
@@ -447,6 +448,34 @@ void RecalculationTest::largeChangeRepaintsTheList()
     for (const QRect& rect : std::as_const(painted))
         region += rect;
     QVERIFY(region.contains(viewport->rect()));
+}
+
+void RecalculationTest::commandsOnALongListAnswerAtOnce()
+{
+    // Above a few thousand rows the files are read again off the window's thread; the counts
+    // follow the command at once, and the read ends exactly where a recalculation ends.
+    CheckedWindow window;
+    Form1& w = window.form;
+    QStringList paths;
+    for (int i = 0; i < 5000; ++i)
+        paths.append(makeFile(folder_.filePath(QStringLiteral("lang/s%1.htm").arg(i)), i));
+    QVERIFY(dropFiles(w, {folder_.filePath(QStringLiteral("lang"))}));
+    QTRY_VERIFY(!w.recalculationPending());
+    makeFile(paths[7], 250000);
+    QVERIFY(QFile::remove(paths[8]));
+
+    w.Btn_Click(2); // "Keine"
+    QCOMPARE(w.statusPanel(1)->text(), QStringLiteral("5000 Dateien, davon 0 ausgewählt"));
+    QVERIFY(w.recalculationPending());
+    w.Btn_Click(1); // "Alle", before the read of "Keine" is done: it supersedes it
+    QCOMPARE(w.statusPanel(1)->text(), QStringLiteral("5000 Dateien, davon 5000 ausgewählt"));
+    QTRY_VERIFY(!w.recalculationPending());
+
+    QCOMPARE(rowTexts(w, rowOf(w, paths[7]))[1], QStringLiteral("244,1 KB"));
+    QCOMPARE(rowTexts(w, rowOf(w, paths[8]))[1], QString());
+    const QString total = w.GesamtzeitLabel()->text();
+    w.ChkSituation();
+    QCOMPARE(w.GesamtzeitLabel()->text(), total);
 }
 
 void RecalculationTest::statusCounts_data()

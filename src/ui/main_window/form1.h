@@ -151,6 +151,11 @@ private:
     // A slider step: the times at once from the lengths known, the totals, and a fresh read of
     // the files on other threads, which takeFreshFacts() shows once it is done.
     void recalculateFromKnownLengths();
+    // The recalculation a click, a key or a command asks for: the totals at once from the
+    // values known and the fresh read of the files on other threads, as for a slider step; a
+    // short list is simply recalculated.
+    void recalculateWithoutBlocking();
+    void startFreshRead();
     void takeFreshFacts();
     // The counts and totals over the selected rows, from the rows' values as they are.
     void showTotals();

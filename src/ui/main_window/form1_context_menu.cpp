@@ -84,7 +84,7 @@ void Form1::showListContextMenu(const QPoint& position)
 {
     // The right click that opened the menu may have changed the selection; the totals and the
     // menu's commands go by the rows highlighted now.
-    ChkSituation();
+    recalculateWithoutBlocking();
     QMenu* menu = buildListContextMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(liste_->viewport()->mapToGlobal(position));

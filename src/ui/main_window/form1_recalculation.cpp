@@ -21,6 +21,8 @@ namespace {
 constexpr int FreshFactsIntervalMs = 10;
 // The progress bar shows how far the totals are only when they take long enough to be seen.
 constexpr qint64 ProgressIntervalMs = 100;
+// Below this many rows a click's recalculation reads the files at once (a few milliseconds).
+constexpr int RowsReadOnTheSpot = 4096;
 
 } // namespace
 
@@ -69,12 +71,29 @@ void Form1::showTotals()
     progress_->setValue(0);
 }
 
+void Form1::recalculateWithoutBlocking()
+{
+    // A short list is read on the spot, faster than the eye; a long one would freeze the
+    // window for as long as its files take to read.
+    if (model_->rowCount() < RowsReadOnTheSpot) {
+        ChkSituation();
+        return;
+    }
+    showTotals();
+    startFreshRead();
+}
+
 void Form1::recalculateFromKnownLengths()
 {
-    // A newer step supersedes the read of an older one, so a burst of steps costs one read.
-    freshFacts_.reset();
     model_->retimeAll(RateFactor * AvailFactor);
     showTotals();
+    startFreshRead();
+}
+
+void Form1::startFreshRead()
+{
+    // A newer request supersedes the read of an older one, so a burst of steps costs one read.
+    freshFacts_.reset();
     if (!freshFactsTimer_) {
         freshFactsTimer_ = new QTimer(this);
         freshFactsTimer_->setInterval(FreshFactsIntervalMs);

@@ -144,10 +144,10 @@ void Form1::Liste_HeaderClick(int column)
     QHeaderView* header = liste_->header();
     header->setSortIndicatorShown(true);
     header->setSortIndicator(column - 1, model_->sortOrder());
-    ChkSituation();
+    recalculateWithoutBlocking();
 }
 
 void Form1::Liste_Click()
 {
-    ChkSituation();
+    recalculateWithoutBlocking();
 }

@@ -66,7 +66,7 @@ void Form1::connectHandlers()
     keyboardSelectionSettle_->setInterval(KeyboardSelectionSettleMs);
     connect(liste_, &ListeView::keyboardSelectionChanged, keyboardSelectionSettle_,
             qOverload<>(&QTimer::start));
-    connect(keyboardSelectionSettle_, &QTimer::timeout, this, &Form1::ChkSituation);
+    connect(keyboardSelectionSettle_, &QTimer::timeout, this, &Form1::recalculateWithoutBlocking);
     connectListCommands();
     connect(liste_->header(), &QHeaderView::sectionClicked, this,
             [this](int logicalIndex) { Liste_HeaderClick(logicalIndex + 1); });
@@ -122,28 +122,28 @@ void Form1::Btn_Click(int index)
     case 1:
         ListeSelect(1);
         liste_->setFocus();
-        ChkSituation();
+        recalculateWithoutBlocking();
         break;
     case 2:
         ListeSelect(0);
         liste_->setFocus();
-        ChkSituation();
+        recalculateWithoutBlocking();
         break;
     case 3:
         ListeSelect(2);
         liste_->setFocus();
-        ChkSituation();
+        recalculateWithoutBlocking();
         break;
     case 4:
         ClearAllSelectedItems();
         liste_->setFocus();
-        ChkSituation();
+        recalculateWithoutBlocking();
         break;
     case 5:
         InfoFormFreeware::showInstance();
         break;
     case 8:
-        ChkSituation();
+        recalculateWithoutBlocking();
         break;
     case 9:
         close();
