@@ -33,8 +33,7 @@ std::optional<double> decimalNumber(QString digits)
 
 float ReportSettings::speed() const
 {
-    const float availFactor = static_cast<float>(availability / 100.0);
-    return rateFactor * availFactor;
+    return downloadSpeed(rateFactor, availabilityFactor(availability));
 }
 
 std::optional<QString> applyProfile(ReportSettings& settings, const QString& text)

@@ -20,3 +20,8 @@ const TransferProfileTable& standardTransferProfiles()
     }};
     return profiles;
 }
+
+float availabilityFactor(int percent)
+{
+    return static_cast<float>(percent / 100.0);
+}

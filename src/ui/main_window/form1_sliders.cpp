@@ -31,7 +31,7 @@ void Form1::ServeRegler(int index)
         RateFactor = profile.Rate / 8;
     } else {
         text = QString::number(position) + QStringLiteral(" %");
-        AvailFactor = static_cast<float>(position / 100.0);
+        AvailFactor = availabilityFactor(position);
     }
     reglerLabel_[index]->setText(text);
     // A screen reader reads a slider's position as a bare number; the profile's name or the
