@@ -85,51 +85,42 @@ void IntakeWalk::hand(std::vector<Item>& items)
 
 void IntakeWalk::run(unsigned listingThreads)
 {
-    // Every path is looked at before the listing starts, so that the threads have all folders
-    // to list from the first moment.
-    std::vector<GivenPath> given;
-    std::vector<quint32> topEntries;
-    given.reserve(std::size_t(paths_.size()));
-    topEntries.reserve(std::size_t(paths_.size()));
-    for (const QByteArray& path : paths_) {
-        given.push_back(classifyGivenPath(path));
-        topEntries.push_back(isGivenFolder(given.back().kind)
-                                 ? tree_.addPath(path, given.back().entry)
-                                 : MeasuredTree::None);
-    }
     tree_.start(listingThreads);
-
     for (qsizetype i = 0; i < paths_.size() && !cancelled_; ++i) {
         const QByteArray& path = paths_[i];
-        const GivenPath& givenPath = given[std::size_t(i)];
+        // Each path is looked at when its turn comes, so that a drop of many files streams
+        // into the list as they are read.
+        const GivenPath given = classifyGivenPath(path);
         const int pathNumber = int(i + 1);
         std::vector<Item> items;
-        switch (givenPath.kind) {
+        switch (given.kind) {
         case GivenPathKind::InvalidName:
             items.push_back({path, std::nullopt, pathNumber, true});
             break;
         case GivenPathKind::Missing:
         case GivenPathKind::File:
-            items.push_back({path, givenPath.entry.facts, pathNumber, false});
+            items.push_back({path, given.entry.facts, pathNumber, false});
             break;
         case GivenPathKind::NetworkFolder:
-            items.push_back({path, givenPath.entry.facts, pathNumber, false, true});
+            items.push_back({path, given.entry.facts, pathNumber, false, true});
             [[fallthrough]];
         case GivenPathKind::LocalFolder:
             hand(items);
-            if (topEntries[std::size_t(i)] != MeasuredTree::None)
-                walkFolder(topEntries[std::size_t(i)], pathNumber);
+            walkFolder(tree_.addPath(path, given.entry), pathNumber);
             break;
         }
         hand(items);
         pauseAfter(path, cancelled_);
     }
+    tree_.allPathsAdded();
     std::lock_guard lock(mutex_);
     done_ = true;
 }
 
 void IntakeWalk::walkFolder(quint32 topEntry, int pathNumber)
 {
+    if (topEntry == MeasuredTree::None)
+        return;
     std::vector<Item> folders;
     tree_.expand(topEntry, [&](const QByteArray& path, const MeasuredTree::Folder& folder) {
         // A folder's path and the start of its entries' paths, each with exactly the room it

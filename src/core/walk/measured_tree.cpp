@@ -77,6 +77,7 @@ quint32 MeasuredTree::addPath(const QByteArray& path, const EntryFacts& facts)
     if (entry.isFolder)
         entry.folder = listingFor(facts.identity, path);
     top.entries.push_back(entry);
+    wake_.notify_all();
     return quint32(top.entries.size() - 1);
 }
 
@@ -141,9 +142,11 @@ void MeasuredTree::listWaitingFolders()
 {
     std::unique_lock lock(mutex_);
     while (true) {
-        wake_.wait(lock, [&] { return cancelled_ || !waiting_.empty() || busy_ == 0; });
+        wake_.wait(lock, [&] {
+            return cancelled_ || !waiting_.empty() || (busy_ == 0 && allPathsAdded_);
+        });
         if (cancelled_ || waiting_.empty())
-            return; // nothing waiting and nobody listing: the walk is done
+            return; // nothing waiting, nobody listing and no path to come: the walk is done
         const auto [path, index] = std::move(waiting_.back());
         waiting_.pop_back();
         // expand() may have listed it itself meanwhile.
@@ -185,6 +188,7 @@ void MeasuredTree::start(unsigned threads)
 void MeasuredTree::walk(const Progress& progress)
 {
     progress_ = progress;
+    allPathsAdded();
     // Reading a folder's entries waits on the kernel far more than on the other threads, so
     // every core lists folders of its own.
     start(listingThreads() - 1);
@@ -193,6 +197,13 @@ void MeasuredTree::walk(const Progress& progress)
     progress_ = {};
     listings_ = {};
     waiting_ = {};
+}
+
+void MeasuredTree::allPathsAdded()
+{
+    std::lock_guard lock(mutex_);
+    allPathsAdded_ = true;
+    wake_.notify_all();
 }
 
 void MeasuredTree::cancel()

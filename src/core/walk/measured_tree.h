@@ -70,13 +70,17 @@ public:
     MeasuredTree& operator=(const MeasuredTree&) = delete;
 
     // Adds a path given, with what the file system said of it, as an entry of Top and returns
-    // that entry; None when it cannot be kept. Only before the walk starts.
+    // that entry; None when it cannot be kept. Before the walk or during it, on the thread that
+    // expands the tree.
     quint32 addPath(const QByteArray& path, const EntryFacts& facts);
+    // Lets the listing threads end once every folder is listed.
+    void allPathsAdded();
 
     // Lists every folder below the folders added on all cores, this thread among them, and
     // returns when all are listed.
     void walk(const Progress& progress);
-    // Lists them on `threads` threads of their own and returns at once; expand() then takes each
+    // Lists them on `threads` threads of their own, and those of the paths added later, and
+    // returns at once; expand() then takes each
     // folder as soon as it is listed, and lists one itself that no thread has taken yet. With no
     // threads, expand() lists every folder itself, just when it reaches it.
     void start(unsigned threads);
@@ -134,13 +138,15 @@ private:
     // During the walk, all guarded by mutex_ (folders_ too, but for a listed folder's contents,
     // which no listing thread touches again): each folder's state, the folders by identity, those
     // waiting with their paths (the last found first, so the listing threads stay close to
-    // where expand() will ask next), the threads listing now, the entries found.
+    // where expand() will ask next), the threads listing now, whether more paths may come, the
+    // entries found.
     std::mutex mutex_;
     std::condition_variable wake_;
     std::vector<State> states_;
     std::unordered_map<FolderIdentity, quint32, FolderIdentityHash> listings_;
     std::vector<std::pair<QByteArray, quint32>> waiting_;
     int busy_ = 0;
+    bool allPathsAdded_ = false;
     qsizetype found_ = 0;
     Progress progress_;
     std::atomic<bool> cancelled_{false};
