@@ -235,13 +235,12 @@ bool MeasuredTree::expand(quint32 topEntry, const FolderVisitor& visit)
     while (!pending.empty() && !cancelled_) {
         const Pending next = std::move(pending.back());
         pending.pop_back();
-        Entry& entry = folders_[next.parent].entries[next.entry];
-        const quint32 index = entry.folder;
+        const quint32 index = folders_[next.parent].entries[next.entry].folder;
         if (index == None || folders_[index].parent != None)
             continue;
         if (!awaitListing(lock, index, next.path))
             return false;
-        entry.expanded = true;
+        folders_[next.parent].entries[next.entry].expanded = true;
         Folder& folder = folders_[index];
         folder.parent = next.parent;
         folder.parentEntry = next.entry;
