@@ -33,13 +33,20 @@ void ReportRows::take(const QList<QByteArray>& paths, const ReportSettings& sett
     roundTripMs_ = settings.roundTripMs;
     millisecondTexts_ = settings.millisecondTexts;
     encoding_ = settings.compression.encoding;
+    std::vector<GivenPath> given;
     std::vector<quint32> topEntries(std::size_t(paths.size()), MeasuredTree::None);
+    given.reserve(std::size_t(paths.size()));
     for (qsizetype i = 0; i < paths.size(); ++i) {
-        if (!hasInvalidCharacters(paths[i]))
-            topEntries[std::size_t(i)] = tree_.addPath(paths[i]);
+        given.push_back(classifyGivenPath(paths[i]));
+        const GivenPathKind kind = given.back().kind;
+        if (kind == GivenPathKind::InvalidName || kind == GivenPathKind::Missing)
+            continue;
+        topEntries[std::size_t(i)] = tree_.addPath(paths[i], given.back().entry);
+        if (topEntries[std::size_t(i)] != MeasuredTree::None)
+            ownRows_.push_back(hasRowOfItsOwn(kind));
     }
     tree_.walk(progress);
-    expandPaths(paths, topEntries);
+    expandPaths(paths, given, topEntries);
 
     // As after a drop: sorted by name, then the header clicks. A page's files keep the order
     // they are given in, the order a browser meets them.
@@ -69,20 +76,24 @@ void ReportRows::addProblem(const QString& problem)
     problems_.append(problem);
 }
 
-void ReportRows::expandPaths(const QList<QByteArray>& paths, const std::vector<quint32>& topEntries)
+void ReportRows::expandPaths(const QList<QByteArray>& paths, const std::vector<GivenPath>& given,
+                             const std::vector<quint32>& topEntries)
 {
     // The messages come in the order of the paths, as the window's intake meets them.
-    const auto unreadable = [this](const QByteArray& folder) {
-        problems_.append(
-            QStringLiteral("Der Ordner '%1' konnte nicht gelesen werden.").arg(shownName(folder)));
+    const auto unreadable = [this](const QByteArray& path, const MeasuredTree::Folder& folder) {
+        if (!folder.readable) {
+            problems_.append(QStringLiteral("Der Ordner '%1' konnte nicht gelesen werden.")
+                                 .arg(shownName(path)));
+        }
     };
     for (qsizetype i = 0; i < paths.size(); ++i) {
         const quint32 top = topEntries[std::size_t(i)];
-        if (hasInvalidCharacters(paths[i]))
+        const GivenPathKind kind = given[std::size_t(i)].kind;
+        if (kind == GivenPathKind::InvalidName)
             problems_.append(invalidCharactersMessage(shownName(paths[i])));
         else if (top == MeasuredTree::None)
             problems_.append(missingPathMessage(shownName(paths[i])));
-        else if (tree_.entry(MeasuredTree::Top, top).isFolder)
+        else if (isGivenFolder(kind))
             tree_.expand(top, unreadable);
     }
 }
@@ -95,7 +106,7 @@ bool ReportRows::putInTreeOrder()
     if (top.entries.size() != 1)
         return false;
     const MeasuredTree::Entry& root = top.entries.front();
-    if (!root.isFolder || !isLocalAbsolutePath(top.name(root).toByteArray()))
+    if (ownRows_.front())
         order_.push_back({MeasuredTree::Top, 0});
     if (!root.expanded)
         return true;
@@ -146,11 +157,9 @@ void ReportRows::putInPathOrder()
     std::vector<PathRow> rows;
     const MeasuredTree::Folder& top = tree_.folder(MeasuredTree::Top);
     for (quint32 i = 0; i < quint32(top.entries.size()); ++i) {
-        const MeasuredTree::Entry& entry = top.entries[i];
-        const QByteArray path = top.name(entry).toByteArray();
-        // A folder given has a row of its own only as a network path, as in the window.
-        if (!entry.isFolder || !isLocalAbsolutePath(path))
-            rows.push_back({path, {MeasuredTree::Top, i}});
+        // A local folder given stands only for its entries, as in the window.
+        if (ownRows_[i])
+            rows.push_back({top.name(top.entries[i]).toByteArray(), {MeasuredTree::Top, i}});
     }
     for (quint32 f = 1; f < tree_.folderCount(); ++f) {
         const MeasuredTree::Folder& folder = tree_.folder(f);

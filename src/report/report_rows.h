@@ -3,6 +3,7 @@
 #include "core/rows/file_list_model.h"
 #include "core/rows/resource_type.h"
 #include "core/transfer/transfer_sizes.h"
+#include "core/walk/intake_rules.h"
 #include "core/walk/measured_tree.h"
 #include "report/report_settings.h"
 #include "report/report_table.h"
@@ -51,7 +52,8 @@ private:
         quint32 entry;
     };
 
-    void expandPaths(const QList<QByteArray>& paths, const std::vector<quint32>& topEntries);
+    void expandPaths(const QList<QByteArray>& paths, const std::vector<GivenPath>& given,
+                     const std::vector<quint32>& topEntries);
     bool putInTreeOrder();
     void putInPathOrder();
     void putInGivenOrder(const std::vector<quint32>& topEntries);
@@ -70,6 +72,8 @@ private:
     };
 
     MeasuredTree tree_;
+    // For each entry of the tree's top: whether the path given is a row of its own.
+    std::vector<bool> ownRows_;
     std::vector<RowPlace> order_;
     float speed_ = 1.0f;
     double roundTripMs_ = 0.0;

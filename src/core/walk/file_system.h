@@ -55,6 +55,10 @@ struct EntryFacts
     std::optional<FolderIdentity> identity; // folders only, when they can be read
 };
 
+// What a path names, links followed, from one look at it: a path given to be walked needs all
+// of it at once.
+EntryFacts pathFacts(const QByteArray& path);
+
 // Lists the folder and reads the facts of every entry in one go, each entry relative to the
 // open folder, which spares the kernel the lookup of the whole path for every file. Entries
 // whose names begin with a dot are left out: they are not part of a page. False when the folder

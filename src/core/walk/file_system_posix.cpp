@@ -124,6 +124,19 @@ bool isFolder(const QByteArray& path)
     return statPath(path, facts) && S_ISDIR(facts.st_mode);
 }
 
+EntryFacts pathFacts(const QByteArray& path)
+{
+    EntryFacts entry;
+    struct stat facts;
+    if (!statPath(path, facts))
+        return entry;
+    entry.isFolder = S_ISDIR(facts.st_mode);
+    entry.facts = fileFacts(facts);
+    if (entry.isFolder)
+        entry.identity.emplace(identityOf(facts));
+    return entry;
+}
+
 bool listFolder(const QByteArray& folder, std::vector<FolderEntry>& entries)
 {
     entries.clear();

@@ -43,6 +43,16 @@ std::optional<FolderIdentity> folderIdentity(const QByteArray& folder)
     return FolderIdentity{0, 0, canonical.toUtf8()};
 }
 
+EntryFacts pathFacts(const QByteArray& path)
+{
+    EntryFacts entry;
+    entry.isFolder = isFolder(path);
+    entry.facts = readFileFacts(path);
+    if (entry.isFolder)
+        entry.identity = folderIdentity(path);
+    return entry;
+}
+
 bool measureFolder(const QByteArray& folder, const EntryVisitor& visit,
                    const std::atomic<bool>* cancelled)
 {

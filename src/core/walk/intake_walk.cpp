@@ -18,16 +18,6 @@ void pauseAfter(const QByteArray& path, const std::atomic<bool>& cancelled)
         pause(path, cancelled);
 }
 
-// A folder's path and the start of its entries' paths, each with exactly the room it needs: a
-// million rows would otherwise carry a million copies of a prefix's spare capacity.
-QByteArray joined(const QByteArray& prefix, QByteArrayView name)
-{
-    QByteArray path;
-    path.reserve(prefix.size() + name.size());
-    path.append(prefix).append(name);
-    return path;
-}
-
 } // namespace
 
 void IntakeWalk::setPause(Pause pause)
@@ -39,11 +29,17 @@ void IntakeWalk::setPause(Pause pause)
 IntakeWalk::IntakeWalk(QList<QByteArray> paths)
     : paths_(std::move(paths))
 {
+    bool paused = false;
+    {
+        std::lock_guard lock(pauseMutex);
+        paused = bool(pauseHook);
+    }
+    const unsigned listingThreads = paused ? 0 : MeasuredTree::listingThreads();
     try {
-        thread_ = std::thread([this] { run(); });
+        thread_ = std::thread([this, listingThreads] { run(listingThreads); });
     } catch (const std::system_error&) {
         // No thread to be had (a process limit): the walk runs here, and the window waits.
-        run();
+        run(0);
     }
 }
 
@@ -52,6 +48,12 @@ IntakeWalk::~IntakeWalk()
     cancel();
     if (thread_.joinable())
         thread_.join();
+}
+
+void IntakeWalk::cancel()
+{
+    cancelled_ = true;
+    tree_.cancel();
 }
 
 bool IntakeWalk::take(std::vector<Item>& items)
@@ -81,60 +83,71 @@ void IntakeWalk::hand(std::vector<Item>& items)
     items.clear();
 }
 
-void IntakeWalk::run()
+void IntakeWalk::run(unsigned listingThreads)
 {
+    tree_.start(listingThreads);
     for (qsizetype i = 0; i < paths_.size() && !cancelled_; ++i) {
         const QByteArray& path = paths_[i];
+        // Each path is looked at when its turn comes, so that a drop of many files streams
+        // into the list as they are read.
+        const GivenPath given = classifyGivenPath(path);
         const int pathNumber = int(i + 1);
         std::vector<Item> items;
-        if (hasInvalidCharacters(path)) {
+        switch (given.kind) {
+        case GivenPathKind::InvalidName:
             items.push_back({path, std::nullopt, pathNumber, true});
-        } else if (!isFolder(path)) {
-            items.push_back({path, readFileFacts(path), pathNumber, false});
-        } else {
-            // A network folder has a row of its own; a local one stands only for its entries.
-            if (!isLocalAbsolutePath(path))
-                items.push_back({path, readFileFacts(path), pathNumber, false, true});
+            break;
+        case GivenPathKind::Missing:
+        case GivenPathKind::File:
+            items.push_back({path, given.entry.facts, pathNumber, false});
+            break;
+        case GivenPathKind::NetworkFolder:
+            items.push_back({path, given.entry.facts, pathNumber, false, true});
+            [[fallthrough]];
+        case GivenPathKind::LocalFolder:
             hand(items);
-            walkFolder(path, pathNumber);
+            walkFolder(tree_.addPath(path, given.entry), pathNumber);
+            break;
         }
         hand(items);
         pauseAfter(path, cancelled_);
     }
+    tree_.allPathsAdded();
     std::lock_guard lock(mutex_);
     done_ = true;
 }
 
-void IntakeWalk::walkFolder(const QByteArray& top, int pathNumber)
+void IntakeWalk::walkFolder(quint32 topEntry, int pathNumber)
 {
+    if (topEntry == MeasuredTree::None)
+        return;
     std::vector<Item> folders;
-    // An explicit stack instead of recursion, so no tree is too deep for the call stack. Popping
-    // from the back walks each folder's subfolders last-listed first, each one completely
-    // before the next.
-    std::vector<std::pair<QByteArray, std::optional<FolderIdentity>>> pending;
-    pending.emplace_back(top, folderIdentity(top));
-    while (!pending.empty() && !cancelled_) {
-        const auto [folder, identity] = std::move(pending.back());
-        pending.pop_back();
-        if (identity && !walked_.insert(*identity).second)
-            continue;
-        const QByteArray prefix = folder.endsWith('/') ? folder : joined(folder, "/");
+    tree_.expand(topEntry, [&](const QByteArray& path, const MeasuredTree::Folder& folder) {
+        // A folder's path and the start of its entries' paths, each with exactly the room it
+        // needs: a million rows would otherwise carry a million copies of a prefix's spare
+        // capacity.
+        const bool separator = !path.endsWith('/');
+        const qsizetype prefixLength = path.size() + (separator ? 1 : 0);
         std::vector<Item> files;
-        measureFolder(
-            folder,
-            [&](QByteArrayView name, const EntryFacts& entry) {
-                QByteArray path = joined(prefix, name);
-                if (entry.isFolder) {
-                    pending.emplace_back(path, entry.identity);
-                    folders.push_back({std::move(path), entry.facts, pathNumber, false, true});
-                } else {
-                    files.push_back({std::move(path), entry.facts, pathNumber, false});
-                }
-            },
-            &cancelled_);
-        // Files come as their folders are listed; every folder found follows all files.
+        for (const MeasuredTree::Entry& entry : folder.entries) {
+            const QByteArrayView name = folder.name(entry);
+            QByteArray entryPath;
+            entryPath.reserve(prefixLength + name.size());
+            entryPath.append(path);
+            if (separator)
+                entryPath.append('/');
+            entryPath.append(name);
+            std::optional<FileFacts> facts;
+            if (entry.length != NotMeasured)
+                facts = FileFacts{entry.length, entry.modified, entry.nanoseconds};
+            if (entry.isFolder)
+                folders.push_back({std::move(entryPath), facts, pathNumber, false, true});
+            else
+                files.push_back({std::move(entryPath), facts, pathNumber, false});
+        }
+        // Files come as their folders are handed out; every folder found follows all files.
         hand(files);
-        pauseAfter(folder, cancelled_);
-    }
+        pauseAfter(path, cancelled_);
+    });
     hand(folders);
 }

@@ -1,11 +1,8 @@
 #include "core/walk/measured_tree.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <limits>
-#include <mutex>
 #include <system_error>
-#include <thread>
 
 namespace {
 
@@ -19,12 +16,35 @@ void setFacts(MeasuredTree::Entry& entry, const std::optional<FileFacts>& facts)
     entry.nanoseconds = facts ? facts->nanoseconds : 0;
 }
 
+QByteArray joined(const QByteArray& folder, QByteArrayView name)
+{
+    const bool separator = !folder.endsWith('/');
+    QByteArray path;
+    path.reserve(folder.size() + (separator ? 1 : 0) + name.size());
+    path.append(folder);
+    if (separator)
+        path.append('/');
+    return path.append(name);
+}
+
 } // namespace
 
 MeasuredTree::MeasuredTree()
     : folders_(1)
+    , states_(1, State::Listed)
 {
     folders_[Top].readable = true;
+}
+
+MeasuredTree::~MeasuredTree()
+{
+    cancel();
+    joinThreads();
+}
+
+unsigned MeasuredTree::listingThreads()
+{
+    return std::clamp(std::thread::hardware_concurrency(), 1u, MaximumThreads);
 }
 
 quint32 MeasuredTree::listingFor(const std::optional<FolderIdentity>& identity, QByteArray path)
@@ -37,45 +57,36 @@ quint32 MeasuredTree::listingFor(const std::optional<FolderIdentity>& identity, 
             return known->second;
     }
     folders_.emplace_back();
+    states_.push_back(State::Waiting);
     waiting_.emplace_back(std::move(path), next);
     return next;
 }
 
-quint32 MeasuredTree::addPath(const QByteArray& path)
+quint32 MeasuredTree::addPath(const QByteArray& path, const EntryFacts& facts)
 {
+    std::lock_guard lock(mutex_);
     Folder& top = folders_[Top];
-    Entry entry;
-    entry.isFolder = isFolder(path);
-    setFacts(entry, readFileFacts(path));
-    if (!entry.isFolder && entry.length == NotMeasured)
-        return None;
     if (top.names.size() + path.size() > std::numeric_limits<quint32>::max())
         return None;
+    Entry entry;
+    entry.isFolder = facts.isFolder;
+    setFacts(entry, facts.facts);
     entry.nameOffset = quint32(top.names.size());
     entry.nameLength = quint32(path.size());
     top.names.append(path);
     if (entry.isFolder)
-        entry.folder = listingFor(folderIdentity(path), path);
-    // listingFor() may have moved the folders.
-    folders_[Top].entries.push_back(entry);
-    return quint32(folders_[Top].entries.size() - 1);
+        entry.folder = listingFor(facts.identity, path);
+    top.entries.push_back(entry);
+    wake_.notify_all();
+    return quint32(top.entries.size() - 1);
 }
 
-// What the threads of one walk share; every member is guarded by `mutex`.
-struct MeasuredTree::WalkState
-{
-    const Progress& progress;
-    std::mutex mutex;
-    std::condition_variable wake;
-    int busy = 0; // threads listing a folder
-    qsizetype found = 0;
-};
-
-MeasuredTree::Listing MeasuredTree::listFolder(const QByteArray& path)
+MeasuredTree::Listing MeasuredTree::listFolder(const QByteArray& path,
+                                               const std::atomic<bool>& cancelled)
 {
     Listing listing;
     Folder& folder = listing.folder;
-    folder.readable = measureFolder(path, [&](QByteArrayView name, const EntryFacts& facts) {
+    const auto keep = [&](QByteArrayView name, const EntryFacts& facts) {
         // Offsets are 32 bits: a folder with more than 4 GiB of names is cut there.
         if (folder.names.size() + name.size() > std::numeric_limits<quint32>::max())
             return;
@@ -88,7 +99,8 @@ MeasuredTree::Listing MeasuredTree::listFolder(const QByteArray& path)
         if (entry.isFolder)
             listing.subfolders.emplace_back(quint32(folder.entries.size()), facts.identity);
         folder.entries.push_back(entry);
-    });
+    };
+    folder.readable = measureFolder(path, keep, &cancelled);
     folder.entries.shrink_to_fit();
     folder.names.squeeze();
     return listing;
@@ -97,10 +109,9 @@ MeasuredTree::Listing MeasuredTree::listFolder(const QByteArray& path)
 void MeasuredTree::keepListing(quint32 index, const QByteArray& path, Listing& listing)
 {
     Folder& folder = listing.folder;
-    const QByteArray prefix = path.endsWith('/') ? path : path + '/';
     for (const auto& [entryIndex, identity] : listing.subfolders) {
         Entry& entry = folder.entries[entryIndex];
-        entry.folder = listingFor(identity, QByteArray(prefix).append(folder.name(entry)));
+        entry.folder = listingFor(identity, joined(path, folder.name(entry)));
     }
     Folder& kept = folders_[index];
     kept.names = std::move(folder.names);
@@ -108,77 +119,141 @@ void MeasuredTree::keepListing(quint32 index, const QByteArray& path, Listing& l
     kept.readable = folder.readable;
 }
 
-void MeasuredTree::listWaitingFolders(WalkState& state)
+void MeasuredTree::listHere(std::unique_lock<std::mutex>& lock, quint32 index,
+                            const QByteArray& path)
 {
-    std::unique_lock lock(state.mutex);
+    states_[index] = State::Listing;
+    ++busy_;
+    lock.unlock();
+
+    Listing listing = listFolder(path, cancelled_);
+
+    lock.lock();
+    found_ += qsizetype(listing.folder.entries.size());
+    keepListing(index, path, listing);
+    states_[index] = State::Listed;
+    if (progress_)
+        progress_(found_, path);
+    --busy_;
+    wake_.notify_all();
+}
+
+void MeasuredTree::listWaitingFolders()
+{
+    std::unique_lock lock(mutex_);
     while (true) {
-        state.wake.wait(lock, [&] { return !waiting_.empty() || state.busy == 0; });
-        if (waiting_.empty())
-            return; // nothing waiting and nobody listing: the walk is done
+        wake_.wait(lock, [&] {
+            return cancelled_ || !waiting_.empty() || (busy_ == 0 && allPathsAdded_);
+        });
+        if (cancelled_ || waiting_.empty())
+            return; // nothing waiting, nobody listing and no path to come: the walk is done
         const auto [path, index] = std::move(waiting_.back());
         waiting_.pop_back();
-        ++state.busy;
-        lock.unlock();
+        // expand() may have listed it itself meanwhile.
+        if (states_[index] == State::Waiting)
+            listHere(lock, index, path);
+    }
+}
 
-        Listing listing = listFolder(path);
+bool MeasuredTree::awaitListing(std::unique_lock<std::mutex>& lock, quint32 index,
+                                const QByteArray& path)
+{
+    while (!cancelled_) {
+        switch (states_[index]) {
+        case State::Listed:
+            return true;
+        case State::Waiting:
+            // Rows are waited for where this folder is; no thread is at it, so this one is.
+            listHere(lock, index, path);
+            break;
+        case State::Listing:
+            wake_.wait(lock);
+            break;
+        }
+    }
+    return false;
+}
 
-        lock.lock();
-        state.found += qsizetype(listing.folder.entries.size());
-        keepListing(index, path, listing);
-        if (state.progress)
-            state.progress(state.found, path);
-        --state.busy;
-        state.wake.notify_all();
+void MeasuredTree::start(unsigned threads)
+{
+    for (unsigned t = 0; t < threads; ++t) {
+        try {
+            threads_.emplace_back([this] { listWaitingFolders(); });
+        } catch (const std::system_error&) {
+            break; // no thread to be had: fewer do the work, expand() the rest
+        }
     }
 }
 
 void MeasuredTree::walk(const Progress& progress)
 {
-    WalkState state{progress, {}, {}, 0, 0};
+    progress_ = progress;
+    allPathsAdded();
     // Reading a folder's entries waits on the kernel far more than on the other threads, so
     // every core lists folders of its own.
-    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, MaximumThreads);
-    std::vector<std::thread> helpers;
-    for (unsigned t = 1; t < threads; ++t) {
-        try {
-            helpers.emplace_back([this, &state] { listWaitingFolders(state); });
-        } catch (const std::system_error&) {
-            break; // no thread to be had: fewer do the work
-        }
-    }
-    listWaitingFolders(state);
-    for (std::thread& helper : helpers)
-        helper.join();
+    start(listingThreads() - 1);
+    listWaitingFolders();
+    joinThreads();
+    progress_ = {};
     listings_ = {};
     waiting_ = {};
 }
 
-void MeasuredTree::expand(quint32 topEntry,
-                          const std::function<void(const QByteArray& folder)>& unreadable)
+void MeasuredTree::allPathsAdded()
 {
-    expanded_.resize(folders_.size(), false);
-    // The window's walk takes the folders from the back of its list, each one's subfolders in
-    // the order listed; the same order here makes the same path the first to reach a folder.
-    std::vector<std::pair<quint32, quint32>> pending{{Top, topEntry}};
-    while (!pending.empty()) {
-        const auto [parent, index] = pending.back();
+    std::lock_guard lock(mutex_);
+    allPathsAdded_ = true;
+    wake_.notify_all();
+}
+
+void MeasuredTree::cancel()
+{
+    std::lock_guard lock(mutex_);
+    cancelled_ = true;
+    wake_.notify_all();
+}
+
+void MeasuredTree::joinThreads()
+{
+    for (std::thread& thread : threads_)
+        thread.join();
+    threads_.clear();
+}
+
+bool MeasuredTree::expand(quint32 topEntry, const FolderVisitor& visit)
+{
+    struct Pending
+    {
+        quint32 parent;
+        quint32 entry;
+        QByteArray path;
+    };
+    std::unique_lock lock(mutex_);
+    const Folder& top = folders_[Top];
+    std::vector<Pending> pending;
+    pending.push_back({Top, topEntry, top.name(top.entries[topEntry]).toByteArray()});
+    while (!pending.empty() && !cancelled_) {
+        const Pending next = std::move(pending.back());
         pending.pop_back();
-        Entry& entry = folders_[parent].entries[index];
-        const quint32 listing = entry.folder;
-        if (listing == None || expanded_[listing])
+        const quint32 index = folders_[next.parent].entries[next.entry].folder;
+        if (index == None || folders_[index].parent != None)
             continue;
-        expanded_[listing] = true;
-        entry.expanded = true;
-        Folder& folder = folders_[listing];
-        folder.parent = parent;
-        folder.parentEntry = index;
-        if (!folder.readable && unreadable)
-            unreadable(path(listing));
+        if (!awaitListing(lock, index, next.path))
+            return false;
+        folders_[next.parent].entries[next.entry].expanded = true;
+        Folder& folder = folders_[index];
+        folder.parent = next.parent;
+        folder.parentEntry = next.entry;
         for (quint32 i = 0; i < quint32(folder.entries.size()); ++i) {
             if (folder.entries[i].isFolder)
-                pending.emplace_back(listing, i);
+                pending.push_back({index, i, joined(next.path, folder.name(folder.entries[i]))});
         }
+        // The folder is listed: no thread changes it any more, and it stays where it is.
+        lock.unlock();
+        visit(next.path, folder);
+        lock.lock();
     }
+    return !cancelled_;
 }
 
 QByteArray MeasuredTree::path(quint32 folder) const
