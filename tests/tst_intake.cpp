@@ -575,9 +575,12 @@ void IntakeTest::folderThatVanishesDuringTheWalkIsSkipped()
 
     QCOMPARE(sorted(rowPaths(w)),
              sorted({wb + "/a.html", wb + "/S1", wb + "/S2", wb + "/S3", wb + "/S3/z.html"}));
+    QCOMPARE(hint(w), Finished);
+    // The rows show what the walk read as it listed W; the next recalculation reads them anew.
+    QCOMPARE(cell(w, wb + "/S1", FileListModel::SizeColumn), QStringLiteral("0 Byte"));
+    w.ChkSituation();
     QCOMPARE(cell(w, wb + "/S1", FileListModel::SizeColumn), QString());
     QCOMPARE(cell(w, wb + "/S2", FileListModel::SizeColumn), QStringLiteral("1 Byte"));
-    QCOMPARE(hint(w), Finished);
 }
 
 void IntakeTest::newRowsJoinTheSelection()
