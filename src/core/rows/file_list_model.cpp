@@ -297,12 +297,15 @@ void FileListModel::applyFacts(const std::vector<std::optional<FileFacts>>& fact
     valuesChanged();
 }
 
-std::vector<QByteArray> FileListModel::rowPaths() const
+PathList FileListModel::rowPaths() const
 {
-    std::vector<QByteArray> paths;
-    paths.reserve(order_.size());
+    PathList paths(store_.folders());
+    std::size_t nameBytes = 0;
     for (const quint32 id : order_)
-        paths.push_back(store_.path(id));
+        nameBytes += std::size_t(store_.name(id).size());
+    paths.reserve(order_.size(), nameBytes);
+    for (const quint32 id : order_)
+        paths.append(store_.row(id).folder, store_.name(id));
     return paths;
 }
 

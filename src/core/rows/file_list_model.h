@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/rows/file_row.h"
+#include "core/rows/path_list.h"
 #include "core/rows/row_store.h"
 #include "core/walk/file_system.h"
 
@@ -85,7 +86,8 @@ public:
     void applyFacts(const std::vector<std::optional<FileFacts>>& facts, float bytesPerSecond);
     // Changes whenever rows come, go or move.
     quint64 revision() const { return revision_; }
-    std::vector<QByteArray> rowPaths() const;
+    // The rows' paths in their order, for reading on other threads.
+    PathList rowPaths() const;
 
     void setRowIcon(const QIcon& icon) { rowIcon_ = icon; }
 

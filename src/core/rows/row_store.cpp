@@ -75,8 +75,8 @@ quint32 RowStore::storeName(QByteArrayView name)
     const std::size_t needed = prefix + length;
     if (needed > NameChunkSize - nameChunkUsed_) {
         // A name longer than a chunk gets one of its own, and the next name a new one.
-        nameChunks_.push_back(std::make_unique_for_overwrite<char[]>(
-            std::max<std::size_t>(needed, NameChunkSize)));
+        nameChunks_.push_back(
+            std::make_unique_for_overwrite<char[]>(std::max<std::size_t>(needed, NameChunkSize)));
         nameChunkUsed_ = needed > NameChunkSize ? NameChunkSize : 0;
     }
     const quint32 offset = needed > NameChunkSize ? 0 : nameChunkUsed_;

@@ -51,6 +51,7 @@ public:
     void writePath(quint32 id, QByteArray& path) const;
 
     quint32 folderCount() const { return quint32(folders_.size()); }
+    const std::vector<QByteArray>& folders() const { return folders_; }
     QByteArrayView folderPath(quint32 folder) const { return folders_[folder]; }
 
     // Ids handed out, and how many of them are forgotten.
