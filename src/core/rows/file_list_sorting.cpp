@@ -54,6 +54,7 @@ bool isFoldedPrefix(QByteArrayView prefix, QByteArrayView text)
 // folders follow the shorter one in a run of their own.
 struct FolderOrder
 {
+    std::vector<quint32> folder;     // by rank
     std::vector<quint32> rank;       // by folder
     std::vector<quint32> lastWithin; // by rank: the last rank of the run of folders beginning
                                      // like the one of this rank
@@ -67,7 +68,7 @@ FolderOrder folderOrder(const RowStore& store)
     std::sort(folders.begin(), folders.end(), [&store](quint32 a, quint32 b) {
         return comparePaths(store.folderPath(a), store.folderPath(b)) < 0;
     });
-    FolderOrder order{std::vector<quint32>(count), std::vector<quint32>(count)};
+    FolderOrder order{folders, std::vector<quint32>(count), std::vector<quint32>(count)};
     std::vector<quint32> open; // ranks whose run is still going on, each beginning the next
     for (quint32 rank = 0; rank < count; ++rank) {
         order.rank[folders[rank]] = rank;
@@ -83,27 +84,43 @@ FolderOrder folderOrder(const RowStore& store)
     return order;
 }
 
+// A row's place in the order by path, taken from the store once before sorting.
+struct PathKey
+{
+    const char* name;
+    quint32 nameLength;
+    quint32 folderRank;
+};
+
+std::vector<PathKey> pathKeys(const RowStore& store, const FolderOrder& folders,
+                              const std::vector<quint32>& ids)
+{
+    std::vector<PathKey> keys(ids.size());
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        const QByteArrayView name = store.name(ids[i]);
+        keys[i] = {name.data(), quint32(name.size()), folders.rank[store.row(ids[i]).folder]};
+    }
+    return keys;
+}
+
 // The list's order by path for two rows (less than, equal to or greater than 0): ASCII
 // letters folded first, then the exact bytes, as comparePaths has it for whole paths.
-int comparePathsOf(const RowStore& store, const FolderOrder& folders, quint32 a, quint32 b)
+int comparePathKeys(const RowStore& store, const FolderOrder& folders, const PathKey& a,
+                    const PathKey& b)
 {
-    const quint32 folderA = store.row(a).folder;
-    const quint32 folderB = store.row(b).folder;
-    const QByteArrayView f = store.folder(a);
-    const QByteArrayView g = store.folder(b);
-    if (folderA != folderB) {
-        const quint32 rankA = folders.rank[folderA];
-        const quint32 rankB = folders.rank[folderB];
-        const quint32 first = std::min(rankA, rankB);
-        if (std::max(rankA, rankB) > folders.lastWithin[first])
-            return rankA < rankB ? -1 : 1;
+    if (a.folderRank != b.folderRank) {
+        const quint32 first = std::min(a.folderRank, b.folderRank);
+        if (std::max(a.folderRank, b.folderRank) > folders.lastWithin[first])
+            return a.folderRank < b.folderRank ? -1 : 1;
     }
-    const QByteArrayView n = store.name(a);
-    const QByteArrayView m = store.name(b);
+    const QByteArrayView f = store.folderPath(folders.folder[a.folderRank]);
+    const QByteArrayView g = store.folderPath(folders.folder[b.folderRank]);
+    const QByteArrayView n(a.name, a.nameLength);
+    const QByteArrayView m(b.name, b.nameLength);
     const qsizetype agreed = std::min(f.size(), g.size());
     if (const int folded = compareJoined(f, n, g, m, agreed, true))
         return folded;
-    return compareJoined(f, n, g, m, folderA == folderB ? agreed : 0, false);
+    return compareJoined(f, n, g, m, a.folderRank == b.folderRank ? agreed : 0, false);
 }
 
 } // namespace
@@ -139,10 +156,11 @@ std::vector<int> FileListModel::pathOrder(bool descending) const
     // them, so "Bilder" and "bilder" stand together; the exact bytes break ties, then the
     // current order, so equal keys keep their places.
     const FolderOrder folders = folderOrder(store_);
+    const std::vector<PathKey> keys = pathKeys(store_, folders, order_);
     std::vector<int> order(order_.size());
     std::iota(order.begin(), order.end(), 0);
     std::sort(order.begin(), order.end(), [&](int a, int b) {
-        const int c = comparePathsOf(store_, folders, rowId(a), rowId(b));
+        const int c = comparePathKeys(store_, folders, keys[std::size_t(a)], keys[std::size_t(b)]);
         if (c != 0)
             return descending ? c > 0 : c < 0;
         return a < b;
@@ -166,6 +184,7 @@ std::vector<int> FileListModel::valueOrder(bool descending) const
             keys[i] = valueKey(sort, rowValues(int(i)));
     }
     const FolderOrder folders = folderOrder(store_);
+    const std::vector<PathKey> paths = pathKeys(store_, folders, order_);
     std::sort(order.begin(), order.end(), [&](int a, int b) {
         const std::size_t ra = std::size_t(a);
         const std::size_t rb = std::size_t(b);
@@ -173,7 +192,7 @@ std::vector<int> FileListModel::valueOrder(bool descending) const
         if (keys[ra] != keys[rb])
             c = keys[ra] < keys[rb] ? -1 : 1;
         else
-            c = comparePathsOf(store_, folders, rowId(a), rowId(b));
+            c = comparePathKeys(store_, folders, paths[ra], paths[rb]);
         if (c != 0)
             return descending ? c > 0 : c < 0;
         return a < b;
