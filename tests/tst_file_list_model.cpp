@@ -1,10 +1,13 @@
 #include "core/rows/file_list_model.h"
+#include "core/rows/name_order.h"
 
 #include <QAbstractItemModelTester>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -38,6 +41,8 @@ private slots:
     void removingRanges_data();
     void removingRanges();
     void pathSortIgnoresLetterCase();
+    void rowsSortLikeTheirWholePaths_data();
+    void rowsSortLikeTheirWholePaths();
     void unmeasuredRowsSortFirst();
     void measuringOnSeveralThreadsMatchesEveryRow();
 };
@@ -108,6 +113,8 @@ void FileListModelTest::removingRanges_data()
     // Few ranges are removed one by one, many scattered ones in one reset; both must agree.
     QTest::newRow("a few ranges") << 10 << 3;
     QTest::newRow("many scattered ranges") << 200 << 2;
+    // Half of many rows gone: the rows left are renumbered and their memory given back.
+    QTest::newRow("so many that the rest is renumbered") << 30000 << 2;
 }
 
 void FileListModelTest::removingRanges()
@@ -118,9 +125,13 @@ void FileListModelTest::removingRanges()
     FileListModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QStringList texts;
-    for (int i = 0; i < rows; ++i)
-        texts.prepend(QStringLiteral("/w/%1").arg(i, 4, 10, QLatin1Char('0')));
-    addRows(model, QStringList(texts.rbegin(), texts.rend()));
+    for (int i = 0; i < rows; ++i) {
+        // In folders of their own now and then, as a walk delivers them.
+        texts.prepend(QStringLiteral("/w/%1/%2").arg(i / 100).arg(i, 4, 10, QLatin1Char('0')));
+        // Facts as a walk read them: they hold until the next measuring.
+        QVERIFY(model.addPending(texts.front().toUtf8(), FileFacts{i, 0, 0}, 1000.0f));
+    }
+    model.flushPending();
     QCOMPARE(paths(model), texts);
 
     std::vector<std::pair<int, int>> ranges;
@@ -133,6 +144,15 @@ void FileListModelTest::removingRanges()
     }
     model.removeRowRanges(ranges);
     QCOMPARE(paths(model), expected);
+    model.measureAll(2000.0f);
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const qint64 number = model.rowText(row).section(QLatin1Char('/'), -1).toLongLong();
+        QCOMPARE(model.fileRow(row).length, number);
+        QCOMPARE(model.fileRow(row).seconds, float(number / 2000.0));
+    }
+    // Measured once, the rows are read from now on; these paths name no file.
+    model.measureAll(2000.0f);
+    QCOMPARE(model.rowValues(model.rowCount() - 1).length, NotMeasured);
     // A removed path can be added again; a kept one cannot.
     QVERIFY(model.addPending(texts[0].toUtf8()));
     QVERIFY(!model.addPending(expected[0].toUtf8()));
@@ -152,6 +172,57 @@ void FileListModelTest::pathSortIgnoresLetterCase()
     model.sortRows();
     QCOMPARE(paths(model), QStringList({QStringLiteral("/w/C.html"), QStringLiteral("/w/b.html"),
                                         QStringLiteral("/w/a.html"), QStringLiteral("/w/A.html")}));
+}
+
+void FileListModelTest::rowsSortLikeTheirWholePaths_data()
+{
+    QTest::addColumn<QByteArrayList>("rows");
+
+    // Rows are kept by folder; their order must still be that of the whole paths.
+    QTest::newRow("names among subfolders")
+        << QByteArrayList{"/w/a-b",   "/w/a/x",   "/w/a",  "/w/z", "/w/a/b/c", "/w/ab",
+                          "/w/a/b-c", "/w/a.b/y", "/w/a0", "/w/",  "/w/a/b"};
+    QTest::newRow("folders that differ in case")
+        << QByteArrayList{"/w/A/x", "/w/a/x", "/w/a/X",  "/w/A/y", "/w/a/", "/w/A/",
+                          "/w/B",   "/w/b/y", "/w/Ab/c", "/w/a",   "/W/a"};
+    QTest::newRow("bytes beyond ASCII, no separator, separator only")
+        << QByteArrayList{"/w/\xff", "/w/\xe4/x",     "/w/z/\x01", "ohne",   "Ohne",  "/",
+                          "",        "/w/\xc3\x84/a", "/w/_/a",    "/w/[/a", "/w/Z/a"};
+    const QByteArray longName(300, 'a');
+    QTest::newRow("long names") << QByteArrayList{"/w/" + longName,
+                                                  "/w/" + longName + "/x",
+                                                  "/w/" + longName + "b",
+                                                  "/w/" + QByteArray(254, 'a'),
+                                                  "/w/" + QByteArray(255, 'a') + "/c",
+                                                  "/w/" + QByteArray(1 << 20, 'q'),
+                                                  "/w/r"};
+}
+
+void FileListModelTest::rowsSortLikeTheirWholePaths()
+{
+    QFETCH(QByteArrayList, rows);
+    FileListModel model;
+    for (const QByteArray& path : rows)
+        QVERIFY(model.addPending(path));
+    model.flushPending();
+    QByteArrayList expected = rows;
+    std::sort(expected.begin(), expected.end(),
+              [](const QByteArray& a, const QByteArray& b) { return comparePaths(a, b) < 0; });
+    QByteArrayList reversed(expected.rbegin(), expected.rend());
+
+    // Rows without values all have the same key, so their paths decide a sort by value too.
+    model.setSortingEnabled(true);
+    for (int key : {int(FileListModel::PathColumn), int(FileListModel::LengthKeyColumn)}) {
+        model.setSortKey(key);
+        for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+            model.setSortOrder(order);
+            model.sortRows();
+            QByteArrayList sorted;
+            for (int row = 0; row < model.rowCount(); ++row)
+                sorted.append(model.fileRow(row).path);
+            QCOMPARE(sorted, order == Qt::AscendingOrder ? expected : reversed);
+        }
+    }
 }
 
 void FileListModelTest::unmeasuredRowsSortFirst()

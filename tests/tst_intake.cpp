@@ -151,6 +151,7 @@ private slots:
     void nameThatIsNotUtf8IsTakenAndMeasured();
     void unreadableFolderDoesNotStopTheIntake();
     void folderThatVanishesDuringTheWalkIsSkipped();
+    void theEndOfAnIntakeReadsOnlyTheRowsListedBefore();
     void treesDeeperThanAPathCanBeAreTakenWhole();
     void newRowsJoinTheSelection();
     void hourglassLastsUntilTheRecalculationIsDone();
@@ -575,9 +576,37 @@ void IntakeTest::folderThatVanishesDuringTheWalkIsSkipped()
 
     QCOMPARE(sorted(rowPaths(w)),
              sorted({wb + "/a.html", wb + "/S1", wb + "/S2", wb + "/S3", wb + "/S3/z.html"}));
+    QCOMPARE(hint(w), Finished);
+    // The rows show what the walk read as it listed W; the next recalculation reads them anew.
+    QCOMPARE(cell(w, wb + "/S1", FileListModel::SizeColumn), QStringLiteral("0 Byte"));
+    w.ChkSituation();
     QCOMPARE(cell(w, wb + "/S1", FileListModel::SizeColumn), QString());
     QCOMPARE(cell(w, wb + "/S2", FileListModel::SizeColumn), QStringLiteral("1 Byte"));
-    QCOMPARE(hint(w), Finished);
+}
+
+void IntakeTest::theEndOfAnIntakeReadsOnlyTheRowsListedBefore()
+{
+    QTemporaryDir dir;
+    const QString root = dir.filePath(QStringLiteral("W"));
+    makeTree(root, {QStringLiteral("neu.html"), QStringLiteral("S/tief.html")});
+    const QString old = dir.filePath(QStringLiteral("alt.html"));
+    makeTree(dir.path(), {QStringLiteral("alt.html")});
+    const QByteArray wb = bytes(root);
+
+    CheckedWindow window;
+    Form1& w = window.form;
+    QVERIFY(dropFiles(w, {old}));
+    // Held after W's listing: its files are read already; the older row and S's file are not.
+    QVERIFY(dropFilesActingDuringIntake(w, {root}, root, 1, [&] {
+        for (const QString& grown :
+             {old, root + QStringLiteral("/neu.html"), root + QStringLiteral("/S/tief.html")})
+            QVERIFY(QFile::resize(grown, 5));
+    }));
+
+    QCOMPARE(cell(w, bytes(old), FileListModel::SizeColumn), QStringLiteral("5 Byte"));
+    QCOMPARE(cell(w, wb + "/neu.html", FileListModel::SizeColumn), QStringLiteral("1 Byte"));
+    QCOMPARE(cell(w, wb + "/S/tief.html", FileListModel::SizeColumn), QStringLiteral("5 Byte"));
+    QVERIFY(w.GesamtzeitLabel()->text().endsWith(QStringLiteral(" für 11 Byte")));
 }
 
 void IntakeTest::newRowsJoinTheSelection()

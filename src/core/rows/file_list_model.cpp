@@ -36,7 +36,7 @@ FileListModel::FileListModel(QObject* parent)
 
 int FileListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    return parent.isValid() ? 0 : static_cast<int>(order_.size());
 }
 
 int FileListModel::columnCount(const QModelIndex& parent) const
@@ -44,17 +44,36 @@ int FileListModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : ColumnCount;
 }
 
-QString FileListModel::rowText(int row) const
+FileRow FileListModel::fileRow(int row) const
 {
-    return pathText(fileRow(row).path);
+    FileRow shown = rowValues(row);
+    shown.path = store_.path(rowId(row));
+    return shown;
 }
 
-QString FileListModel::displayText(const FileRow& row, int column) const
+FileRow FileListModel::rowValues(int row) const
+{
+    const RowStore::Row& stored = store_.row(rowId(row));
+    FileRow values;
+    values.length = stored.length;
+    values.modified = stored.modified;
+    values.nanoseconds = stored.nanoseconds;
+    values.seconds = stored.seconds;
+    return values;
+}
+
+QString FileListModel::rowText(int row) const
+{
+    return pathText(store_.path(rowId(row)));
+}
+
+QString FileListModel::displayText(int rowNumber, int column) const
 {
     // Escaped, so that a newline cannot spread a name over two lines and two names that are not
     // UTF-8 do not read the same.
     if (column == PathColumn)
-        return escapeName(row.path, ControlEscape::All);
+        return escapeName(store_.path(rowId(rowNumber)), ControlEscape::All);
+    const FileRow row = rowValues(rowNumber);
     // A row whose file could not be read shows no values rather than stale ones.
     if (row.length == NotMeasured || column == SpacerColumn)
         return QString();
@@ -80,10 +99,9 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const FileRow& row = fileRow(index.row());
     switch (role) {
     case Qt::DisplayRole:
-        return displayText(row, index.column());
+        return displayText(index.row(), index.column());
     case Qt::DecorationRole:
         if (index.column() == PathColumn && !rowIcon_.isNull())
             return rowIcon_;
@@ -114,17 +132,18 @@ QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int
 bool FileListModel::addPending(const QByteArray& path, const std::optional<FileFacts>& facts,
                                float bytesPerSecond)
 {
-    if (paths_.contains(path))
+    const std::optional<quint32> id = store_.add(path);
+    if (!id)
         return false;
-    paths_.insert(path);
-    FileRow row{path};
     if (facts && bytesPerSecond > 0.0f) {
+        RowStore::Row& row = store_.row(*id);
         row.length = facts->length;
         row.modified = facts->modified;
         row.nanoseconds = facts->nanoseconds;
         row.seconds = downloadSeconds(facts->length, bytesPerSecond);
+        row.fresh = 1;
     }
-    pending_.push_back(std::move(row));
+    pending_.push_back(*id);
     return true;
 }
 
@@ -136,24 +155,28 @@ int FileListModel::flushPending()
     beginInsertRows({}, 0, count - 1);
     inSortOrder_ = false;
     ++revision_;
-    // Each row goes in at the top, so the one added last ends up first.
-    for (FileRow& row : pending_)
-        rows_.push_front(std::move(row));
+    // Each row goes in at the top, so the one added last ends up first. The list is made anew
+    // at its exact size rather than grown, which would hold spare room for half as many again.
+    std::vector<quint32> order;
+    order.reserve(order_.size() + pending_.size());
+    order.insert(order.end(), pending_.rbegin(), pending_.rend());
+    order.insert(order.end(), order_.begin(), order_.end());
+    order_.swap(order);
     // Given back, not kept: a drop of a million files would otherwise hold on to its buffer
     // (assigning an empty vector keeps the old one's capacity).
-    std::vector<FileRow>().swap(pending_);
+    std::vector<quint32>().swap(pending_);
     endInsertRows();
     return count;
 }
 
 void FileListModel::clear()
 {
-    const std::size_t removed = rows_.size();
+    const std::size_t removed = order_.size();
     beginResetModel();
     ++revision_;
-    rows_ = {};
-    std::vector<FileRow>().swap(pending_);
-    paths_ = {};
+    std::vector<quint32>().swap(order_);
+    std::vector<quint32>().swap(pending_);
+    store_.clear();
     endResetModel();
     if (removed >= RowsWorthGivingBack)
         giveBackFreedMemory();
@@ -168,7 +191,7 @@ void FileListModel::removeRowRanges(const std::vector<std::pair<int, int>>& rang
     for (const auto& [first, last] : ranges) {
         removed += static_cast<std::size_t>(last - first + 1);
         for (int row = first; row <= last; ++row)
-            paths_.remove(rows_[static_cast<std::size_t>(row)].path);
+            store_.forget(rowId(row));
     }
     // Few ranges are removed as such, so that the view keeps its place and current row; many
     // scattered ranges would cost a full relayout each, and nothing that is left is selected
@@ -178,10 +201,19 @@ void FileListModel::removeRowRanges(const std::vector<std::pair<int, int>>& rang
         removeRangesOneByOne(ranges);
     else
         removeScatteredRanges(ranges);
-    if (removed >= RowsWorthGivingBack) {
-        paths_.squeeze();
+    compactRows();
+    if (removed >= RowsWorthGivingBack)
         giveBackFreedMemory();
-    }
+}
+
+void FileListModel::compactRows()
+{
+    // Once as many rows are gone as are left, the store is made anew from those left; the ids
+    // change, the rows and their order do not.
+    const std::size_t gone = store_.forgotten();
+    if (gone < RowsWorthGivingBack || gone < order_.size() + pending_.size())
+        return;
+    store_.compact(order_, pending_);
 }
 
 void FileListModel::removeRangesOneByOne(const std::vector<std::pair<int, int>>& ranges)
@@ -190,7 +222,7 @@ void FileListModel::removeRangesOneByOne(const std::vector<std::pair<int, int>>&
     for (auto it = ranges.rbegin(); it != ranges.rend(); ++it) {
         const auto [first, last] = *it;
         beginRemoveRows({}, first, last);
-        rows_.erase(rows_.begin() + first, rows_.begin() + last + 1);
+        order_.erase(order_.begin() + first, order_.begin() + last + 1);
         endRemoveRows();
     }
 }
@@ -198,28 +230,40 @@ void FileListModel::removeRangesOneByOne(const std::vector<std::pair<int, int>>&
 void FileListModel::removeScatteredRanges(const std::vector<std::pair<int, int>>& ranges)
 {
     beginResetModel();
-    std::vector<bool> doomed(rows_.size(), false);
+    std::vector<quint32> kept;
+    std::size_t removed = 0;
     for (const auto& [first, last] : ranges)
-        std::fill(doomed.begin() + first, doomed.begin() + last + 1, true);
-    std::size_t kept = 0;
-    for (std::size_t row = 0; row < rows_.size(); ++row) {
-        if (!doomed[row]) {
-            if (kept != row)
-                rows_[kept] = std::move(rows_[row]);
-            ++kept;
-        }
+        removed += static_cast<std::size_t>(last - first + 1);
+    kept.reserve(order_.size() - removed);
+    std::size_t next = 0;
+    for (const auto& [first, last] : ranges) {
+        kept.insert(kept.end(), order_.begin() + qsizetype(next), order_.begin() + first);
+        next = static_cast<std::size_t>(last) + 1;
     }
-    rows_.resize(kept);
-    rows_.shrink_to_fit();
+    kept.insert(kept.end(), order_.begin() + qsizetype(next), order_.end());
+    order_.swap(kept);
     endResetModel();
 }
 
 void FileListModel::measureAll(float bytesPerSecond)
 {
-    const std::size_t count = rows_.size();
+    const std::size_t count = order_.size();
     if (count == 0)
         return;
-    measureRows(rows_, bytesPerSecond);
+    shareAmongCores(count, [this, bytesPerSecond](std::size_t first, std::size_t last) {
+        QByteArray path;
+        for (std::size_t i = first; i < last; ++i) {
+            const quint32 id = order_[i];
+            RowStore::Row& row = store_.row(id);
+            if (row.fresh) {
+                row.fresh = 0;
+                row.seconds = downloadSeconds(row.length, bytesPerSecond);
+                continue;
+            }
+            store_.writePath(id, path);
+            setFacts(row, readFileFacts(path), bytesPerSecond);
+        }
+    });
     // New values may change the order of a sort by value; the path order stays.
     if (sortKey_ != PathColumn)
         inSortOrder_ = false;
@@ -228,7 +272,8 @@ void FileListModel::measureAll(float bytesPerSecond)
 
 void FileListModel::retimeAll(float bytesPerSecond)
 {
-    for (FileRow& row : rows_) {
+    for (const quint32 id : order_) {
+        RowStore::Row& row = store_.row(id);
         if (row.length != NotMeasured)
             row.seconds = downloadSeconds(row.length, bytesPerSecond);
     }
@@ -240,39 +285,33 @@ void FileListModel::retimeAll(float bytesPerSecond)
 void FileListModel::applyFacts(const std::vector<std::optional<FileFacts>>& facts,
                                float bytesPerSecond)
 {
-    if (facts.size() != rows_.size())
+    if (facts.size() != order_.size())
         return;
     for (std::size_t i = 0; i < facts.size(); ++i) {
-        FileRow& row = rows_[i];
-        if (const std::optional<FileFacts>& read = facts[i]) {
-            row.length = read->length;
-            row.modified = read->modified;
-            row.nanoseconds = read->nanoseconds;
-            row.seconds = downloadSeconds(read->length, bytesPerSecond);
-        } else {
-            row.length = NotMeasured;
-            row.modified = 0;
-            row.nanoseconds = 0;
-            row.seconds = 0.0f;
-        }
+        RowStore::Row& row = store_.row(order_[i]);
+        row.fresh = 0;
+        setFacts(row, facts[i], bytesPerSecond);
     }
     if (sortKey_ != PathColumn)
         inSortOrder_ = false;
     valuesChanged();
 }
 
-std::vector<QByteArray> FileListModel::rowPaths() const
+PathList FileListModel::rowPaths() const
 {
-    std::vector<QByteArray> paths;
-    paths.reserve(rows_.size());
-    for (const FileRow& row : rows_)
-        paths.push_back(row.path);
+    PathList paths(store_.folders());
+    std::size_t nameBytes = 0;
+    for (const quint32 id : order_)
+        nameBytes += std::size_t(store_.name(id).size());
+    paths.reserve(order_.size(), nameBytes);
+    for (const quint32 id : order_)
+        paths.append(store_.row(id).folder, store_.name(id));
     return paths;
 }
 
 void FileListModel::valuesChanged()
 {
-    if (rows_.empty())
+    if (order_.empty())
         return;
     emit dataChanged(index(0, SizeColumn), index(rowCount() - 1, ColumnCount - 1),
                      {Qt::DisplayRole});

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "core/rows/file_row.h"
+#include "core/rows/path_list.h"
+#include "core/rows/row_store.h"
 #include "core/walk/file_system.h"
 
 #include <QAbstractTableModel>
 #include <QIcon>
-#include <QSet>
 
-#include <deque>
 #include <optional>
 #include <vector>
 
@@ -44,7 +44,10 @@ public:
     // The column's title in the list's header.
     static QString columnTitle(Column column);
 
-    const FileRow& fileRow(int row) const { return rows_[static_cast<std::size_t>(row)]; }
+    // A row with its path, put together for the caller.
+    FileRow fileRow(int row) const;
+    // A row's values without its path, for work over many rows that needs no path.
+    FileRow rowValues(int row) const;
     QString rowText(int row) const;
 
     // Takes a new row for the top of the list; it appears with the next flushPending().
@@ -72,13 +75,9 @@ public:
     // that order yet, and returns where each row went (old row -> new row); nothing when no
     // row moved.
     std::vector<int> sortRows();
-    // Makes room in the duplicate index for that many more paths.
-    void reserveDuplicateIndex(qsizetype additionalRows)
-    {
-        paths_.reserve(paths_.size() + additionalRows);
-    }
-
-    // Measures every row again (row_measuring.h) and tells the view in one dataChanged.
+    // Measures every row again and tells the view in one dataChanged. A row that came with
+    // the facts its walk read and was not measured since takes those instead of a second
+    // read: the walk has just read them.
     void measureAll(float bytesPerSecond);
     // Every row's download time again from the length it has, without reading the disk.
     void retimeAll(float bytesPerSecond);
@@ -87,12 +86,14 @@ public:
     void applyFacts(const std::vector<std::optional<FileFacts>>& facts, float bytesPerSecond);
     // Changes whenever rows come, go or move.
     quint64 revision() const { return revision_; }
-    std::vector<QByteArray> rowPaths() const;
+    // The rows' paths in their order, for reading on other threads.
+    PathList rowPaths() const;
 
     void setRowIcon(const QIcon& icon) { rowIcon_ = icon; }
 
 private:
-    QString displayText(const FileRow& row, int column) const;
+    QString displayText(int row, int column) const;
+    quint32 rowId(int row) const { return order_[static_cast<std::size_t>(row)]; }
     void removeRangesOneByOne(const std::vector<std::pair<int, int>>& ranges);
     void removeScatteredRanges(const std::vector<std::pair<int, int>>& ranges);
     // Tells the view that the values of every row may have changed.
@@ -101,14 +102,17 @@ private:
     std::vector<int> sortedOrder() const;
     std::vector<int> pathOrder(bool descending) const;
     std::vector<int> valueOrder(bool descending) const;
+    // Renumbers the rows once many are gone, so that their memory can be given back.
+    void compactRows();
 
-    std::deque<FileRow> rows_;
-    std::vector<FileRow> pending_;
+    RowStore store_;
+    // The rows as listed, and the new ones waiting, by their ids in the store.
+    std::vector<quint32> order_;
+    std::vector<quint32> pending_;
     // Whether the rows are in the order of the current key and direction already: a sort would
     // change nothing, so it is left out (a repeated drop of a large tree adds nothing to sort).
     bool inSortOrder_ = false;
     quint64 revision_ = 0;
-    QSet<QByteArray> paths_;
     QIcon rowIcon_;
     bool sortingEnabled_ = false;
     int sortKey_ = PathColumn;

@@ -1,5 +1,5 @@
-#include "core/rows/ascii_case.h"
 #include "core/rows/file_list_model.h"
+#include "core/rows/name_order.h"
 #include "core/rows/row_measuring.h"
 #include "core/rows/value_order.h"
 
@@ -11,36 +11,116 @@
 
 namespace {
 
-int compareBytes(const QByteArray& a, const QByteArray& b)
+unsigned foldedByte(char c)
 {
-    const std::size_t common = static_cast<std::size_t>(std::min(a.size(), b.size()));
-    if (const int c = std::memcmp(a.constData(), b.constData(), common))
-        return c;
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+    const unsigned byte = static_cast<unsigned char>(c);
+    return byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte;
 }
 
-// A row's place in a sort by path: the path with ASCII letters folded to lower case (shared,
-// not copied, when it has none), so that memcmp can compare.
-struct PathKey
+// Compares the joined paths f + n and g + m from byte `from` on, ASCII letters folded or
+// exactly; the bytes before `from` are known to agree.
+int compareJoined(QByteArrayView f, QByteArrayView n, QByteArrayView g, QByteArrayView m,
+                  qsizetype from, bool fold)
 {
-    QByteArray folded;
-    int row;
+    const qsizetype aLength = f.size() + n.size();
+    const qsizetype bLength = g.size() + m.size();
+    for (qsizetype i = from;; ++i) {
+        if (i == aLength || i == bLength)
+            return int(aLength > i) - int(bLength > i); // the shorter comes first
+        const char a = i < f.size() ? f[i] : n[i - f.size()];
+        const char b = i < g.size() ? g[i] : m[i - g.size()];
+        const unsigned ca = fold ? foldedByte(a) : static_cast<unsigned char>(a);
+        const unsigned cb = fold ? foldedByte(b) : static_cast<unsigned char>(b);
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+}
+
+bool isFoldedPrefix(QByteArrayView prefix, QByteArrayView text)
+{
+    if (prefix.size() > text.size())
+        return false;
+    for (qsizetype i = 0; i < prefix.size(); ++i) {
+        if (foldedByte(prefix[i]) != foldedByte(text[i]))
+            return false;
+    }
+    return true;
+}
+
+// The folders of the rows in the list's path order. A row's path is its folder and its name;
+// two rows whose folders differ, neither beginning like the other, are in the order of their
+// folders, whatever their names. Only where one folder begins like the other (with ASCII
+// letters folded: "/w/" and "/w/sub/", or "/w/A/" and "/w/a/") do the names decide, and those
+// folders follow the shorter one in a run of their own.
+struct FolderOrder
+{
+    std::vector<quint32> folder;     // by rank
+    std::vector<quint32> rank;       // by folder
+    std::vector<quint32> lastWithin; // by rank: the last rank of the run of folders beginning
+                                     // like the one of this rank
 };
 
-// The list's order by path for two paths: ASCII letters folded first, then the exact bytes.
-int comparePaths(const QByteArray& a, const QByteArray& b)
+FolderOrder folderOrder(const RowStore& store)
 {
-    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    const qsizetype common = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < common; ++i) {
-        const unsigned char fa = static_cast<unsigned char>(fold(a[i]));
-        const unsigned char fb = static_cast<unsigned char>(fold(b[i]));
-        if (fa != fb)
-            return fa < fb ? -1 : 1;
+    const quint32 count = store.folderCount();
+    std::vector<quint32> folders(count);
+    std::iota(folders.begin(), folders.end(), 0u);
+    std::sort(folders.begin(), folders.end(), [&store](quint32 a, quint32 b) {
+        return comparePaths(store.folderPath(a), store.folderPath(b)) < 0;
+    });
+    FolderOrder order{folders, std::vector<quint32>(count), std::vector<quint32>(count)};
+    std::vector<quint32> open; // ranks whose run is still going on, each beginning the next
+    for (quint32 rank = 0; rank < count; ++rank) {
+        order.rank[folders[rank]] = rank;
+        const QByteArrayView folder = store.folderPath(folders[rank]);
+        while (!open.empty() && !isFoldedPrefix(store.folderPath(folders[open.back()]), folder)) {
+            order.lastWithin[open.back()] = rank - 1;
+            open.pop_back();
+        }
+        open.push_back(rank);
     }
-    if (a.size() != b.size())
-        return a.size() < b.size() ? -1 : 1;
-    return compareBytes(a, b);
+    for (const quint32 rank : open)
+        order.lastWithin[rank] = count - 1;
+    return order;
+}
+
+// A row's place in the order by path, taken from the store once before sorting.
+struct PathKey
+{
+    const char* name;
+    quint32 nameLength;
+    quint32 folderRank;
+};
+
+std::vector<PathKey> pathKeys(const RowStore& store, const FolderOrder& folders,
+                              const std::vector<quint32>& ids)
+{
+    std::vector<PathKey> keys(ids.size());
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        const QByteArrayView name = store.name(ids[i]);
+        keys[i] = {name.data(), quint32(name.size()), folders.rank[store.row(ids[i]).folder]};
+    }
+    return keys;
+}
+
+// The list's order by path for two rows (less than, equal to or greater than 0): ASCII
+// letters folded first, then the exact bytes, as comparePaths has it for whole paths.
+int comparePathKeys(const RowStore& store, const FolderOrder& folders, const PathKey& a,
+                    const PathKey& b)
+{
+    if (a.folderRank != b.folderRank) {
+        const quint32 first = std::min(a.folderRank, b.folderRank);
+        if (std::max(a.folderRank, b.folderRank) > folders.lastWithin[first])
+            return a.folderRank < b.folderRank ? -1 : 1;
+    }
+    const QByteArrayView f = store.folderPath(folders.folder[a.folderRank]);
+    const QByteArrayView g = store.folderPath(folders.folder[b.folderRank]);
+    const QByteArrayView n(a.name, a.nameLength);
+    const QByteArrayView m(b.name, b.nameLength);
+    const qsizetype agreed = std::min(f.size(), g.size());
+    if (const int folded = compareJoined(f, n, g, m, agreed, true))
+        return folded;
+    return compareJoined(f, n, g, m, a.folderRank == b.folderRank ? agreed : 0, false);
 }
 
 } // namespace
@@ -75,29 +155,22 @@ std::vector<int> FileListModel::pathOrder(bool descending) const
     // Paths compare without regard to the case of ASCII letters, the way file managers list
     // them, so "Bilder" and "bilder" stand together; the exact bytes break ties, then the
     // current order, so equal keys keep their places.
-    std::vector<PathKey> keys;
-    keys.reserve(rows_.size());
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        const QByteArray& path = rows_[i].path;
-        keys.push_back({hasUpperCaseAscii(path) ? path.toLower() : path, int(i)});
-    }
-    std::sort(keys.begin(), keys.end(), [&](const PathKey& a, const PathKey& b) {
-        int c = compareBytes(a.folded, b.folded);
-        if (c == 0)
-            c = compareBytes(rows_[std::size_t(a.row)].path, rows_[std::size_t(b.row)].path);
+    const FolderOrder folders = folderOrder(store_);
+    const std::vector<PathKey> keys = pathKeys(store_, folders, order_);
+    std::vector<int> order(order_.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        const int c = comparePathKeys(store_, folders, keys[std::size_t(a)], keys[std::size_t(b)]);
         if (c != 0)
             return descending ? c > 0 : c < 0;
-        return a.row < b.row;
+        return a < b;
     });
-    std::vector<int> order(rows_.size());
-    std::transform(keys.begin(), keys.end(), order.begin(),
-                   [](const PathKey& key) { return key.row; });
     return order;
 }
 
 std::vector<int> FileListModel::valueOrder(bool descending) const
 {
-    std::vector<int> order(rows_.size());
+    std::vector<int> order(order_.size());
     std::iota(order.begin(), order.end(), 0);
     // The key columns hold fixed-width texts whose order is the order of these numbers; a row
     // without values has an empty key, which comes before every other. Comparing the numbers
@@ -105,24 +178,21 @@ std::vector<int> FileListModel::valueOrder(bool descending) const
     const ValueSort sort = sortKey_ == ChangeKeyColumn   ? ValueSort::Modified
                            : sortKey_ == LengthKeyColumn ? ValueSort::Length
                                                          : ValueSort::LoadTime;
-    std::vector<ValueKey> keys(rows_.size());
-    // Paths without upper-case letters, the usual case, compare by their bytes alone.
-    std::vector<char> folds(rows_.size(), 0);
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        if (sortKey_ >= ChangeKeyColumn)
-            keys[i] = valueKey(sort, rows_[i]);
-        folds[i] = hasUpperCaseAscii(rows_[i].path);
+    std::vector<ValueKey> keys(order_.size());
+    if (sortKey_ >= ChangeKeyColumn) {
+        for (std::size_t i = 0; i < order_.size(); ++i)
+            keys[i] = valueKey(sort, rowValues(int(i)));
     }
+    const FolderOrder folders = folderOrder(store_);
+    const std::vector<PathKey> paths = pathKeys(store_, folders, order_);
     std::sort(order.begin(), order.end(), [&](int a, int b) {
         const std::size_t ra = std::size_t(a);
         const std::size_t rb = std::size_t(b);
         int c = 0;
         if (keys[ra] != keys[rb])
             c = keys[ra] < keys[rb] ? -1 : 1;
-        else if (!folds[ra] && !folds[rb])
-            c = compareBytes(rows_[ra].path, rows_[rb].path);
         else
-            c = comparePaths(rows_[ra].path, rows_[rb].path);
+            c = comparePathKeys(store_, folders, paths[ra], paths[rb]);
         if (c != 0)
             return descending ? c > 0 : c < 0;
         return a < b;
@@ -132,7 +202,7 @@ std::vector<int> FileListModel::valueOrder(bool descending) const
 
 std::vector<int> FileListModel::sortRows()
 {
-    if (!sortingEnabled_ || rows_.size() < 2 || inSortOrder_)
+    if (!sortingEnabled_ || order_.size() < 2 || inSortOrder_)
         return {};
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     ++revision_;
@@ -142,25 +212,10 @@ std::vector<int> FileListModel::sortRows()
     for (std::size_t position = 0; position < order.size(); ++position)
         newRowOf[std::size_t(order[position])] = static_cast<int>(position);
 
-    // Rows are moved into place along the permutation's cycles, so no second copy of the list
-    // is ever needed.
-    std::vector<bool> placed(order.size(), false);
-    for (std::size_t start = 0; start < order.size(); ++start) {
-        if (placed[start])
-            continue;
-        std::size_t position = start;
-        FileRow moving = std::move(rows_[start]);
-        while (true) {
-            placed[position] = true;
-            const std::size_t source = std::size_t(order[position]);
-            if (source == start) {
-                rows_[position] = std::move(moving);
-                break;
-            }
-            rows_[position] = std::move(rows_[source]);
-            position = source;
-        }
-    }
+    std::vector<quint32> sorted(order.size());
+    for (std::size_t position = 0; position < order.size(); ++position)
+        sorted[position] = order_[std::size_t(order[position])];
+    order_.swap(sorted);
 
     // The view's current row and anything else it keeps lives in persistent indexes; they move
     // with their rows.

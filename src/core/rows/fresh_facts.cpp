@@ -10,7 +10,7 @@ constexpr std::size_t PathsPerThreadMinimum = 2048;
 
 } // namespace
 
-FreshFacts::FreshFacts(std::vector<QByteArray> paths)
+FreshFacts::FreshFacts(PathList paths)
     : paths_(std::move(paths))
     , facts_(paths_.size())
 {
@@ -45,7 +45,10 @@ FreshFacts::~FreshFacts()
 
 void FreshFacts::read(std::size_t first, std::size_t last)
 {
-    for (std::size_t i = first; i < last && !cancelled_; ++i)
-        facts_[i] = readFileFacts(paths_[i]);
+    QByteArray path;
+    for (std::size_t i = first; i < last && !cancelled_; ++i) {
+        paths_.writePath(i, path);
+        facts_[i] = readFileFacts(path);
+    }
     --remaining_;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/rows/path_list.h"
 #include "core/walk/file_system.h"
 
 #include <QByteArray>
@@ -15,7 +16,7 @@
 class FreshFacts
 {
 public:
-    explicit FreshFacts(std::vector<QByteArray> paths);
+    explicit FreshFacts(PathList paths);
     ~FreshFacts();
     FreshFacts(const FreshFacts&) = delete;
     FreshFacts& operator=(const FreshFacts&) = delete;
@@ -27,7 +28,7 @@ public:
 private:
     void read(std::size_t first, std::size_t last);
 
-    std::vector<QByteArray> paths_;
+    PathList paths_;
     std::vector<std::optional<FileFacts>> facts_;
     std::atomic<bool> cancelled_{false};
     std::atomic<int> remaining_{0};

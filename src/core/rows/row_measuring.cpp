@@ -1,7 +1,6 @@
 #include "core/rows/row_measuring.h"
 
 #include "core/format/rounding.h"
-#include "core/walk/file_system.h"
 
 #include <algorithm>
 #include <limits>
@@ -16,9 +15,9 @@ constexpr std::size_t RowsPerThreadMinimum = 2048;
 
 } // namespace
 
-void measureRow(FileRow& row, float bytesPerSecond)
+void setFacts(RowStore::Row& row, const std::optional<FileFacts>& facts, float bytesPerSecond)
 {
-    if (const std::optional<FileFacts> facts = readFileFacts(row.path)) {
+    if (facts) {
         row.length = facts->length;
         row.modified = facts->modified;
         row.nanoseconds = facts->nanoseconds;
@@ -36,16 +35,11 @@ float downloadSeconds(qint64 length, float bytesPerSecond)
     return static_cast<float>(static_cast<double>(length) / static_cast<double>(bytesPerSecond));
 }
 
-void measureRows(std::deque<FileRow>& rows, float bytesPerSecond)
+void shareAmongCores(std::size_t count,
+                     const std::function<void(std::size_t first, std::size_t last)>& work)
 {
-    const std::size_t count = rows.size();
     if (count == 0)
         return;
-    auto measureRange = [&rows, bytesPerSecond](std::size_t first, std::size_t last) {
-        for (std::size_t i = first; i < last; ++i)
-            measureRow(rows[i], bytesPerSecond);
-    };
-
     // Stat calls wait on the kernel, not on each other, so the rows are shared out among the
     // cores. Every thread writes only its own rows, and all are joined before anyone reads.
     const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
@@ -54,14 +48,14 @@ void measureRows(std::deque<FileRow>& rows, float bytesPerSecond)
     const std::size_t share = (count + threads - 1) / threads;
     for (std::size_t t = 1; t < threads; ++t) {
         try {
-            helpers.emplace_back(measureRange, t * share, std::min(count, (t + 1) * share));
+            helpers.emplace_back(work, t * share, std::min(count, (t + 1) * share));
         } catch (const std::system_error&) {
-            // No thread to be had (a process limit): this thread measures the rest itself.
-            measureRange(t * share, count);
+            // No thread to be had (a process limit): this thread does the rest itself.
+            work(t * share, count);
             break;
         }
     }
-    measureRange(0, std::min(count, share));
+    work(0, std::min(count, share));
     for (std::thread& helper : helpers)
         helper.join();
 }

@@ -1,15 +1,20 @@
 #pragma once
 
-#include "core/rows/file_row.h"
+#include "core/rows/row_store.h"
+#include "core/walk/file_system.h"
 
-#include <deque>
+#include <cstddef>
+#include <functional>
+#include <optional>
 
-// Reads the row's length and modification time and computes its download time at
-// `bytesPerSecond`; a path that cannot be read leaves the row NotMeasured.
-void measureRow(FileRow& row, float bytesPerSecond);
+// Puts the facts read for a row into it with its download time at `bytesPerSecond`; without
+// facts (the path cannot be read) the row is NotMeasured.
+void setFacts(RowStore::Row& row, const std::optional<FileFacts>& facts, float bytesPerSecond);
 
-// measureRow for every row, shared out among the machine's cores.
-void measureRows(std::deque<FileRow>& rows, float bytesPerSecond);
+// Runs `work` over the ranges of `count` rows shared out among the machine's cores, once there
+// are enough rows for a second thread to pay off, and returns when all are done.
+void shareAmongCores(std::size_t count,
+                     const std::function<void(std::size_t first, std::size_t last)>& work);
 
 // The download time of `length` bytes at `bytesPerSecond`. Each row's time is kept in single
 // precision, which decides the halves of its seconds and tenths.

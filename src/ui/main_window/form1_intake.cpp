@@ -2,6 +2,7 @@
 
 #include "ui/main_window/form1.h"
 
+#include "core/program/freed_memory.h"
 #include "core/rows/file_list_model.h"
 #include "core/walk/file_system.h"
 #include "core/walk/intake_rules.h"
@@ -159,6 +160,9 @@ void Form1::finishIntake()
     ChkSituation();
     if (sortsByValue)
         sortKeepingSelection();
+    // The walk's paths were made on its own thread and are gone now; the C library would keep
+    // their memory for that thread, which walks no more.
+    giveBackFreedMemory();
     intakeCursor_.reset();
 }
 

@@ -56,7 +56,7 @@ void Form1::showTotals()
         if (!selected[static_cast<std::size_t>(row)])
             continue;
         // A row whose file cannot be read stays selected and counted, but adds nothing.
-        totals.add(model_->fileRow(row));
+        totals.add(model_->rowValues(row));
         ++SelectedCount;
     }
 
