@@ -64,6 +64,7 @@ struct Options
     QByteArray keptTree;
     bool headerClicks = true;
     qint64 textMegabytes = DefaultTextMegabytes; // 0: no compression timings
+    bool treeOnly = false; // make the kept tree for other benchmarks and measure nothing
 };
 
 std::optional<Options> parseOptions(const QStringList& arguments)
@@ -86,10 +87,15 @@ std::optional<Options> parseOptions(const QStringList& arguments)
             options.headerClicks = false;
         } else if (argument == QLatin1String("--keep-tree") && hasValue) {
             options.keptTree = QFile::encodeName(QDir(arguments[++i]).absolutePath());
+        } else if (argument == QLatin1String("--make-tree-only")) {
+            options.treeOnly = true;
         } else {
             return std::nullopt;
         }
     }
+    // A tree made only to be removed again at once would be of no use to anyone.
+    if (options.treeOnly && options.keptTree.isEmpty())
+        return std::nullopt;
     return options;
 }
 
@@ -790,8 +796,8 @@ int main(int argc, char* argv[])
     if (!options) {
         std::fprintf(
             stderr,
-            "usage: ladeuhr_bench [--files N (1..%lld)] [--keep-tree DIR] [--skip-header-clicks] "
-            "[--text-mb N (0: no compression timings)]\n",
+            "usage: ladeuhr_bench [--files N (1..%lld)] [--keep-tree DIR [--make-tree-only]] "
+            "[--skip-header-clicks] [--text-mb N (0: no compression timings)]\n",
             static_cast<long long>(MaximumFiles));
         return 2;
     }
@@ -810,6 +816,8 @@ int main(int argc, char* argv[])
     const std::optional<SyntheticTree> tree = prepareTree(*options, treeFolder);
     if (!tree)
         return 1;
+    if (options->treeOnly)
+        return 0;
 
     std::printf("%-60s %10s %10s   %-22s %s\n", "operation", "ms", "events", "target", "result");
     const FileSystemFigures fileSystem = measureFileSystem(report, *tree);
