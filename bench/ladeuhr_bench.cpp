@@ -69,6 +69,7 @@ struct Options
     QByteArray keptTree;
     bool headerClicks = true;
     qint64 textMegabytes = DefaultTextMegabytes; // 0: no compression timings
+    bool treeOnly = false; // make the kept tree for other benchmarks and measure nothing
 };
 
 std::optional<Options> parseOptions(const QStringList& arguments)
@@ -91,10 +92,15 @@ std::optional<Options> parseOptions(const QStringList& arguments)
             options.headerClicks = false;
         } else if (argument == QLatin1String("--keep-tree") && hasValue) {
             options.keptTree = QFile::encodeName(QDir(arguments[++i]).absolutePath());
+        } else if (argument == QLatin1String("--make-tree-only")) {
+            options.treeOnly = true;
         } else {
             return std::nullopt;
         }
     }
+    // A tree made only to be removed again at once would be of no use to anyone.
+    if (options.treeOnly && options.keptTree.isEmpty())
+        return std::nullopt;
     return options;
 }
 
@@ -803,8 +809,8 @@ int main(int argc, char* argv[])
     if (!options) {
         std::fprintf(
             stderr,
-            "usage: ladeuhr_bench [--files N (1..%lld)] [--keep-tree DIR] [--skip-header-clicks] "
-            "[--text-mb N (0: no compression timings)]\n",
+            "usage: ladeuhr_bench [--files N (1..%lld)] [--keep-tree DIR [--make-tree-only]] "
+            "[--skip-header-clicks] [--text-mb N (0: no compression timings)]\n",
             static_cast<long long>(MaximumFiles));
         return 2;
     }
@@ -823,6 +829,8 @@ int main(int argc, char* argv[])
     const std::optional<SyntheticTree> tree = prepareTree(*options, treeFolder);
     if (!tree)
         return 1;
+    if (options->treeOnly)
+        return 0;
 
     // On a desktop with a screen reader, or under bench/xdnd_drop.sh, Qt's accessibility bridge
     // hears of every change of the list, which costs the window time of its own.

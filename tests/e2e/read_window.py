@@ -9,13 +9,18 @@ Usage: read_window.py            the summary: the list's cells, the status panel
        read_window.py --press NAME  presses the button of that accessible name, as a screen
                                  reader's user would
        read_window.py --column NAME the list's place and that of its column header NAME
+       read_window.py --until-listed ROWS  waits until the list holds ROWS rows, all of them
+                                 selected, and the intake has ended; prints "ready" once it
+                                 watches, then when it saw that, as JSON
 
 Each call is a fresh process on purpose: the accessibility library caches names and would
-otherwise return the texts of an earlier poll.
+otherwise return the texts of an earlier poll. The wait, which polls in one process, empties
+that cache before every read.
 """
 
 import json
 import sys
+import time
 
 import gi
 
@@ -162,10 +167,17 @@ def label_entry(acc, key, found_by):
 
 
 def find_labels(objects):
-    """The status panels and the total time. Each is looked for by its identifier as the
-    accessible description, then as the accessible name, then by its place: the status bar's
-    first and second label, and the label beside the progress bar. The caption
-    "Gesamtladezeit" above the totals is a label of that same name and must not be taken."""
+    """The status panels and the total time, as label_entry gives them."""
+    return {key: label_entry(acc, key, found_by)
+            for key, (acc, found_by) in label_objects(objects).items()}
+
+
+def label_objects(objects):
+    """The status panels and the total time, each with how it was found. Each is looked for by
+    its identifier as the accessible description, then as the accessible name, then by its
+    place: the status bar's first and second label, and the label beside the progress bar. The
+    caption "Gesamtladezeit" above the totals is a label of that same name and must not be
+    taken."""
     labels = [(acc, parent) for acc, parent in objects if acc.getRole() == pyatspi.ROLE_LABEL]
     by_place = {}
     status_labels = [acc for acc, parent in labels
@@ -184,13 +196,13 @@ def find_labels(objects):
         described = [acc for acc, _ in labels if safe_description(acc) == key]
         named = [acc for acc, _ in labels if safe_name(acc) == key]
         if described:
-            found[key] = label_entry(described[0], key, "description")
+            found[key] = (described[0], "description")
         elif place is not None and place in named:
-            found[key] = label_entry(place, key, "name and place")
+            found[key] = (place, "name and place")
         elif place is not None:
-            found[key] = label_entry(place, key, "place")
+            found[key] = (place, "place")
         elif named:
-            found[key] = label_entry(named[0], key, "name")
+            found[key] = (named[0], "name")
     return found
 
 
@@ -286,6 +298,44 @@ def column(name):
     return result
 
 
+def until_listed(rows, interval=0.05, limit=900):
+    """Polls the statistic, the hint and the list's row count every `interval` seconds until
+    they show `rows` rows, all selected, and the intake's end. The window answers a read only
+    when its event loop turns, so the read that first sees the end returns right after the
+    window got there. Prints, in microseconds of the real-time clock, when that read returned
+    ("seen_us") and when the one before it had ("before_us"): the end lies in between."""
+    app, _ = find_application()
+    if app is None:
+        return {"found": False}
+    objects = [(acc, parent_of(acc)) for acc, depth in walk(app) if depth > 0]
+    tables = [acc for acc, _ in objects if acc.getRole() in TABLE_ROLES]
+    labels = label_objects(objects)
+    if not tables or "Statistik" not in labels or "Hinweis" not in labels:
+        return {"found": False, "labels": sorted(labels)}
+    table = tables[0].queryTable()
+    statistic, hint = labels["Statistik"][0], labels["Hinweis"][0]
+    noun = "Datei" if rows == 1 else "Dateien"
+    wanted = ("%d %s, davon %d ausgewählt" % (rows, noun, rows), "Eintragung beendet", rows)
+    print("ready", flush=True)
+    polls, reading_ns, before = 0, 0, time.time_ns()
+    until = time.monotonic() + limit
+    while True:
+        start = time.time_ns()
+        statistic.clear_cache()
+        hint.clear_cache()
+        shown = (safe_name(statistic), safe_name(hint), table.nRows)
+        end = time.time_ns()
+        polls += 1
+        reading_ns += end - start
+        if shown == wanted:
+            return {"found": True, "seen_us": end // 1000, "before_us": before // 1000,
+                    "polls": polls, "read_ms": reading_ns / polls / 1e6}
+        if time.monotonic() > until:
+            return {"found": True, "timed_out": True, "shown": list(shown)}
+        before = end
+        time.sleep(interval)
+
+
 def main():
     if "--tree" in sys.argv[1:]:
         print(tree())
@@ -293,6 +343,10 @@ def main():
         print(json.dumps(about(), ensure_ascii=False, indent=1))
     elif "--column" in sys.argv[1:]:
         print(json.dumps(column(sys.argv[sys.argv.index("--column") + 1]), ensure_ascii=False))
+    elif "--until-listed" in sys.argv[1:]:
+        waited = until_listed(int(sys.argv[sys.argv.index("--until-listed") + 1]))
+        print(json.dumps(waited, ensure_ascii=False), flush=True)
+        return 0 if "seen_us" in waited else 1
     elif "--press" in sys.argv[1:]:
         return 0 if press(sys.argv[sys.argv.index("--press") + 1]) else 1
     else:

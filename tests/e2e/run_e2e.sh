@@ -9,18 +9,16 @@
 # Usage: run_e2e.sh PATH/TO/ladeuhr [PATH/TO/tst_longest_texts]
 # Exit codes: 0 passed, 1 failed, 77 skipped (a tool this test needs is not installed).
 #
-# Everything runs in a private world: its own Xvfb, its own session bus and accessibility bus,
-# and a temporary home, so the user's desktop and settings are never touched. Every process
-# started here is ended on the way out, and each one also carries its own time limit, so
-# nothing outlives the test even if the test itself is killed.
+# Everything runs on a private desktop (private_desktop.sh): its own Xvfb, its own session bus
+# and accessibility bus, and a temporary home, so the user's desktop and settings are never
+# touched. Every process started here is ended on the way out, and each one also carries its
+# own time limit, so nothing outlives the test even if the test itself is killed.
 
 set -uo pipefail
 
 ladeuhr=$(readlink -f "${1:?usage: run_e2e.sh PATH/TO/ladeuhr [PATH/TO/tst_longest_texts]}")
 longest_texts=${2:+$(readlink -f "$2")}
 here=$(cd "$(dirname "$0")" && pwd)
-# The system Python: python3-gi and python3-pyatspi belong to it, not to other Pythons on PATH.
-python=/usr/bin/python3
 # Diagnostics land next to the test run (ctest's working folder is the build tree).
 artifacts=${LADEUHR_E2E_ARTIFACTS:-$PWD/e2e-artifacts}
 # Each background process is killed after this many seconds whatever happens; it stays below
@@ -31,83 +29,10 @@ started=$SECONDS
 log() { printf '[e2e %3ds] %s\n' $((SECONDS - started)) "$*"; }
 skip() { log "SKIP: $*"; exit 77; }
 
-for tool in Xvfb openbox xprop xwininfo xdotool dbus-daemon dbus-send timeout ps /usr/libexec/at-spi-bus-launcher \
-    /usr/libexec/at-spi2-registryd "$python"; do
-    command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed"
-done
-"$python" - <<'PY' 2>/dev/null || skip "python3-gi with GTK 3 and python3-pyatspi are needed"
-import gi
-gi.require_version("Gtk", "3.0")
-gi.require_version("Atspi", "2.0")
-from gi.repository import Gtk, Atspi
-import pyatspi
-PY
+source "$here/private_desktop.sh"
+source "$here/drag_gesture.sh"
+require_desktop_tools
 [ -x "$ladeuhr" ] || { log "not an executable: $ladeuhr"; exit 1; }
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/ladeuhr-e2e.XXXXXX")
-pids=()
-
-# The processes this run started, directly or through them (the buses start the accessibility
-# registry and bus themselves), deepest first: each is ended while its parent still lives to
-# reap it, so nothing is left to init as a zombie.
-descendants_deepest_first() {
-    ps -e -o pid=,ppid= | awk -v root=$$ '
-        { parent[$1] = $2 }
-        END {
-            for (pid in parent) {
-                depth = 0
-                for (p = parent[pid]; p != "" && p != root && p > 1; p = parent[p]) depth++
-                if (p == root) print depth, pid
-            }
-        }' | sort -rn | awk '{ print $2 }'
-}
-
-cleanup() {
-    local status=$?
-    trap - EXIT INT TERM
-    local pid
-    for pid in $(descendants_deepest_first); do
-        [ "$pid" = "$BASHPID" ] && continue
-        kill -TERM "$pid" 2>/dev/null
-        sleep 0.05
-    done
-    for _ in $(seq 30); do
-        local alive=0
-        for pid in "${pids[@]}"; do kill -0 "$pid" 2>/dev/null && alive=1; done
-        [ $alive = 0 ] && break
-        sleep 0.1
-    done
-    for pid in $(descendants_deepest_first); do
-        [ "$pid" = "$BASHPID" ] && continue
-        kill -KILL "$pid" 2>/dev/null
-    done
-    wait 2>/dev/null
-    rm -rf "$work"
-    exit $status
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-
-# Starts a command in the background under its own time limit and remembers its id.
-spawn() {
-    local output=$1
-    shift
-    timeout -s KILL "$life" "$@" >"$output" 2>&1 &
-    pids+=($!)
-}
-
-wait_for() { # seconds description command...
-    local limit=$1 what=$2
-    shift 2
-    local until=$((SECONDS + limit))
-    until "$@" >/dev/null 2>&1; do
-        if ((SECONDS >= until)); then
-            log "timed out waiting for $what"
-            return 1
-        fi
-        sleep 0.2
-    done
-}
 
 fail() {
     log "FAILED: $*"
@@ -127,72 +52,7 @@ fail() {
     exit 1
 }
 
-# --- A private, clean environment ------------------------------------------------------------
-export HOME=$work/home
-export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
-chmod 0700 "$XDG_RUNTIME_DIR"
-export LC_ALL=C.UTF-8 TZ=Europe/Berlin
-unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS SESSION_MANAGER WAYLAND_DISPLAY XAUTHORITY
-unset QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
-# The suite runs everything else offscreen; this test needs the real X11 platform.
-unset QT_QPA_PLATFORM
-export QT_QPA_PLATFORM=xcb QT_AUTO_SCREEN_SCALE_FACTOR=0
-# Qt talks to the accessibility bus only when asked to, since there is no screen reader to
-# switch it on.
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 NO_AT_BRIDGE=0
-
-# --- X server --------------------------------------------------------------------------------
-# -displayfd lets the server pick a free display number itself, so parallel runs cannot clash.
-# -noreset: by default the server resets whenever its last client goes, and a client that
-# connects in that moment (the window manager, right after the readiness probe) is refused.
-spawn "$work/xvfb.log" Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp -noreset \
-    3>"$work/display"
-wait_for 20 "the X server" test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n 1 "$work/display")"
-wait_for 20 "the X display" xdotool getdisplaygeometry || fail "X display $DISPLAY unusable"
-log "X server on $DISPLAY"
-
-# --- Window manager --------------------------------------------------------------------------
-# One for the whole run. It frames windows only after they are mapped, which is where a
-# program that places itself too early goes wrong.
-spawn "$work/openbox.log" openbox --sm-disable
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
-wait_for 20 "the window manager" wm_running || fail "openbox did not start"
-log "openbox manages the display"
-
-# --- Session bus and accessibility bus -------------------------------------------------------
-# Qt 6.4 misses the accessibility bus when it is announced before its bridge listens: through
-# AT_SPI_BUS_ADDRESS, or through the AT_SPI_BUS property that the bus launcher puts on the X
-# root window when it sees a DISPLAY. It is found reliably only by asking the session bus's
-# org.a11y.Bus, so neither of the other two ways may exist here: the buses are started
-# without DISPLAY, and AT_SPI_BUS_ADDRESS stays unset.
-export DBUS_SESSION_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/bus"
-spawn "$work/dbus.log" env -u DISPLAY \
-    dbus-daemon --session --nofork --nopidfile --address="$DBUS_SESSION_BUS_ADDRESS"
-wait_for 20 "the session bus" dbus-send --session --print-reply --dest=org.freedesktop.DBus \
-    /org/freedesktop/DBus org.freedesktop.DBus.ListNames || fail "session bus did not start"
-spawn "$work/atspi-launcher.log" env -u DISPLAY /usr/libexec/at-spi-bus-launcher --launch-immediately
-# Asking for the name's owner, not for the address: a call to org.a11y.Bus would start a second
-# launcher through bus activation while the first one is still coming up.
-a11y_bus_owned() {
-    dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-        org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q true
-}
-wait_for 20 "the accessibility bus" a11y_bus_owned || fail "the accessibility bus did not start"
-a11y_address=$(dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus \
-    org.a11y.Bus.GetAddress | tr -d ' \n')
-log "accessibility bus at $a11y_address"
-# The registry is started here rather than by bus activation, which would leave it an orphan
-# of init; as a child of this run it is ended and reaped with the rest.
-spawn "$work/atspi-registry.log" env AT_SPI_BUS_ADDRESS="$a11y_address" /usr/libexec/at-spi2-registryd
-registry_owned() {
-    dbus-send --bus="$a11y_address" --print-reply=literal --dest=org.freedesktop.DBus \
-        /org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner string:org.a11y.atspi.Registry \
-        2>/dev/null | grep -q true
-}
-wait_for 20 "the accessibility registry" registry_owned || fail "the accessibility registry did not start"
+start_private_desktop e2e
 
 # --- The files to drop -----------------------------------------------------------------------
 site=$work/site
@@ -297,142 +157,14 @@ window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Ladeuhr$' | hea
 # The window moves to its stored place once it is framed; the drop aims at it there.
 wait_for 20 "the window at its stored corner" at_stored_corner ||
     fail "restored frame $(frame_geometry "$window"), stored corner $corner_x,$corner_y"
-ladeuhr_x=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ { print $4 }')
-ladeuhr_y=$(xwininfo -id "$window" | awk '/Absolute upper-left Y/ { print $4 }')
-WIDTH=$(xwininfo -id "$window" | awk '/Width:/ { print $2 }')
-HEIGHT=$(xwininfo -id "$window" | awk '/Height:/ { print $2 }')
-log "Ladeuhr window $window at $ladeuhr_x,$ladeuhr_y size ${WIDTH}x$HEIGHT"
-
-# The list's place on the screen, from the accessibility bus; the window's designed layout is
-# the fallback (the list spans about 8..608 x 16..233 of the client area at 96 dpi).
-list_center() {
-    timeout 30 "$python" - "$here" <<'PY'
-import json, subprocess, sys
-out = subprocess.run([sys.executable, sys.argv[1] + "/read_window.py"], capture_output=True,
-                     text=True, timeout=25).stdout
-box = ((json.loads(out).get("table") or {}).get("extents")) or {}
-if box.get("width", 0) > 20 and box.get("height", 0) > 20:
-    print(box["x"] + box["width"] // 2, box["y"] + box["height"] // 2)
-PY
-}
-target=""
-until=$((SECONDS + 30))
-while [ -z "$target" ] && ((SECONDS < until)); do
-    target=$(list_center)
-    [ -n "$target" ] || sleep 0.5
-done
-[ -n "$target" ] || fail "the list is not visible on the accessibility bus"
-read -r target_x target_y <<<"$target"
-if ((target_x < ladeuhr_x || target_x > ladeuhr_x + WIDTH || target_y < ladeuhr_y || target_y > ladeuhr_y + HEIGHT)); then
-    log "list extents $target lie outside the window; using the designed place"
-    target_x=$((ladeuhr_x + 300)) target_y=$((ladeuhr_y + 120))
-fi
-log "drop target $target_x,$target_y"
+find_drop_target "$window"
 
 # --- Dragging --------------------------------------------------------------------------------
-# drop NAME PATH...: shows a drag source offering the paths and drags from it onto the list
-# with the real pointer. A gesture that did not get as far as handing over the data (the drag
-# did not start, or the target never asked for the data) is tried again; once the data has
-# been handed over the drop has happened and is not repeated.
-source_count=0
-drop() {
-    local name=$1
-    shift
-    source_count=$((source_count + 1))
-    local title="E2E-Quelle-$source_count" source_log="$work/source-$name.log"
-    # The stand-in file manager stays off the accessibility bus; only Ladeuhr is read there.
-    spawn "$source_log" env NO_AT_BRIDGE=1 "$python" -u "$here/drag_source.py" "$title" 20 20 "$@"
-    local source_pid=${pids[-1]}
-    local source_window
-    source_window=$(timeout 20 xdotool search --sync --onlyvisible --name "^$title\$" | head -n 1)
-    [ -n "$source_window" ] || fail "the drag source did not appear"
-    eval "$(xdotool getwindowgeometry --shell "$source_window")"
-    local from_x=$((X + WIDTH / 2)) from_y=$((Y + HEIGHT / 2))
-    local attempt step
-    for attempt in 1 2 3; do
-        local mark
-        mark=$(wc -l <"$source_log")
-        xdotool mousemove "$from_x" "$from_y"
-        sleep 0.3
-        xdotool mousedown 1
-        sleep 0.3
-        # Past GTK's drag threshold in small steps, until the source reports the drag begun.
-        for step in $(seq 1 15); do
-            xdotool mousemove $((from_x + 3 * step)) $((from_y + 2 * step))
-            sleep 0.1
-            tail -n +$((mark + 1)) "$source_log" | grep -q '^drag-begin' && break
-        done
-        if ! tail -n +$((mark + 1)) "$source_log" | grep -q '^drag-begin'; then
-            log "attempt $attempt: the drag did not start"
-            xdotool mouseup 1
-            sleep 1
-            continue
-        fi
-        # Towards the list in steps, so that the drag protocol follows the pointer across.
-        local start_x=$((from_x + 3 * step)) start_y=$((from_y + 2 * step))
-        for step in $(seq 1 12); do
-            xdotool mousemove $((start_x + (target_x - start_x) * step / 12)) \
-                $((start_y + (target_y - start_y) * step / 12))
-            sleep 0.08
-        done
-        # A little time and a last wiggle over the target, so that it has answered the
-        # position before the button is released.
-        sleep 0.4
-        xdotool mousemove $((target_x + 2)) $((target_y + 1))
-        sleep 0.3
-        xdotool mousemove "$target_x" "$target_y"
-        sleep 0.4
-        xdotool mouseup 1
-        wait_for 15 "the end of the drag" sh -c "tail -n +$((mark + 1)) '$source_log' | grep -q '^drag-end'"
-        if tail -n +$((mark + 1)) "$source_log" | grep -q '^drag-data-get'; then
-            log "drop of $name delivered (attempt $attempt), pointer $(xdotool getmouselocation)"
-            kill -TERM "$source_pid" 2>/dev/null
-            return 0
-        fi
-        log "attempt $attempt: the target did not take the data:"
-        tail -n +$((mark + 1)) "$source_log" | sed 's/^/    /'
-        sleep 1
-    done
-    fail "the drop of $name did not reach Ladeuhr"
-}
-
 # drag_until_taken NAME PATH...: drags from a new source onto the list and returns as soon as
 # the list has asked for the data, while its intake has just begun; the source stays up.
 drag_until_taken() {
-    local name=$1
-    shift
-    source_count=$((source_count + 1))
-    local title="E2E-Quelle-$source_count"
-    source_log="$work/source-$name.log"
-    spawn "$source_log" env NO_AT_BRIDGE=1 "$python" -u "$here/drag_source.py" "$title" 20 20 "$@"
-    source_pid=${pids[-1]}
-    local source_window
-    source_window=$(timeout 20 xdotool search --sync --onlyvisible --name "^$title\$" | head -n 1)
-    [ -n "$source_window" ] || fail "the drag source did not appear"
-    eval "$(xdotool getwindowgeometry --shell "$source_window")"
-    local from_x=$((X + WIDTH / 2)) from_y=$((Y + HEIGHT / 2)) step
-    xdotool mousemove "$from_x" "$from_y"
-    sleep 0.3
-    xdotool mousedown 1
-    sleep 0.3
-    for step in $(seq 1 15); do
-        xdotool mousemove $((from_x + 3 * step)) $((from_y + 2 * step))
-        sleep 0.1
-        grep -q '^drag-begin' "$source_log" && break
-    done
-    grep -q '^drag-begin' "$source_log" || { xdotool mouseup 1; return 1; }
-    local start_x=$((from_x + 3 * step)) start_y=$((from_y + 2 * step))
-    for step in $(seq 1 12); do
-        xdotool mousemove $((start_x + (target_x - start_x) * step / 12)) \
-            $((start_y + (target_y - start_y) * step / 12))
-        sleep 0.08
-    done
-    sleep 0.4
-    xdotool mousemove $((target_x + 2)) $((target_y + 1))
-    sleep 0.3
-    xdotool mousemove "$target_x" "$target_y"
-    sleep 0.4
-    xdotool mouseup 1
+    show_drag_source "$@"
+    drag_gesture 0 || return 1
     wait_for 15 "the list to ask for the data" grep -q '^drag-data-get' "$source_log"
 }
 
