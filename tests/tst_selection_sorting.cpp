@@ -136,6 +136,7 @@ private slots:
     void selectionIsKeptAcrossASort();
     void clicksAndKeysIntoTheListRecalculate();
     void heldKeyRecalculatesOnce();
+    void listKeysMoveByRows();
 };
 
 void SelectionSortingTest::selectionCommands_data()
@@ -572,6 +573,31 @@ void SelectionSortingTest::heldKeyRecalculatesOnce()
     }
     QTRY_COMPARE(statistic(w), QStringLiteral("40 Dateien, davon 31 ausgewählt"));
     QCOMPARE(recalculations.size(), 1);
+}
+
+void SelectionSortingTest::listKeysMoveByRows()
+{
+    // The list is a list of rows: Home and End go to the first and the last row, and Tab
+    // leaves the list for the next control.
+    QTemporaryDir dir;
+    CheckedWindow window;
+    Form1& w = window.form;
+    QVERIFY(dropFiles(w, makeNumberedFiles(dir, 5)));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.Liste()->setFocus();
+    w.Liste()->setCurrentIndex(w.listModel()->index(2, 0));
+
+    QTest::keyClick(w.Liste(), Qt::Key_End);
+    QCOMPARE(w.Liste()->currentIndex().row(), 4);
+    QCOMPARE(selectedNames(w), QStringList({"f004.html"}));
+    QTest::keyClick(w.Liste(), Qt::Key_Home, Qt::ShiftModifier);
+    QCOMPARE(w.Liste()->currentIndex().row(), 0);
+    QCOMPARE(selectedNames(w).size(), 5);
+    QTRY_COMPARE(statistic(w), QStringLiteral("5 Dateien, davon 5 ausgewählt"));
+
+    QTest::keyClick(w.Liste(), Qt::Key_Tab);
+    QVERIFY(!w.Liste()->hasFocus());
 }
 
 QTEST_MAIN(SelectionSortingTest)

@@ -8,11 +8,11 @@
 class ListeView;
 
 // What a screen reader gets of the file list: a table of the columns a user sees. Qt's own table
-// for a tree view counts every column of the model, the hidden sort keys included, and reads
+// for an item view counts every column of the model, the hidden sort keys included, and reads
 // their hexadecimal texts out as if they were content.
 //
-// The cells are numbered as the view numbers them in its own focus and selection notices: a
-// header row first, then one number per column of the model in each row. The numbers of the
+// The cells are numbered as the view numbers them in its focus and selection notices: a header
+// row first, then one number per column of the model in each row. The numbers of the
 // hidden columns give no cell; the table interface counts only the shown columns.
 class ListeAccessible : public QAccessibleWidget, public QAccessibleTableInterface
 {

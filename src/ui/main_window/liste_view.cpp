@@ -22,13 +22,20 @@ constexpr int RowsRepaintedOneByOne = 64;
 } // namespace
 
 ListeView::ListeView(QWidget* parent)
-    : QTreeView(parent)
+    : QTableView(parent)
 {
     ListeAccessible::install();
-    setRootIsDecorated(false);
-    setItemsExpandable(false);
-    setUniformRowHeights(true);
-    setAllColumnsShowFocus(true);
+    setShowGrid(false);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    // Tab leaves the list for the next control instead of walking its cells.
+    setTabKeyNavigation(false);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setMinimumSectionSize(0);
+    connect(this, &QAbstractItemView::iconSizeChanged, this, &ListeView::fitRowHeight);
+    fitRowHeight();
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -41,6 +48,36 @@ ListeView::ListeView(QWidget* parent)
     header()->setSectionsClickable(true);
     header()->setMinimumSectionSize(0);
     header()->setHighlightSections(false);
+    header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void ListeView::fitRowHeight()
+{
+    // What the item delegate asks for a row of text with its icon.
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.features |= QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+    option.text = QStringLiteral("Äg");
+    option.decorationSize = iconSize().isValid() ? iconSize() : QSize(16, 16);
+    const int height =
+        style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).height();
+    verticalHeader()->setDefaultSectionSize(height);
+}
+
+void ListeView::changeEvent(QEvent* event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        fitRowHeight();
+}
+
+QModelIndex ListeView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    // Home and End go to the first and last row, as in every list; a table would go to the
+    // first and last column of the row.
+    if (cursorAction == MoveHome || cursorAction == MoveEnd)
+        modifiers |= Qt::ControlModifier;
+    return QTableView::moveCursor(cursorAction, modifiers);
 }
 
 // Every drag is taken as a copy, so a file manager never moves or deletes the files it hands
@@ -74,7 +111,7 @@ void ListeView::dropEvent(QDropEvent* event)
 
 void ListeView::mouseReleaseEvent(QMouseEvent* event)
 {
-    QTreeView::mouseReleaseEvent(event);
+    QTableView::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton)
         emit listClicked();
 }
@@ -83,7 +120,7 @@ void ListeView::keyPressEvent(QKeyEvent* event)
 {
     handlingKey_ = true;
     selectionChangedByKey_ = false;
-    QTreeView::keyPressEvent(event);
+    QTableView::keyPressEvent(event);
     handlingKey_ = false;
     if (selectionChangedByKey_)
         emit keyboardSelectionChanged();
@@ -91,7 +128,7 @@ void ListeView::keyPressEvent(QKeyEvent* event)
 
 void ListeView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
 {
-    // QTreeView would list every selected cell to tell a screen reader of the first one, eight
+    // Qt's view would list every selected cell to tell a screen reader of the first one, eight
     // hundred thousand indexes when a drop selects a hundred thousand rows. The repaint needs
     // only the ranges; a screen reader hears of a single row as such and of anything larger
     // once, and asks the table for what it wants to know.
@@ -132,12 +169,24 @@ void ListeView::announceSelectionChange(const QItemSelection& selected,
         announce(QAccessible::SelectionRemove, removedRow);
 }
 
+void ListeView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    // The screen reader's table numbers its cells without the hidden row header the table view
+    // would count (liste_accessible.h), so the focus notice is sent here.
+    QAbstractItemView::currentChanged(current, previous);
+    if (QAccessible::isActive() && current.isValid() && model()) {
+        QAccessibleEvent event(this, QAccessible::Focus);
+        event.setChild((current.row() + 1) * model()->columnCount() + current.column());
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
 void ListeView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                             const QList<int>& roles)
 {
     if (!topLeft.isValid() || !bottomRight.isValid() ||
         bottomRight.row() - topLeft.row() < RowsRepaintedOneByOne) {
-        QTreeView::dataChanged(topLeft, bottomRight, roles);
+        QTableView::dataChanged(topLeft, bottomRight, roles);
         return;
     }
     // The rows keep their height, so there is nothing to lay out again, only to paint.
@@ -163,7 +212,7 @@ bool ListeView::viewportEvent(QEvent* event)
             QToolTip::showText(help->globalPos(), toolTip(), viewport());
         return true;
     }
-    return QTreeView::viewportEvent(event);
+    return QTableView::viewportEvent(event);
 }
 
 void ListeView::setFillColumn(int column)
@@ -179,7 +228,7 @@ void ListeView::updateGeometries()
 {
     // Before the scroll range is worked out from the columns' widths.
     fitFillColumn();
-    QTreeView::updateGeometries();
+    QTableView::updateGeometries();
 }
 
 void ListeView::fitFillColumn()

@@ -1,17 +1,23 @@
 #pragma once
 
+#include <QHeaderView>
 #include <QMimeData>
-#include <QTreeView>
+#include <QTableView>
 
 // The file list's view: a report list with several selected rows at once. It takes every drag
 // (the window decides what the dropped data means) and reports a click anywhere in it and a
-// selection changed from the keyboard.
-class ListeView : public QTreeView
+// selection changed from the keyboard. A table view without its grid and row header looks and
+// acts like a report list, and unlike a tree view it keeps nothing per row: a list of a million
+// files would otherwise carry forty megabytes of view items, kept even after it is cleared.
+class ListeView : public QTableView
 {
     Q_OBJECT
 
 public:
     explicit ListeView(QWidget* parent = nullptr);
+
+    // The column titles, which sort the list when clicked.
+    QHeaderView* header() const { return horizontalHeader(); }
 
     // While an intake runs, further drops are refused quietly.
     void setRefusingDrops(bool refusing) { refusingDrops_ = refusing; }
@@ -33,15 +39,20 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void selectionChanged(const QItemSelection& selected,
                           const QItemSelection& deselected) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                      const QList<int>& roles = QList<int>()) override;
     bool viewportEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void updateGeometries() override;
 
 private:
     bool acceptAsCopy(QDropEvent* event);
     void announceSelectionChange(const QItemSelection& selected, const QItemSelection& deselected);
     void fitFillColumn();
+    // Every row as high as its text and icon need, as in a tree view.
+    void fitRowHeight();
 
     bool refusingDrops_ = false;
     bool handlingKey_ = false;
