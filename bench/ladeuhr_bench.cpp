@@ -4,6 +4,7 @@
 #include "synthetic_tree.h"
 #include "text_tree.h"
 
+#include "core/program/freed_memory.h"
 #include "core/rows/file_list_model.h"
 #include "ui/main_window/form1.h"
 #include "ui/main_window/liste_view.h"
@@ -633,20 +634,33 @@ double measureDeleteHalf(Report& report, Form1& window)
     return deleteHalfMs;
 }
 
-void measureClearing(Report& report, Form1& window, qint64 residentWindow)
+// What the program holds in memory of its own (RssAnon), apart from the pages of its code and
+// libraries (RssFile), which running more of the program pulls in and the system can drop.
+struct Resident
+{
+    qint64 anonymous = statusBytes("RssAnon");
+    qint64 files = statusBytes("RssFile");
+};
+
+void measureClearing(Report& report, Form1& window, const Resident& emptyWindow)
 {
     report.heading("Liste löschen");
     const qint64 residentBeforeClear = statusBytes("VmRSS");
     const Timing clearList = timed([&] { window.Btn_Click(0); });
     report.line("Btn_Click(0) on the rows left", clearList);
-    const qint64 residentAfterClear = statusBytes("VmRSS");
-    const double perEmptyWindow = double(residentAfterClear) / double(residentWindow);
+    const Resident cleared;
+    const qint64 windowBytes = emptyWindow.anonymous + emptyWindow.files;
+    const double perEmptyWindow = double(cleared.anonymous + cleared.files) / double(windowBytes);
     std::printf("  resident before %.1f MB, after %.1f MB (the window alone was %.1f MB): x %s "
                 "the empty window (target <= %.2f)\n",
-                residentBeforeClear / 1048576.0, residentAfterClear / 1048576.0,
-                residentWindow / 1048576.0,
+                residentBeforeClear / 1048576.0, (cleared.anonymous + cleared.files) / 1048576.0,
+                windowBytes / 1048576.0,
                 report.verdict(perEmptyWindow, ClearedPerEmptyWindow, 2).constData(),
                 ClearedPerEmptyWindow);
+    std::printf("  of which the program's own memory (RssAnon) %.1f MB, was %.1f MB; code and "
+                "library pages (RssFile) %.1f MB, were %.1f MB\n",
+                cleared.anonymous / 1048576.0, emptyWindow.anonymous / 1048576.0,
+                cleared.files / 1048576.0, emptyWindow.files / 1048576.0);
 }
 
 // The tree to measure on: made in `temporaryFolder`, or in the folder kept from an earlier run.
@@ -801,6 +815,8 @@ int main(int argc, char* argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // As the program's window does.
+    shareOneHeapAmongThreads();
     QApplication application(argc, argv);
     // Line by line, so a slow step shows where the run is while it runs.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -848,6 +864,7 @@ int main(int argc, char* argv[])
     window.Form_Load();
     settle();
     const qint64 residentWindow = statusBytes("VmRSS");
+    const Resident emptyWindow;
     const IntakeFigures intake = measureIntake(report, window, *tree, fileSystem.walk.ms);
     const double perRow = reportMemory(report, intake, residentBefore, residentWindow);
     const double chkRatio = measureRecalculation(report, window, fileSystem.statLoop.ms);
@@ -855,7 +872,7 @@ int main(int argc, char* argv[])
     const double sortMax = measureSortingAlone(report, window);
     const double invertMax = measureInvert(report, window);
     const double deleteHalfMs = measureDeleteHalf(report, window);
-    measureClearing(report, window, residentWindow);
+    measureClearing(report, window, emptyWindow);
 
     if (report.missed() > 0)
         std::printf("\ntargets missed: %d\n", report.missed());

@@ -1,3 +1,4 @@
+#include "core/program/freed_memory.h"
 #include "core/program/program_names.h"
 #include "core/program/qt_translations.h"
 #include "report/command_line.h"
@@ -102,6 +103,7 @@ int main(int argc, char* argv[])
         return 1;
     }
 
+    shareOneHeapAmongThreads();
     QApplication application(argc, argv);
     installQtTranslations(application);
     QApplication::setApplicationName(QLatin1String(ProgramName));

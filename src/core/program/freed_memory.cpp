@@ -13,3 +13,10 @@ void giveBackFreedMemory()
     ::malloc_trim(0);
 #endif
 }
+
+void shareOneHeapAmongThreads()
+{
+#if defined(__GLIBC__)
+    ::mallopt(M_ARENA_MAX, 1);
+#endif
+}
