@@ -648,6 +648,8 @@ void measureClearing(Report& report, Form1& window, const Resident& emptyWindow)
     const qint64 residentBeforeClear = statusBytes("VmRSS");
     const Timing clearList = timed([&] { window.Btn_Click(0); });
     report.line("Btn_Click(0) on the rows left", clearList);
+    // The view lets go of its last rows once the event loop turns.
+    settle();
     const Resident cleared;
     const qint64 windowBytes = emptyWindow.anonymous + emptyWindow.files;
     const double perEmptyWindow = double(cleared.anonymous + cleared.files) / double(windowBytes);

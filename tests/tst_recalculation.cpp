@@ -6,6 +6,7 @@
 #include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPaintEvent>
 #include <QProgressBar>
@@ -68,6 +69,7 @@ private slots:
     void sliderStepsShowAtOnceAndEndExact_data();
     void sliderStepsShowAtOnceAndEndExact();
     void largeChangeRepaintsTheList();
+    void listShowsRowsAgainAfterClearing();
     void commandsOnALongListAnswerAtOnce();
     void statusCounts_data();
     void statusCounts();
@@ -448,6 +450,34 @@ void RecalculationTest::largeChangeRepaintsTheList()
     for (const QRect& rect : std::as_const(painted))
         region += rect;
     QVERIFY(region.contains(viewport->rect()));
+}
+
+void RecalculationTest::listShowsRowsAgainAfterClearing()
+{
+    // Clearing hands back what the view kept for the rows; rows dropped afterwards show as
+    // before.
+    Form1 w;
+    w.Form_Load();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QStringList paths;
+    for (int i = 0; i < 3; ++i)
+        paths.append(makeFile(folder_.filePath(QStringLiteral("wieder/w%1.htm").arg(i)), 100));
+    QVERIFY(dropFiles(w, paths));
+    const int height = w.Liste()->rowHeight(0);
+    QVERIFY(height > 0);
+
+    w.Btn_Click(0);
+    QCoreApplication::processEvents();
+    QCOMPARE(w.Liste()->verticalHeader()->count(), 0);
+    QVERIFY(dropFiles(w, paths));
+    QCOMPARE(w.Liste()->verticalHeader()->count(), 3);
+    for (int row = 0; row < 3; ++row) {
+        const QRect shown = w.Liste()->visualRect(w.listModel()->index(row, 0));
+        QCOMPARE(shown.height(), height);
+        QCOMPARE(shown.top(), row * height);
+    }
+    QCOMPARE(w.statusPanel(1)->text(), QStringLiteral("3 Dateien, davon 3 ausgewählt"));
 }
 
 void RecalculationTest::commandsOnALongListAnswerAtOnce()

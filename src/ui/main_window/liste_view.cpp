@@ -31,11 +31,8 @@ ListeView::ListeView(QWidget* parent)
     // Tab leaves the list for the next control instead of walking its cells.
     setTabKeyNavigation(false);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    verticalHeader()->hide();
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setMinimumSectionSize(0);
+    installRowHeader();
     connect(this, &QAbstractItemView::iconSizeChanged, this, &ListeView::fitRowHeight);
-    fitRowHeight();
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -49,6 +46,32 @@ ListeView::ListeView(QWidget* parent)
     header()->setMinimumSectionSize(0);
     header()->setHighlightSections(false);
     header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void ListeView::installRowHeader()
+{
+    // Never shown: it only gives every row the same height.
+    auto* rows = new QHeaderView(Qt::Vertical, this);
+    rows->hide();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setMinimumSectionSize(0);
+    setVerticalHeader(rows);
+    fitRowHeight();
+}
+
+void ListeView::reset()
+{
+    QTableView::reset();
+    // The row header keeps room for as many rows as it ever had, even when the list is empty;
+    // a new one holds none. After the reset has been told to everyone, not during it.
+    if (model() && model()->rowCount() == 0)
+        QMetaObject::invokeMethod(this, &ListeView::replaceRowHeaderIfEmpty, Qt::QueuedConnection);
+}
+
+void ListeView::replaceRowHeaderIfEmpty()
+{
+    if (model() && model()->rowCount() == 0 && verticalHeader()->count() == 0)
+        installRowHeader();
 }
 
 void ListeView::fitRowHeight()

@@ -19,6 +19,8 @@ public:
     // The column titles, which sort the list when clicked.
     QHeaderView* header() const { return horizontalHeader(); }
 
+    void reset() override;
+
     // While an intake runs, further drops are refused quietly.
     void setRefusingDrops(bool refusing) { refusingDrops_ = refusing; }
     // The column that takes whatever width the shown columns leave, and nothing more: it never
@@ -53,6 +55,8 @@ private:
     void fitFillColumn();
     // Every row as high as its text and icon need, as in a tree view.
     void fitRowHeight();
+    void installRowHeader();
+    void replaceRowHeaderIfEmpty();
 
     bool refusingDrops_ = false;
     bool handlingKey_ = false;
