@@ -850,9 +850,6 @@ int main(int argc, char* argv[])
     if (options->treeOnly)
         return 0;
 
-    // On a desktop with a screen reader, or under bench/xdnd_drop.sh, Qt's accessibility bridge
-    // hears of every change of the list, which costs the window time of its own.
-    std::printf("accessibility bridge: %s\n", QAccessible::isActive() ? "on" : "off");
     std::printf("%-60s %10s %10s   %-22s %s\n", "operation", "ms", "events", "target", "result");
     const FileSystemFigures fileSystem = measureFileSystem(report, *tree);
     const CommandLineFigures commandLine =
@@ -867,6 +864,10 @@ int main(int argc, char* argv[])
     settle();
     const qint64 residentWindow = statusBytes("VmRSS");
     const Resident emptyWindow;
+    // On a desktop with a screen reader, or under bench/xdnd_drop.sh, Qt's accessibility bridge
+    // hears of every change of the list, which costs the window time of its own. It comes up
+    // with the first window.
+    std::printf("accessibility bridge: %s\n", QAccessible::isActive() ? "on" : "off");
     const IntakeFigures intake = measureIntake(report, window, *tree, fileSystem.walk.ms);
     const double perRow = reportMemory(report, intake, residentBefore, residentWindow);
     const double chkRatio = measureRecalculation(report, window, fileSystem.statLoop.ms);
