@@ -9,21 +9,31 @@
 #include <QList>
 #include <QStringList>
 
-// What "ladeuhr --report OPTIONS PATH" writes on standard output; its messages are dropped.
-inline QByteArray reportOutput(const QStringList& options, const QByteArray& path)
+#include <functional>
+
+// What "ladeuhr --report ARGUMENTS..." writes on standard output; its messages go to `error`.
+inline QByteArray reportOutput(const QList<QByteArray>& reportArguments,
+                               const std::function<void(const QByteArray&)>& error)
 {
-    QList<QByteArray> arguments{"ladeuhr", "--report"};
-    for (const QString& option : options)
-        arguments.append(option.toUtf8());
-    arguments.append(path);
-    const CommandLine commandLine = parseCommandLine(arguments);
+    const CommandLine commandLine =
+        parseCommandLine(QList<QByteArray>{"ladeuhr", "--report"} + reportArguments);
     QByteArray out;
     ReportStreams streams;
     streams.output = [&out](QByteArrayView bytes) {
         out.append(bytes);
         return true;
     };
-    streams.error = [](const QByteArray&) {};
+    streams.error = error;
     runReport(commandLine.report, commandLine.paths, streams);
     return out;
+}
+
+// What "ladeuhr --report OPTIONS PATH" writes on standard output; its messages are dropped.
+inline QByteArray reportOutput(const QStringList& options, const QByteArray& path)
+{
+    QList<QByteArray> arguments;
+    for (const QString& option : options)
+        arguments.append(option.toUtf8());
+    arguments.append(path);
+    return reportOutput(arguments, [](const QByteArray&) {});
 }

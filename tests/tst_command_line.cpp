@@ -2,6 +2,7 @@
 // given at start are taken like a drop, and the real program keeps its exit codes, needs no
 // display and ends quietly on a closed pipe.
 
+#include "report_support.h"
 #include "test_support.h"
 
 #include "core/format/name_escape.h"
@@ -34,20 +35,13 @@ namespace {
 
 QJsonObject reportDocument(const QStringList& options, const QStringList& roots)
 {
-    QList<QByteArray> arguments{"ladeuhr", "--report", "--format", "json"};
+    QList<QByteArray> arguments{"--format", "json"};
     for (const QString& option : options)
         arguments.append(option.toUtf8());
     for (const QString& root : roots)
         arguments.append(QFile::encodeName(root));
-    const CommandLine commandLine = parseCommandLine(arguments);
-    QByteArray out;
-    ReportStreams streams;
-    streams.output = [&out](QByteArrayView bytes) {
-        out.append(bytes);
-        return true;
-    };
-    streams.error = [](const QByteArray& bytes) { qWarning("%s", bytes.constData()); };
-    runReport(commandLine.report, commandLine.paths, streams);
+    const QByteArray out =
+        reportOutput(arguments, [](const QByteArray& bytes) { qWarning("%s", bytes.constData()); });
     return QJsonDocument::fromJson(out).object();
 }
 

@@ -39,13 +39,10 @@ public:
     {
         importsAllowed_ = !inAttribute;
         while (at_ < css_.size()) {
+            if (skipCommentOrString())
+                continue;
             const char c = css_[at_];
-            if (c == '/' && peek(1) == '*') {
-                skipComment();
-            } else if (c == '"' || c == '\'') {
-                ++at_;
-                readString(c);
-            } else if (c == '\\') {
+            if (c == '\\') {
                 at_ += 2; // an escaped character starts no token of interest
             } else if (c == '@') {
                 ++at_;
@@ -72,6 +69,23 @@ private:
     char peek(qsizetype ahead) const
     {
         return at_ + ahead < css_.size() ? css_[at_ + ahead] : '\0';
+    }
+
+    // Steps over a comment or a string beginning here; false when neither does. Neither holds
+    // a token of interest, whatever it contains.
+    bool skipCommentOrString()
+    {
+        const char c = css_[at_];
+        if (c == '/' && peek(1) == '*') {
+            skipComment();
+            return true;
+        }
+        if (c == '"' || c == '\'') {
+            ++at_;
+            readString(c);
+            return true;
+        }
+        return false;
     }
 
     void skipComment()
@@ -198,15 +212,8 @@ private:
     void skipStatement()
     {
         while (at_ < css_.size() && css_[at_] != ';' && css_[at_] != '{') {
-            const char c = css_[at_];
-            if (c == '/' && peek(1) == '*') {
-                skipComment();
-            } else if (c == '"' || c == '\'') {
-                ++at_;
-                readString(c);
-            } else {
-                at_ += c == '\\' ? 2 : 1;
-            }
+            if (!skipCommentOrString())
+                at_ += css_[at_] == '\\' ? 2 : 1;
         }
     }
 
