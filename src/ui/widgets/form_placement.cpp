@@ -5,11 +5,17 @@
 #include "core/settings/settings_store.h"
 #include "ui/widgets/window_frame.h"
 
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
+
+// When a centred window is looked at again, in milliseconds after it was placed.
+constexpr int RecentreCheckMs[] = {50, 150, 400, 1000};
 
 // A stored length in pixels; 0 for what cannot be a length. Lengths beyond any screen are cut
 // before the conversion, so that a hand-edited 1e14 stays a number.
@@ -78,6 +84,22 @@ void CenterForm(QWidget* window)
     // Centred by the outer size, which includes a frame only once the window manager has drawn it.
     awaitWindowFrame(window);
     centreFramed(window);
+    // A busy window manager can report the frame, or the dialog's layout settle, a moment after
+    // it is placed; it would then stay centred by a size it no longer has. For a second it is
+    // centred again whenever its outer size changes, as long as nobody has moved it.
+    const QPointer<QWidget> placed(window);
+    auto corner = std::make_shared<QPoint>(window->pos());
+    auto size = std::make_shared<QSize>(window->frameGeometry().size());
+    for (const int ms : RecentreCheckMs) {
+        QTimer::singleShot(ms, window, [placed, corner, size] {
+            if (!placed || !placed->isVisible() || placed->pos() != *corner ||
+                placed->frameGeometry().size() == *size)
+                return;
+            centreFramed(placed);
+            *corner = placed->pos();
+            *size = placed->frameGeometry().size();
+        });
+    }
 }
 
 void SaveFormSize(QWidget* window)
