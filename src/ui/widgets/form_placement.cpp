@@ -84,19 +84,17 @@ void CenterForm(QWidget* window)
     // Centred by the outer size, which includes a frame only once the window manager has drawn it.
     awaitWindowFrame(window);
     centreFramed(window);
-    // A busy window manager can report the frame, or the dialog's layout settle, a moment after
-    // it is placed; it would then stay centred by a size it no longer has. For a second it is
-    // centred again whenever its outer size changes, as long as nobody has moved it.
+    // A busy window manager can frame the window, or its layout settle, a moment after it is
+    // placed; it would then stay centred by a size it no longer has, or its frame would grow
+    // above the corner meant for it. For a second it is centred again whenever its outer size
+    // changes: a frame arriving changes that size, a user moving the window does not.
     const QPointer<QWidget> placed(window);
-    auto corner = std::make_shared<QPoint>(window->pos());
     auto size = std::make_shared<QSize>(window->frameGeometry().size());
     for (const int ms : RecentreCheckMs) {
-        QTimer::singleShot(ms, window, [placed, corner, size] {
-            if (!placed || !placed->isVisible() || placed->pos() != *corner ||
-                placed->frameGeometry().size() == *size)
+        QTimer::singleShot(ms, window, [placed, size] {
+            if (!placed || !placed->isVisible() || placed->frameGeometry().size() == *size)
                 return;
             centreFramed(placed);
-            *corner = placed->pos();
             *size = placed->frameGeometry().size();
         });
     }
