@@ -5,7 +5,7 @@ LADEUHR_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # What building and running Ladeuhr needs on Debian 12.
 LADEUHR_BUILD_PACKAGES=(g++ cmake make qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6
     qt6-qpa-plugins libgl-dev libxcb1-dev pkg-config fonts-dejavu-core qt6-translations-l10n
-    zlib1g-dev libbrotli-dev libzstd-dev libgumbo-dev)
+    zlib1g-dev libbrotli-dev libzstd-dev libgumbo-dev libmodest-dev)
 # What the headless test suite needs besides: a virtual X server with a window manager, a drag
 # source and the accessibility bus for the end-to-end test (and a screenshot tool for its
 # failures), the validators for the installed tree, the reference compressors the benchmark

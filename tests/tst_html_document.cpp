@@ -1,0 +1,207 @@
+// The parsed page: its elements as a browser with scripts on builds them, and selector lists
+// matched against them the way a browser matches a stylesheet's rules at load.
+
+#include "core/page/html_document.h"
+
+#include <QTest>
+
+namespace {
+
+// html head title noscript body div p p span ul li li li section p a template svg path path
+const QByteArray selectorPage =
+    "<!doctype html><html><head><title>t</title>"
+    "<noscript><link rel=stylesheet href=n.css></noscript></head>"
+    "<body><div id=main class='box wide'><p>a</p><p class=note>b</p><span lang=de>c</span>"
+    "<ul><li>1<li class=x>2<li>3</ul></div>"
+    "<section><p>d</p><a href=x>l</a></section>"
+    "<template><p>in a template</p></template>"
+    "<svg><path/><path/></svg></body></html>";
+constexpr int selectorPageElements = 20;
+
+} // namespace
+
+class HtmlDocumentTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void elementsInDocumentOrder();
+    void elementAccess();
+    void selectorMatches_data();
+    void selectorMatches();
+    void selectorSpecificity_data();
+    void selectorSpecificity();
+};
+
+void HtmlDocumentTest::elementsInDocumentOrder()
+{
+    const HtmlDocument document = HtmlDocument::parse(selectorPage);
+    QByteArrayList names;
+    for (const HtmlElement& element : document.elements())
+        names.append(element.tagName().toByteArray());
+    // Scripts on: the noscript holds text; a template's content is not in the document.
+    QCOMPARE(names.join(' '), QByteArray("html head title noscript body div p p span ul li li li "
+                                         "section p a template svg path path"));
+    QCOMPARE(int(document.elements().size()), selectorPageElements);
+    for (int i = 0; i < int(document.elements().size()); ++i)
+        QCOMPARE(document.elements()[std::size_t(i)].index(), i);
+    QCOMPARE(document.body().tagName(), QByteArrayView("body"));
+    QCOMPARE(document.root().tagName(), QByteArrayView("html"));
+    QCOMPARE(document.cutTags(), 0);
+}
+
+void HtmlDocumentTest::elementAccess()
+{
+    const QByteArray page = "<p>x</p>\n<style media=print>a { b: c }<!-- x --></style>"
+                            "<IMG SRC='a.png?x=1&amp;y=2' Alt><svg><a href=s.svg><b>t</b></a></svg>"
+                            "<div>own <i>not</i> text</div>";
+    const HtmlDocument document = HtmlDocument::parse(page);
+    const std::vector<HtmlElement>& elements = document.elements();
+    auto find = [&](QByteArrayView name) {
+        for (const HtmlElement& element : elements) {
+            if (element.tagName() == name)
+                return element;
+        }
+        return HtmlElement();
+    };
+    const HtmlElement image = find("img");
+    QVERIFY(image);
+    QCOMPARE(image.attribute("src").value_or("-"), QByteArrayView("a.png?x=1&y=2"));
+    QCOMPARE(image.attribute("alt").value_or("-"), QByteArrayView(""));
+    QVERIFY(!image.attribute("title"));
+    QCOMPARE(image.offset(), page.indexOf("<IMG"));
+    QCOMPARE(image.parent().tagName(), QByteArrayView("body"));
+    QCOMPARE(image.previousSibling().tagName(), QByteArrayView("style"));
+    QCOMPARE(image.nextSibling().tagName(), QByteArrayView("svg"));
+    QVERIFY(!find("html").parent());
+    QCOMPARE(find("head").offset(), -1); // made up by the parser
+
+    const HtmlElement style = find("style");
+    QCOMPARE(style.ownText(), QByteArray("a { b: c }<!-- x -->"));
+    QCOMPARE(style.offset(), page.indexOf("<style"));
+    QCOMPARE(find("div").ownText(), QByteArray("own  text"));
+
+    // The <a> and <b> inside svg are foreign: the <b> breaks out of it into HTML.
+    const HtmlElement svgLink = find("a");
+    QCOMPARE(svgLink.nameSpace(), HtmlNamespace::Svg);
+    QVERIFY(!svgLink.isHtml("a"));
+    QVERIFY(image.isHtml("img"));
+    const HtmlElement bold = find("b");
+    QCOMPARE(bold.nameSpace(), HtmlNamespace::Html);
+    QCOMPARE(bold.parent().tagName(), QByteArrayView("body"));
+
+    std::vector<QByteArray> bodyChildren;
+    for (const HtmlElement& child : document.body().children())
+        bodyChildren.push_back(child.tagName().toByteArray());
+    QCOMPARE(bodyChildren, (std::vector<QByteArray>{"p", "style", "img", "svg", "b", "div"}));
+}
+
+void HtmlDocumentTest::selectorMatches_data()
+{
+    QTest::addColumn<QByteArray>("selector");
+    QTest::addColumn<int>("expected"); // elements matched; -1 for an invalid list
+
+    QTest::newRow("type") << QByteArray("p") << 3;
+    QTest::newRow("descendant") << QByteArray("div p") << 2;
+    QTest::newRow("descendant across levels") << QByteArray("html div li") << 3;
+    QTest::newRow("descendant, none") << QByteArray("section div p") << 0;
+    QTest::newRow("child") << QByteArray("div > p") << 2;
+    QTest::newRow("child, not a grandchild") << QByteArray("body > p") << 0;
+    QTest::newRow("next sibling") << QByteArray("p + p") << 1;
+    QTest::newRow("later sibling") << QByteArray("p ~ span") << 1;
+    QTest::newRow("sibling then descendant") << QByteArray("div + section a") << 1;
+    QTest::newRow("id and class") << QByteArray("#main.wide .note") << 1;
+    QTest::newRow("attribute present") << QByteArray("[lang]") << 1;
+    QTest::newRow("attribute word") << QByteArray("[class~=box]") << 1;
+    QTest::newRow("attribute prefix") << QByteArray("a[href^=x]") << 1;
+    QTest::newRow("list, each once") << QByteArray("p, div p, .note") << 3;
+    QTest::newRow("not") << QByteArray(":not(p)") << selectorPageElements - 3;
+    QTest::newRow("not with a list") << QByteArray("li:not(.x, :first-child)") << 1;
+    QTest::newRow("nth-child") << QByteArray("li:nth-child(2)") << 1;
+    QTest::newRow("nth-child odd") << QByteArray("li:nth-child(odd)") << 2;
+    QTest::newRow("first-child") << QByteArray("p:first-child") << 2;
+    QTest::newRow("is") << QByteArray(":is(p, span)") << 4;
+    QTest::newRow("is with complex selectors") << QByteArray(":is(section p, div > span)") << 2;
+    QTest::newRow("where") << QByteArray(":where(section) p") << 1;
+    QTest::newRow("has child") << QByteArray("section:has(> a)") << 1;
+    QTest::newRow("has descendant") << QByteArray("div:has(ul .x)") << 1;
+    QTest::newRow("has, none") << QByteArray("body:has(> p)") << 0;
+    QTest::newRow("foreign elements") << QByteArray("svg path") << 2;
+    QTest::newRow("nothing in noscript") << QByteArray("link") << 0;
+    QTest::newRow("nothing in a template") << QByteArray("template p") << 0;
+    QTest::newRow("universal") << QByteArray("*") << selectorPageElements;
+    // Pseudo-elements belong to the element they decorate.
+    QTest::newRow("before") << QByteArray("p::before") << 3;
+    QTest::newRow("legacy after") << QByteArray("li:after") << 3;
+    QTest::newRow("bare marker") << QByteArray("ul ::marker") << 3;
+    // States only a user brings about match nothing in a page nobody has touched.
+    QTest::newRow("hover") << QByteArray("a:hover") << 0;
+    QTest::newRow("focus") << QByteArray("a:focus") << 0;
+    QTest::newRow("focus-within") << QByteArray("div:focus-within") << 0;
+    QTest::newRow("focus-visible") << QByteArray("a:focus-visible") << 0;
+    QTest::newRow("active") << QByteArray(":active") << 0;
+    QTest::newRow("visited") << QByteArray("a:visited") << 0;
+    QTest::newRow("target") << QByteArray(":target") << 0;
+    QTest::newRow("not hover") << QByteArray("li:not(:hover)") << 3;
+    QTest::newRow("a state in a list") << QByteArray("a:hover, span") << 1;
+    // Invalid lists, dropped as a browser drops their rule.
+    QTest::newRow("unclosed attribute") << QByteArray("[") << -1;
+    QTest::newRow("trailing comma") << QByteArray("p,") << -1;
+    QTest::newRow("unknown pseudo-class") << QByteArray("p:unknown") << -1;
+    QTest::newRow("unknown pseudo-element") << QByteArray("p::unknown") << -1;
+    QTest::newRow("one bad in a list") << QByteArray("p, :unknown") << -1;
+    QTest::newRow("pseudo-element not last") << QByteArray("p::before span") << -1;
+    QTest::newRow("unknown function") << QByteArray(":current(p)") << -1;
+    QTest::newRow("empty") << QByteArray("") << -1;
+}
+
+void HtmlDocumentTest::selectorMatches()
+{
+    QFETCH(QByteArray, selector);
+    QFETCH(int, expected);
+    const HtmlDocument document = HtmlDocument::parse(selectorPage);
+    const SelectorList list = SelectorList::parse(selector);
+    QCOMPARE(list.isValid(), expected >= 0);
+    const std::vector<HtmlElement> found = document.select(list);
+    QCOMPARE(int(found.size()), std::max(expected, 0));
+    QCOMPARE(document.matchesAny(list), expected > 0);
+    for (std::size_t i = 1; i < found.size(); ++i)
+        QVERIFY(found[i - 1].index() < found[i].index());
+    for (const HtmlElement& element : found)
+        QVERIFY(document.match(element, list));
+}
+
+void HtmlDocumentTest::selectorSpecificity_data()
+{
+    QTest::addColumn<QByteArray>("selector");
+    QTest::addColumn<QList<int>>("expected"); // ids, classes, types of each selector
+
+    QTest::newRow("id class type") << QByteArray("#a .b p") << QList<int>{1, 1, 1};
+    QTest::newRow("universal") << QByteArray("*") << QList<int>{0, 0, 0};
+    QTest::newRow("state") << QByteArray("a:hover") << QList<int>{0, 1, 1};
+    QTest::newRow("attribute") << QByteArray("a[href]") << QList<int>{0, 1, 1};
+    QTest::newRow("pseudo-element") << QByteArray("p::before") << QList<int>{0, 0, 2};
+    QTest::newRow("not weighs its argument") << QByteArray(":not(.x)") << QList<int>{0, 1, 0};
+    QTest::newRow("is takes the heaviest") << QByteArray(":is(#a, p)") << QList<int>{1, 0, 0};
+    QTest::newRow("where weighs nothing") << QByteArray(":where(#a .b) p") << QList<int>{0, 0, 1};
+    QTest::newRow("has weighs its argument") << QByteArray("div:has(> img)") << QList<int>{0, 0, 2};
+    QTest::newRow("nth-child of") << QByteArray("li:nth-child(2 of .x)") << QList<int>{0, 2, 1};
+    QTest::newRow("each of a list") << QByteArray("p, #a") << QList<int>{0, 0, 1, 1, 0, 0};
+}
+
+void HtmlDocumentTest::selectorSpecificity()
+{
+    QFETCH(QByteArray, selector);
+    QFETCH(QList<int>, expected);
+    const SelectorList list = SelectorList::parse(selector);
+    QVERIFY(list.isValid());
+    QList<int> weights;
+    for (int i = 0; i < list.size(); ++i) {
+        const Specificity weight = list.specificity(i);
+        weights << weight.ids << weight.classes << weight.types;
+    }
+    QCOMPARE(weights, expected);
+}
+
+QTEST_GUILESS_MAIN(HtmlDocumentTest)
+#include "tst_html_document.moc"
