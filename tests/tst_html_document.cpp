@@ -2,6 +2,7 @@
 // matched against them the way a browser matches a stylesheet's rules at load.
 
 #include "core/page/html_document.h"
+#include "core/page/html_references.h"
 
 #include <QTest>
 
@@ -31,6 +32,7 @@ private slots:
     void selectorMatches();
     void selectorSpecificity_data();
     void selectorSpecificity();
+    void referenceDetails();
 };
 
 void HtmlDocumentTest::elementsInDocumentOrder()
@@ -201,6 +203,61 @@ void HtmlDocumentTest::selectorSpecificity()
         weights << weight.ids << weight.classes << weight.types;
     }
     QCOMPARE(weights, expected);
+}
+
+void HtmlDocumentTest::referenceDetails()
+{
+    const QByteArray page =
+        "<!doctype html><html><head>"
+        "<link rel=stylesheet href=print.css media=print>"
+        "<noscript><link rel=stylesheet href=noscript.css></noscript>"
+        "<link rel=preload href=f.woff2 as=FONT fetchpriority=High>"
+        "<link rel=modulepreload href=m.js>"
+        "<script type=importmap>{\"imports\": {\"a\": \"./a.js\"}}</script>"
+        "<script src=a.js async></script><script src=d.js defer></script>"
+        "<script type=module src=mod.js></script>"
+        "<script type=module>import './inline.js';</script>"
+        "<script nomodule src=legacy.js></script>"
+        "<style media='(min-width: 40em)'>p { color: red }</style>"
+        "</head><body><img src=lazy.png loading=lazy><iframe src=f.html loading=lazy></iframe>"
+        "<img src=eager.png></body></html>";
+    const HtmlDocument document = HtmlDocument::parse(page);
+    const HtmlReferences found = htmlReferences(document, ScreenModel{});
+
+    QByteArrayList texts;
+    for (const HtmlReference& reference : found.references)
+        texts.append(reference.text);
+    QCOMPARE(texts.join(' '), QByteArray("print.css f.woff2 m.js a.js d.js mod.js "
+                                         "p { color: red } lazy.png f.html eager.png"));
+    const auto& references = found.references;
+    for (const HtmlReference& reference : references) {
+        QVERIFY(reference.element);
+        QCOMPARE(reference.offset, reference.element.offset());
+        QCOMPARE(reference.inHead, page.indexOf("<body") > reference.offset);
+    }
+    QCOMPARE(references[0].media, QByteArray("print"));
+    QCOMPARE(references[0].offset, page.indexOf("<link rel=stylesheet href=print.css"));
+    QCOMPARE(references[1].preload, PreloadHint::Preload);
+    QCOMPARE(references[1].preloadAs, QByteArray("font"));
+    QCOMPARE(references[1].fetchPriority, QByteArray("high"));
+    QCOMPARE(references[2].preload, PreloadHint::ModulePreload);
+    QCOMPARE(references[2].preloadAs, QByteArray("script"));
+    QVERIFY(references[2].isModule);
+    QVERIFY(references[3].async && !references[3].defer);
+    QVERIFY(!references[4].async && references[4].defer);
+    QVERIFY(references[5].isModule && references[5].defer);
+    QCOMPARE(references[6].role, ReferenceRole::InlineCss);
+    QCOMPARE(references[6].media, QByteArray("(min-width: 40em)"));
+    QVERIFY(references[7].lazy && !references[7].inHead);
+    QVERIFY(references[8].lazy);
+    QCOMPARE(references[8].role, ReferenceRole::Document);
+    QVERIFY(!references[9].lazy);
+
+    QCOMPARE(found.inlineModules.size(), std::size_t(1));
+    QCOMPARE(found.inlineModules[0].text, QByteArray("import './inline.js';"));
+    QCOMPARE(found.inlineModules[0].offset, page.indexOf("<script type=module>"));
+    QVERIFY(found.importMap);
+    QCOMPARE(found.importMap->text, QByteArray("{\"imports\": {\"a\": \"./a.js\"}}"));
 }
 
 QTEST_GUILESS_MAIN(HtmlDocumentTest)

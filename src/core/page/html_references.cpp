@@ -1,59 +1,29 @@
 #include "core/page/html_references.h"
 
-#include "core/page/html_depth_guard.h"
-
 #include <QList>
-
-#include <gumbo.h>
-
-#include <cstring>
 
 namespace {
 
-const char* attribute(const GumboElement& element, const char* name)
+QByteArrayView attributeView(const HtmlElement& element, QByteArrayView name)
 {
-    const GumboAttribute* found = gumbo_get_attribute(&element.attributes, name);
-    return found ? found->value : nullptr;
+    return element.attribute(name).value_or(QByteArrayView());
 }
 
-QByteArrayView attributeView(const GumboElement& element, const char* name)
+QByteArray loweredAttribute(const HtmlElement& element, QByteArrayView name)
 {
-    const char* value = attribute(element, name);
-    return value ? QByteArrayView(value, qsizetype(std::strlen(value))) : QByteArrayView();
+    return attributeView(element, name).toByteArray().trimmed().toLower();
 }
 
-bool hasAttribute(const GumboElement& element, const char* name)
-{
-    return attribute(element, name) != nullptr;
-}
-
-QList<QByteArray> relTokens(const GumboElement& element)
+QList<QByteArray> relTokens(const HtmlElement& element)
 {
     const QByteArray rel = attributeView(element, "rel").toByteArray().toLower().simplified();
     return rel.split(' ');
 }
 
-bool isElement(const GumboNode* node, GumboTag tag)
-{
-    return node && node->type == GUMBO_NODE_ELEMENT && node->v.element.tag == tag &&
-           node->v.element.tag_namespace == GUMBO_NAMESPACE_HTML;
-}
-
-// The parser predates <picture> and gives it no tag of its own, only its name as written.
-bool isPicture(const GumboNode* node)
-{
-    if (!isElement(node, GUMBO_TAG_UNKNOWN))
-        return false;
-    GumboStringPiece name = node->v.element.original_tag;
-    gumbo_tag_from_original_text(&name);
-    return QByteArrayView(name.data, qsizetype(name.length))
-               .compare("picture", Qt::CaseInsensitive) == 0;
-}
-
 // Script types a browser runs; "text/template" and the like are data, never fetched.
-bool isRunnableScript(const GumboElement& element)
+bool isRunnableScript(const HtmlElement& element)
 {
-    const QByteArray type = attributeView(element, "type").toByteArray().trimmed().toLower();
+    const QByteArray type = loweredAttribute(element, "type");
     if (type.isEmpty() || type == "module")
         return true;
     static const char* const scriptTypes[] = {
@@ -74,9 +44,9 @@ bool isRunnableScript(const GumboElement& element)
     return false;
 }
 
-std::optional<ResourceType> preloadType(const GumboElement& element)
+std::optional<ResourceType> preloadType(const HtmlElement& element)
 {
-    const QByteArray as = attributeView(element, "as").toByteArray().trimmed().toLower();
+    const QByteArray as = loweredAttribute(element, "as");
     if (as == "font")
         return ResourceType::Font;
     if (as == "style")
@@ -95,158 +65,171 @@ std::optional<ResourceType> preloadType(const GumboElement& element)
 class Collector
 {
 public:
-    explicit Collector(const ScreenModel& screen)
-        : screen_(screen)
+    Collector(const HtmlDocument& document, const ScreenModel& screen)
+        : document_(document)
+        , screen_(screen)
     {}
 
-    HtmlReferences run(const GumboNode* root)
+    HtmlReferences run()
     {
-        // Depth-first without recursion: the parser's tree is not trusted to be shallow.
-        struct Frame
-        {
-            const GumboNode* node;
-            unsigned int next;
-        };
-        std::vector<Frame> stack{{root, 0}};
-        while (!stack.empty()) {
-            Frame& frame = stack.back();
-            const GumboNode* node = frame.node;
-            if (frame.next == 0 && node->type == GUMBO_NODE_ELEMENT)
-                element(node);
-            const GumboVector* children = childrenToFollow(node);
-            if (!children || frame.next >= children->length) {
-                stack.pop_back();
-                continue;
-            }
-            const auto* child = static_cast<const GumboNode*>(children->data[frame.next++]);
-            if (child->type == GUMBO_NODE_ELEMENT)
-                stack.push_back({child, 0});
+        const HtmlElement body = document_.body();
+        for (const HtmlElement& element : document_.elements()) {
+            inHead_ = !body || element.index() < body.index();
+            this->element(element);
         }
         return std::move(result_);
     }
 
 private:
-    const GumboVector* childrenToFollow(const GumboNode* node) const
+    // Each reference knows the element it comes from; the loading hints are the element's.
+    HtmlReference& add(const HtmlElement& element, ReferenceRole role, QByteArrayView text,
+                       std::optional<ResourceType> type, bool inAttribute = false)
     {
-        if (node->type == GUMBO_NODE_DOCUMENT)
-            return &node->v.document.children;
-        if (node->type != GUMBO_NODE_ELEMENT)
-            return nullptr; // a template's content is a node of its own type, never followed
-        const GumboElement& element = node->v.element;
-        if (element.tag_namespace == GUMBO_NAMESPACE_HTML &&
-            (element.tag == GUMBO_TAG_NOSCRIPT || element.tag == GUMBO_TAG_TEXTAREA ||
-             element.tag == GUMBO_TAG_TITLE || element.tag == GUMBO_TAG_TEMPLATE))
+        HtmlReference reference;
+        reference.role = role;
+        reference.text = text.toByteArray();
+        reference.type = type;
+        reference.inAttribute = inAttribute;
+        reference.element = element;
+        reference.offset = element.offset();
+        reference.inHead = inHead_;
+        reference.fetchPriority = loweredAttribute(element, "fetchpriority");
+        return result_.references.emplace_back(std::move(reference));
+    }
+
+    HtmlReference* addUrl(const HtmlElement& element, QByteArrayView url, ReferenceRole role,
+                          std::optional<ResourceType> type)
+    {
+        if (url.trimmed().isEmpty())
             return nullptr;
-        return &element.children;
+        return &add(element, role, url, type);
     }
 
-    void add(ReferenceRole role, QByteArrayView text, std::optional<ResourceType> type)
+    HtmlReference* addFrom(const HtmlElement& element, QByteArrayView name, ReferenceRole role,
+                           std::optional<ResourceType> type)
     {
-        if (!text.trimmed().isEmpty())
-            result_.references.push_back({role, text.toByteArray(), type, false});
+        const std::optional<QByteArrayView> value = element.attribute(name);
+        return value ? addUrl(element, *value, role, type) : nullptr;
     }
 
-    void addFrom(const GumboElement& element, const char* name, ReferenceRole role,
-                 std::optional<ResourceType> type)
+    void element(const HtmlElement& element)
     {
-        if (const char* value = attribute(element, name))
-            add(role, QByteArrayView(value, qsizetype(std::strlen(value))), type);
-    }
-
-    void element(const GumboNode* node)
-    {
-        const GumboElement& element = node->v.element;
-        const bool html = element.tag_namespace == GUMBO_NAMESPACE_HTML;
-        if (html)
-            htmlElement(node);
-        if (element.tag == GUMBO_TAG_STYLE)
+        if (element.nameSpace() == HtmlNamespace::Html)
+            htmlElement(element);
+        if (element.tagName() == "style")
             styleText(element);
-        if (const char* style = attribute(element, "style")) {
-            result_.references.push_back(
-                {ReferenceRole::InlineCss, QByteArray(style), std::nullopt, true});
-        }
+        if (const std::optional<QByteArrayView> style = element.attribute("style"))
+            add(element, ReferenceRole::InlineCss, *style, std::nullopt, true);
     }
 
-    void styleText(const GumboElement& element)
+    void styleText(const HtmlElement& element)
     {
-        QByteArray css;
-        for (unsigned int i = 0; i < element.children.length; ++i) {
-            const auto* child = static_cast<const GumboNode*>(element.children.data[i]);
-            if (child->type == GUMBO_NODE_TEXT || child->type == GUMBO_NODE_WHITESPACE)
-                css.append(child->v.text.text);
-        }
-        if (!css.isEmpty())
-            result_.references.push_back({ReferenceRole::InlineCss, css, std::nullopt, false});
+        const QByteArray css = element.ownText();
+        if (css.isEmpty())
+            return;
+        HtmlReference& reference = add(element, ReferenceRole::InlineCss, css, std::nullopt);
+        reference.media = attributeView(element, "media").toByteArray();
     }
 
-    void htmlElement(const GumboNode* node)
+    void htmlElement(const HtmlElement& element)
     {
-        const GumboElement& element = node->v.element;
-        switch (element.tag) {
-        case GUMBO_TAG_BASE:
-            if (!result_.baseHref && hasAttribute(element, "href"))
-                result_.baseHref = QByteArray(attribute(element, "href"));
-            break;
-        case GUMBO_TAG_LINK:
+        const QByteArrayView name = element.tagName();
+        if (name == "base") {
+            if (!result_.baseHref && element.hasAttribute("href"))
+                result_.baseHref = attributeView(element, "href").toByteArray();
+        } else if (name == "link") {
             link(element);
-            break;
-        case GUMBO_TAG_SCRIPT:
-            if (isRunnableScript(element) && !hasAttribute(element, "nomodule"))
-                addFrom(element, "src", ReferenceRole::Resource, ResourceType::Script);
-            break;
-        case GUMBO_TAG_IMG:
-            image(node);
-            break;
-        case GUMBO_TAG_INPUT:
+        } else if (name == "script") {
+            script(element);
+        } else if (name == "img") {
+            image(element);
+        } else if (name == "input") {
             if (attributeView(element, "type").trimmed().compare("image", Qt::CaseInsensitive) == 0)
                 addFrom(element, "src", ReferenceRole::Resource, ResourceType::Image);
-            break;
-        case GUMBO_TAG_VIDEO:
+        } else if (name == "video") {
             addFrom(element, "poster", ReferenceRole::Resource, ResourceType::Image);
             media(element);
-            break;
-        case GUMBO_TAG_AUDIO:
+        } else if (name == "audio") {
             media(element);
-            break;
-        case GUMBO_TAG_TRACK:
+        } else if (name == "track") {
             addFrom(element, "src", ReferenceRole::Resource, std::nullopt);
-            break;
-        case GUMBO_TAG_OBJECT:
+        } else if (name == "object") {
             addFrom(element, "data", ReferenceRole::Resource, std::nullopt);
-            break;
-        case GUMBO_TAG_EMBED:
+        } else if (name == "embed") {
             addFrom(element, "src", ReferenceRole::Resource, std::nullopt);
-            break;
-        case GUMBO_TAG_IFRAME:
-        case GUMBO_TAG_FRAME:
-            addFrom(element, "src", ReferenceRole::Document, ResourceType::Document);
-            break;
-        default:
-            break;
+        } else if (name == "iframe" || name == "frame") {
+            if (HtmlReference* reference =
+                    addFrom(element, "src", ReferenceRole::Document, ResourceType::Document))
+                reference->lazy = name == "iframe" && isLazy(element);
         }
     }
 
-    void link(const GumboElement& element)
+    static bool isLazy(const HtmlElement& element)
+    {
+        return loweredAttribute(element, "loading") == "lazy";
+    }
+
+    void script(const HtmlElement& element)
+    {
+        const QByteArray type = loweredAttribute(element, "type");
+        if (type == "importmap") {
+            if (!result_.importMap)
+                result_.importMap = InlineScript{element.ownText(), element, element.offset()};
+            return;
+        }
+        if (!isRunnableScript(element) || element.hasAttribute("nomodule"))
+            return;
+        const bool module = type == "module";
+        if (!element.hasAttribute("src")) {
+            if (module)
+                result_.inlineModules.push_back({element.ownText(), element, element.offset()});
+            return;
+        }
+        if (HtmlReference* reference =
+                addFrom(element, "src", ReferenceRole::Resource, ResourceType::Script)) {
+            reference->async = element.hasAttribute("async");
+            // A module is deferred whatever it says.
+            reference->defer = module || element.hasAttribute("defer");
+            reference->isModule = module;
+        }
+    }
+
+    void link(const HtmlElement& element)
     {
         for (const QByteArray& rel : relTokens(element)) {
+            HtmlReference* reference = nullptr;
             if (rel == "stylesheet") {
-                addFrom(element, "href", ReferenceRole::Stylesheet, ResourceType::Stylesheet);
+                reference =
+                    addFrom(element, "href", ReferenceRole::Stylesheet, ResourceType::Stylesheet);
+                if (reference)
+                    reference->media = attributeView(element, "media").toByteArray();
             } else if (rel == "icon" || rel == "apple-touch-icon" ||
                        rel == "apple-touch-icon-precomposed") {
                 addFrom(element, "href", ReferenceRole::Resource, ResourceType::Image);
             } else if (rel == "preload") {
                 const std::optional<ResourceType> type = preloadType(element);
-                if (type == ResourceType::Image && hasAttribute(element, "imagesrcset")) {
+                if (type == ResourceType::Image && element.hasAttribute("imagesrcset")) {
                     const auto chosen =
                         chooseSrcsetCandidate(attributeView(element, "imagesrcset"), screen_,
                                               attributeView(element, "href"));
                     if (chosen)
-                        add(ReferenceRole::Resource, *chosen, type);
+                        reference = addUrl(element, *chosen, ReferenceRole::Resource, type);
                 } else {
-                    addFrom(element, "href", ReferenceRole::Resource, type);
+                    reference = addFrom(element, "href", ReferenceRole::Resource, type);
+                }
+                if (reference) {
+                    reference->preload = PreloadHint::Preload;
+                    reference->preloadAs = loweredAttribute(element, "as");
                 }
             } else if (rel == "modulepreload") {
-                addFrom(element, "href", ReferenceRole::Resource, ResourceType::Script);
+                reference = addFrom(element, "href", ReferenceRole::Resource, ResourceType::Script);
+                if (reference) {
+                    reference->preload = PreloadHint::ModulePreload;
+                    reference->isModule = true;
+                    // Without `as`, a module preload is for a script.
+                    const QByteArray as = loweredAttribute(element, "as");
+                    reference->preloadAs = as.isEmpty() ? QByteArray("script") : as;
+                }
             } else if (rel == "manifest") {
                 addFrom(element, "href", ReferenceRole::Resource, ResourceType::Other);
             } else {
@@ -257,71 +240,61 @@ private:
     }
 
     // An img inside a picture takes the first source that fits the screen, else its own set.
-    void image(const GumboNode* node)
+    void image(const HtmlElement& element)
     {
-        const GumboElement& element = node->v.element;
-        if (isPicture(node->parent)) {
-            const GumboVector& siblings = node->parent->v.element.children;
-            for (unsigned int i = 0; i < siblings.length; ++i) {
-                const auto* sibling = static_cast<const GumboNode*>(siblings.data[i]);
-                if (sibling == node)
-                    break;
-                if (!isElement(sibling, GUMBO_TAG_SOURCE))
-                    continue;
-                const GumboElement& source = sibling->v.element;
-                if (!hasAttribute(source, "srcset") ||
+        HtmlReference* reference = imageSource(element);
+        if (reference)
+            reference->lazy = isLazy(element);
+    }
+
+    HtmlReference* imageSource(const HtmlElement& element)
+    {
+        const HtmlElement parent = element.parent();
+        if (parent && parent.isHtml("picture")) {
+            for (HtmlElement source = parent.firstChild(); source && !(source == element);
+                 source = source.nextSibling()) {
+                if (!source.isHtml("source") || !source.hasAttribute("srcset") ||
                     !mediaMatches(attributeView(source, "media"), screen_) ||
                     !supportedSourceType(attributeView(source, "type")))
                     continue;
                 // A source whose set holds no candidate is passed over, like one that does
                 // not match.
                 if (const auto chosen =
-                        chooseSrcsetCandidate(attributeView(source, "srcset"), screen_)) {
-                    add(ReferenceRole::Resource, *chosen, ResourceType::Image);
-                    return;
-                }
+                        chooseSrcsetCandidate(attributeView(source, "srcset"), screen_))
+                    return addUrl(element, *chosen, ReferenceRole::Resource, ResourceType::Image);
             }
         }
         if (const auto chosen = chooseSrcsetCandidate(attributeView(element, "srcset"), screen_,
                                                       attributeView(element, "src")))
-            add(ReferenceRole::Resource, *chosen, ResourceType::Image);
+            return addUrl(element, *chosen, ReferenceRole::Resource, ResourceType::Image);
+        return nullptr;
     }
 
     // A media element's own src, else its first source a browser can play.
-    void media(const GumboElement& element)
+    void media(const HtmlElement& element)
     {
-        if (hasAttribute(element, "src")) {
+        if (element.hasAttribute("src")) {
             addFrom(element, "src", ReferenceRole::Resource, ResourceType::Media);
             return;
         }
-        for (unsigned int i = 0; i < element.children.length; ++i) {
-            const auto* child = static_cast<const GumboNode*>(element.children.data[i]);
-            if (!isElement(child, GUMBO_TAG_SOURCE))
-                continue;
-            const GumboElement& source = child->v.element;
-            if (hasAttribute(source, "src") && supportedSourceType(attributeView(source, "type"))) {
+        for (HtmlElement source = element.firstChild(); source; source = source.nextSibling()) {
+            if (source.isHtml("source") && source.hasAttribute("src") &&
+                supportedSourceType(attributeView(source, "type"))) {
                 addFrom(source, "src", ReferenceRole::Resource, ResourceType::Media);
                 return;
             }
         }
     }
 
+    const HtmlDocument& document_;
     const ScreenModel& screen_;
     HtmlReferences result_;
+    bool inHead_ = false;
 };
 
 } // namespace
 
-HtmlReferences htmlReferences(QByteArrayView html, const ScreenModel& screen)
+HtmlReferences htmlReferences(const HtmlDocument& document, const ScreenModel& screen)
 {
-    const QByteArray guarded = limitNesting(html);
-    GumboOptions options = kGumboDefaultOptions;
-    // The parser keeps every parse error with a copy of the open elements; on deep pages that
-    // list alone grows with the square of the depth. No error is ever looked at here.
-    options.max_errors = 0;
-    GumboOutput* output =
-        gumbo_parse_with_options(&options, guarded.constData(), std::size_t(guarded.size()));
-    HtmlReferences references = Collector(screen).run(output->document);
-    gumbo_destroy_output(&options, output);
-    return references;
+    return Collector(document, screen).run();
 }

@@ -212,7 +212,7 @@ private:
             read->references = fromCss(text, false);
             return read;
         }
-        HtmlReferences html = htmlReferences(text, options_.screen);
+        HtmlReferences html = htmlReferences(HtmlDocument::parse(text), options_.screen);
         if (html.baseHref)
             read->base = baseForHref(*html.baseHref, read->base.folder, options_.root);
         read->references.reserve(html.references.size());
