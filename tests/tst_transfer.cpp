@@ -8,14 +8,17 @@
 #include "core/transfer/stream_compressor.h"
 #include "core/transfer/transfer_size.h"
 #include "core/transfer/transfer_sizes.h"
+#include "core/walk/file_system.h"
 #include "file_tree_support.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <brotli/decode.h>
+#include <brotli/encode.h>
 #include <zlib.h>
 #include <zstd.h>
 
@@ -24,7 +27,9 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(ContentEncoding)
@@ -119,6 +124,47 @@ QByteArray compressedStream(const Compression& compression, const QByteArray& co
     return compressor->finish(keep) ? stream : QByteArray();
 }
 
+// The length of what each library's one-shot call writes of `content`: what a server that
+// compresses a whole file in one call sends.
+qint64 oneShotLength(const Compression& compression, const QByteArray& content)
+{
+    switch (compression.encoding) {
+    case ContentEncoding::Gzip: {
+        z_stream z{};
+        if (deflateInit2(&z, compression.level, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+            return -1;
+        QByteArray out(qsizetype(deflateBound(&z, uLong(content.size())) + 32), '\0');
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.constData()));
+        z.avail_in = uInt(content.size());
+        z.next_out = reinterpret_cast<Bytef*>(out.data());
+        z.avail_out = uInt(out.size());
+        const int result = deflate(&z, Z_FINISH);
+        const qint64 made = qint64(z.total_out);
+        deflateEnd(&z);
+        return result == Z_STREAM_END ? made : -1;
+    }
+    case ContentEncoding::Brotli: {
+        std::size_t made = BrotliEncoderMaxCompressedSize(std::size_t(content.size()));
+        QByteArray out(qsizetype(made), '\0');
+        if (BrotliEncoderCompress(compression.level, BROTLI_DEFAULT_WINDOW, BROTLI_DEFAULT_MODE,
+                                  std::size_t(content.size()),
+                                  reinterpret_cast<const uint8_t*>(content.constData()), &made,
+                                  reinterpret_cast<uint8_t*>(out.data())) != BROTLI_TRUE)
+            return -1;
+        return qint64(made);
+    }
+    case ContentEncoding::Zstd: {
+        QByteArray out(qsizetype(ZSTD_compressBound(std::size_t(content.size()))), '\0');
+        const std::size_t made =
+            ZSTD_compress(out.data(), std::size_t(out.size()), content.constData(),
+                          std::size_t(content.size()), compression.level);
+        return ZSTD_isError(made) ? -1 : qint64(made);
+    }
+    default:
+        return content.size();
+    }
+}
+
 } // namespace
 
 class TransferTest : public QObject
@@ -128,8 +174,12 @@ class TransferTest : public QObject
 private slots:
     void encodedSizes_data();
     void encodedSizes();
+    void sizesAsOneShot_data();
+    void sizesAsOneShot();
     void filesThatAreNotAsWalked_data();
     void filesThatAreNotAsWalked();
+    void specialAndChangingFiles_data();
+    void specialAndChangingFiles();
     void manyFilesOnAllCores();
     void sparseFileBeyondFourGiB();
     void millisecondTexts_data();
@@ -209,6 +259,46 @@ void TransferTest::encodedSizes()
     }
 }
 
+void TransferTest::sizesAsOneShot_data()
+{
+    QTest::addColumn<ContentEncoding>("encoding");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<QByteArray>("content");
+
+    const QByteArray small = variedText(1800, 21);
+    // Four of the reader's pieces: a stream that the library is fed in parts.
+    const QByteArray text = variedText(1024 * 1024, 22);
+    const QByteArray noise = randomBytes(300000, 23);
+    const std::vector<std::pair<ContentEncoding, std::vector<int>>> levels = {
+        {ContentEncoding::Gzip, {1, 6, 9}},
+        {ContentEncoding::Brotli, {2, 5, 10, 11}},
+        {ContentEncoding::Zstd, {1, 3, 19, 22}},
+    };
+    for (const auto& [encoding, chosen] : levels) {
+        for (const int level : chosen) {
+            const char* name = encodingName(encoding);
+            QTest::addRow("%s:%d small", name, level) << encoding << level << small;
+            QTest::addRow("%s:%d 1 MiB text", name, level) << encoding << level << text;
+            QTest::addRow("%s:%d noise", name, level) << encoding << level << noise;
+        }
+    }
+}
+
+void TransferTest::sizesAsOneShot()
+{
+    QFETCH(ContentEncoding, encoding);
+    QFETCH(int, level);
+    QFETCH(QByteArray, content);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("seite.html"));
+    writeBytes(path, content);
+    const Compression compression{encoding, level};
+    std::atomic<qint64> read{0};
+    const TransferSize size = compressedFileSize(bytes(path), content.size(), compression, read);
+    QCOMPARE(size.problem, TransferProblem::None);
+    QCOMPARE(size.bytes, oneShotLength(compression, content));
+}
+
 void TransferTest::filesThatAreNotAsWalked_data()
 {
     QTest::addColumn<QString>("kind");
@@ -247,6 +337,112 @@ void TransferTest::filesThatAreNotAsWalked()
         // Never more than one byte past what the walk found.
         QVERIFY(read.load() <= walked + 1);
     }
+}
+
+void TransferTest::specialAndChangingFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("readProblem");
+    QTest::addColumn<int>("transferProblem");
+    QTest::newRow("a regular file left alone")
+        << "plain" << int(ReadProblem::None) << int(TransferProblem::None);
+    QTest::newRow("FIFO, never waited on")
+        << "fifo" << int(ReadProblem::NotRegular) << int(TransferProblem::NotRegular);
+    QTest::newRow("socket") << "socket" << int(ReadProblem::NotRegular)
+                            << int(TransferProblem::NotRegular);
+    QTest::newRow("link to a FIFO")
+        << "link to fifo" << int(ReadProblem::NotRegular) << int(TransferProblem::NotRegular);
+    QTest::newRow("rewritten in place at the same size while read")
+        << "rewritten" << int(ReadProblem::Changed) << int(TransferProblem::Changed);
+    QTest::newRow("replaced by another file of the same size while read")
+        << "replaced" << int(ReadProblem::Changed) << int(TransferProblem::Changed);
+    QTest::newRow("missing") << "missing" << int(ReadProblem::Missing)
+                             << int(TransferProblem::Unreadable);
+}
+
+void TransferTest::specialAndChangingFiles()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, readProblem);
+    QFETCH(int, transferProblem);
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("x.css"));
+    const QByteArray path = bytes(name);
+    // More than one of the readers' pieces, so that the reading goes on after the change.
+    const QByteArray content = variedText(700000, 31);
+    QByteArray other = content;
+    std::reverse(other.begin(), other.end());
+    int socketFd = -1;
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(path.constData(), 0644), 0);
+    } else if (kind == QLatin1String("link to fifo")) {
+        const QByteArray fifo = bytes(dir.filePath(QStringLiteral("rohr")));
+        QCOMPARE(::mkfifo(fifo.constData(), 0644), 0);
+        QCOMPARE(::symlink(fifo.constData(), path.constData()), 0);
+    } else if (kind == QLatin1String("socket")) {
+        socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        QVERIFY(std::size_t(path.size()) < sizeof address.sun_path);
+        std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+        QCOMPARE(::bind(socketFd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        QCOMPARE(::listen(socketFd, 1), 0);
+    }
+    // The file's times are set back first, so that a rewrite shows in them even on a file
+    // system whose clock ticks coarsely.
+    const auto prepare = [&] {
+        if (kind == QLatin1String("fifo") || kind == QLatin1String("socket") ||
+            kind.startsWith(QLatin1String("link")) || kind == QLatin1String("missing"))
+            return;
+        writeBytes(name, content);
+        QFile file(name);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::fromSecsSinceEpoch(1000000000),
+                                 QFileDevice::FileModificationTime));
+    };
+    bool changed = false;
+    const auto change = [&] {
+        if (changed)
+            return;
+        changed = true;
+        if (kind == QLatin1String("rewritten")) {
+            QFile file(name);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QCOMPARE(file.write(other), other.size());
+        } else if (kind == QLatin1String("replaced")) {
+            const QString beside = dir.filePath(QStringLiteral("neu.css"));
+            writeBytes(beside, other);
+            QCOMPARE(::rename(bytes(beside).constData(), path.constData()), 0);
+        }
+    };
+
+    prepare();
+    PieceReading reading;
+    reading.limit = content.size() + 1;
+    qint64 taken = 0;
+    reading.take = [&](QByteArrayView piece) {
+        taken += piece.size();
+        change();
+        return true;
+    };
+    const PieceReadResult pieces = readRegularFileInPieces(path, reading);
+    QCOMPARE(int(pieces.problem), readProblem);
+    if (readProblem != int(ReadProblem::None) && readProblem != int(ReadProblem::Changed))
+        QCOMPARE(taken, 0);
+
+    prepare();
+    changed = false;
+    std::atomic<qint64> read{0};
+    // A walk lists a FIFO or a socket with 0 bytes.
+    const bool regular = kind == QLatin1String("plain") || kind == QLatin1String("rewritten") ||
+                         kind == QLatin1String("replaced");
+    const TransferSize size = compressedFileSize(path, regular ? content.size() : 0,
+                                                 {ContentEncoding::Brotli, 5}, read, change);
+    QCOMPARE(int(size.problem), transferProblem);
+    if (transferProblem == int(TransferProblem::None))
+        QCOMPARE(size.bytes, oneShotLength({ContentEncoding::Brotli, 5}, content));
+    if (socketFd >= 0)
+        ::close(socketFd);
 }
 
 void TransferTest::manyFilesOnAllCores()

@@ -7,6 +7,7 @@
 #include "core/rows/row_texts.h"
 #include "core/rows/value_order.h"
 #include "core/transfer/request_time.h"
+#include "core/walk/file_system.h"
 #include "core/walk/intake_rules.h"
 #include "report/report_durations.h"
 
@@ -55,7 +56,7 @@ void ReportRows::take(const QList<QByteArray>& paths, const ReportSettings& sett
     else if (!putInTreeOrder())
         putInPathOrder();
     if (encoding_ != ContentEncoding::None)
-        measureTransfer(settings.compression, compressing);
+        measureTransfer(settings.compression, compressing, !settings.pages.isEmpty());
     if (settings.sort != ReportSort::Name && settings.sort != ReportSort::Page)
         sortByValue(settings.sort, settings.reverse);
     else if (settings.reverse)
@@ -331,7 +332,10 @@ void ReportRows::takeOutPrecompressed(const Compression& compression)
                 packed.length == NotMeasured)
                 continue;
             const auto original = names.find(name.substr(0, name.size() - suffix.size()));
-            if (original == names.end())
+            // A FIFO or a device of that name is nothing a server could send.
+            if (original == names.end() ||
+                pathKind(QByteArray(tree_.entryPrefix(folderIndex))
+                             .append(name.data(), qsizetype(name.size()))) != PathKind::Regular)
                 continue;
             transfer_[original->second] = {packed.length, true};
             takenOut[position] = true;
@@ -349,10 +353,42 @@ void ReportRows::takeOutPrecompressed(const Compression& compression)
     transfer_.resize(kept);
 }
 
-void ReportRows::measureTransfer(const Compression& compression, const TransferProgress& progress)
+void ReportRows::takePrecompressedBeside(const Compression& compression)
+{
+    // A page's rows are only the files it loads; the precompressed file beside one is no row,
+    // so it is looked for on disk, by the same rule as in a folder.
+    const QByteArrayView suffix = precompressedSuffix(compression.encoding);
+    for (std::size_t i = 0; i < order_.size(); ++i) {
+        const MeasuredTree::Folder& folder = tree_.folder(order_[i].folder);
+        const MeasuredTree::Entry& entry = folder.entries[order_[i].entry];
+        if (transfer_[i].encoded || entry.isFolder || entry.length == NotMeasured)
+            continue;
+        const QByteArray original =
+            QByteArray(tree_.entryPrefix(order_[i].folder)).append(folder.name(entry));
+        const QByteArray packed = original + suffix;
+        switch (pathKind(packed)) {
+        case PathKind::Regular:
+            if (const std::optional<FileFacts> facts = readFileFacts(packed))
+                transfer_[i] = {facts->length, true};
+            break;
+        case PathKind::Other:
+            problems_.append(QStringLiteral("Die vorkomprimierte Datei '%1' ist keine gewöhnliche "
+                                            "Datei und zählt nicht für '%2'.")
+                                 .arg(shownName(packed), shownName(original)));
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void ReportRows::measureTransfer(const Compression& compression, const TransferProgress& progress,
+                                 bool pageMode)
 {
     transfer_.assign(order_.size(), Transfer{});
     takeOutPrecompressed(compression);
+    if (pageMode)
+        takePrecompressedBeside(compression);
 
     std::vector<TransferJob> jobs;
     std::vector<std::size_t> positions;

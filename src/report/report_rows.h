@@ -60,8 +60,10 @@ private:
     void sortByValue(ReportSort sort, bool descending);
     // Finds precompressed files beside their originals and compresses the rest, keeping the
     // transfer sizes beside the rows.
-    void measureTransfer(const Compression& compression, const TransferProgress& progress);
+    void measureTransfer(const Compression& compression, const TransferProgress& progress,
+                         bool pageMode);
     void takeOutPrecompressed(const Compression& compression);
+    void takePrecompressedBeside(const Compression& compression);
     float secondsOf(const MeasuredTree::Entry& entry, qint64 transferBytes) const;
 
     // What a row is sent as, when it is not the file's own bytes as they are.

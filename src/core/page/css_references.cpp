@@ -39,33 +39,44 @@ public:
     {
         importsAllowed_ = !inAttribute;
         while (at_ < css_.size()) {
-            if (skipCommentOrString())
-                continue;
-            const char c = css_[at_];
-            if (c == '\\') {
-                at_ += 2; // an escaped character starts no token of interest
-            } else if (c == '@') {
-                ++at_;
-                atKeyword(readName());
-            } else if (c == '{') {
-                importsAllowed_ = false;
-                ++at_;
-            } else if (isNameCharacter(c)) {
-                const QByteArray name = readName();
-                if (peek(0) == '(' && name.compare("url", Qt::CaseInsensitive) == 0) {
-                    ++at_;
-                    QByteArray url;
-                    if (readUrl(url))
-                        references_.push_back({url, false});
-                }
-            } else {
-                ++at_;
-            }
+            const qsizetype tokenStart = at_;
+            step();
+            if (ranToEnd_ && unfinishedAt_ < 0)
+                unfinishedAt_ = tokenStart;
         }
         return std::move(references_);
     }
 
+    // Where the token begins that the end of the text cut into; -1 when none did.
+    qsizetype unfinishedAt() const { return unfinishedAt_; }
+
 private:
+    void step()
+    {
+        if (skipCommentOrString())
+            return;
+        const char c = css_[at_];
+        if (c == '\\') {
+            at_ += 2; // an escaped character starts no token of interest
+        } else if (c == '@') {
+            ++at_;
+            atKeyword(readName());
+        } else if (c == '{') {
+            importsAllowed_ = false;
+            ++at_;
+        } else if (isNameCharacter(c)) {
+            const QByteArray name = readName();
+            if (peek(0) == '(' && name.compare("url", Qt::CaseInsensitive) == 0) {
+                ++at_;
+                QByteArray url;
+                if (readUrl(url))
+                    references_.push_back({url, false});
+            }
+        } else {
+            ++at_;
+        }
+    }
+
     char peek(qsizetype ahead) const
     {
         return at_ + ahead < css_.size() ? css_[at_ + ahead] : '\0';
@@ -166,6 +177,7 @@ private:
                 text.append(c);
             }
         }
+        ranToEnd_ = true;
         return true; // an unclosed string at the end of the sheet still counts
     }
 
@@ -206,6 +218,7 @@ private:
             else
                 url.append(c);
         }
+        ranToEnd_ = true;
         return true;
     }
 
@@ -251,6 +264,8 @@ private:
     QByteArrayView css_;
     qsizetype at_ = 0;
     bool importsAllowed_ = true;
+    bool ranToEnd_ = false;
+    qsizetype unfinishedAt_ = -1;
     std::vector<CssReference> references_;
 };
 
@@ -259,4 +274,12 @@ private:
 std::vector<CssReference> cssReferences(QByteArrayView css, bool inAttribute)
 {
     return Tokenizer(css).run(inAttribute);
+}
+
+QByteArrayView cssBeforeCut(QByteArrayView css)
+{
+    Tokenizer tokenizer(css);
+    tokenizer.run(false);
+    const qsizetype end = tokenizer.unfinishedAt();
+    return end < 0 ? css : css.first(end);
 }

@@ -16,3 +16,7 @@ struct CssReference
 // the first rule counts for nothing, as in a browser. `inAttribute` is for a style attribute,
 // which holds declarations only and so can import nothing.
 std::vector<CssReference> cssReferences(QByteArrayView css, bool inAttribute = false);
+
+// The stylesheet without the token the end cuts into (an unclosed url() or string), for a file
+// read only up to a limit: that token's text is not what the file says.
+QByteArrayView cssBeforeCut(QByteArrayView css);

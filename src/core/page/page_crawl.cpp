@@ -6,7 +6,6 @@
 #include "core/page/page_url.h"
 #include "core/walk/file_system.h"
 
-#include <QFile>
 #include <QHash>
 #include <QSet>
 
@@ -193,20 +192,21 @@ private:
     {
         auto read = std::make_shared<ReadFile>();
         read->base = UrlBase{folderOf(path), {}};
-        QFile file(QFile::decodeName(path));
-        if (!file.open(QIODevice::ReadOnly)) {
-            result_.problems.append(
-                QStringLiteral("Die Datei '%1' konnte nicht gelesen werden.").arg(shown(path)));
+        // Opened without blocking and read only as a regular file: a FIFO as a stylesheet or a
+        // frame would otherwise hold the report for ever.
+        const RegularFileRead content = readRegularFile(path, options_.inputLimit);
+        if (content.problem != ReadProblem::None) {
+            result_.problems.append(notReadText(path, content.problem));
             return read;
         }
-        const QByteArray content = file.read(options_.inputLimit + 1);
-        QByteArrayView text(content);
-        if (content.size() > options_.inputLimit) {
-            text = text.first(options_.inputLimit);
+        QByteArrayView text(content.bytes);
+        if (content.cut) {
             result_.problems.append(
                 QStringLiteral("Die Datei '%1' ist größer als %2; nur ihr Anfang wurde nach "
                                "Verweisen durchsucht.")
                     .arg(shown(path), limitText(options_.inputLimit)));
+            // A reference that runs into the cut would name a file nobody wrote.
+            text = role == ReferenceRole::Stylesheet ? cssBeforeCut(text) : markupBeforeCut(text);
         }
         if (role == ReferenceRole::Stylesheet) {
             read->references = fromCss(text, false);
@@ -221,6 +221,36 @@ private:
                 {reference.role, std::move(reference.text), reference.type, reference.inAttribute});
         }
         return read;
+    }
+
+    static QString notReadText(const QByteArray& path, ReadProblem problem)
+    {
+        switch (problem) {
+        case ReadProblem::NotRegular:
+            return QStringLiteral("Die Datei '%1' ist keine gewöhnliche Datei und wurde nicht "
+                                  "gelesen.")
+                .arg(shown(path));
+        case ReadProblem::Changed:
+            return QStringLiteral("Die Datei '%1' hat sich beim Lesen verändert; ihre Verweise "
+                                  "wurden nicht gezählt.")
+                .arg(shown(path));
+        case ReadProblem::NoDescriptors:
+            return QStringLiteral("Die Datei '%1' konnte nicht geöffnet werden: Es sind keine "
+                                  "Dateideskriptoren mehr frei (ulimit -n).")
+                .arg(shown(path));
+        default:
+            return QStringLiteral("Die Datei '%1' konnte nicht gelesen werden.").arg(shown(path));
+        }
+    }
+
+    // The page up to its last complete tag, and without a style element the cut left open,
+    // whose CSS may end inside a url().
+    static QByteArrayView markupBeforeCut(QByteArrayView html)
+    {
+        html = html.first(html.lastIndexOf('>') + 1);
+        const QByteArray lower = html.toByteArray().toLower();
+        const qsizetype style = lower.lastIndexOf("<style");
+        return style >= 0 && style > lower.lastIndexOf("</style") ? html.first(style) : html;
     }
 
     static std::vector<Pending> fromCss(QByteArrayView css, bool inAttribute)

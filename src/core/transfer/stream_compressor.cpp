@@ -1,11 +1,16 @@
 #include "core/transfer/stream_compressor.h"
 
+#include <QByteArray>
+
 #include <brotli/encode.h>
 #include <zlib.h>
 #include <zstd.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -69,12 +74,25 @@ private:
 class BrotliCompressor final : public StreamCompressor
 {
 public:
-    bool start(int level)
+    bool start(int level, qint64 sourceLength)
     {
+        if (level == 10 && sourceLength <= WholeInputLimit) {
+            // BrotliEncoderCompress() takes another way at quality 10 alone, one that needs the
+            // whole input at once and that the stream interface does not offer; so that the size
+            // is what that call writes, the file is held and compressed in one go.
+            wholeInput_.emplace();
+            wholeInput_->reserve(qsizetype(sourceLength));
+            return true;
+        }
         state_ = BrotliEncoderCreateInstance(nullptr, nullptr, nullptr);
-        // Only the quality is set; everything else stays the encoder's default.
-        return state_ != nullptr && BrotliEncoderSetParameter(state_, BROTLI_PARAM_QUALITY,
-                                                              quint32(level)) == BROTLI_TRUE;
+        // The quality, and the length as BrotliEncoderCompress() tells it; everything else stays
+        // the encoder's default. Without the length the encoder guesses it from the first piece
+        // it is handed, and below quality 11 that guess shapes the stream.
+        const auto sizeHint = quint32(std::min<qint64>(sourceLength, UINT32_MAX));
+        return state_ != nullptr &&
+               BrotliEncoderSetParameter(state_, BROTLI_PARAM_QUALITY, quint32(level)) ==
+                   BROTLI_TRUE &&
+               BrotliEncoderSetParameter(state_, BROTLI_PARAM_SIZE_HINT, sizeHint) == BROTLI_TRUE;
     }
     ~BrotliCompressor() override
     {
@@ -83,11 +101,33 @@ public:
     }
     bool add(QByteArrayView input, const Sink& sink) override
     {
+        if (wholeInput_) {
+            wholeInput_->append(input);
+            return true;
+        }
         return run(input, BROTLI_OPERATION_PROCESS, sink);
     }
-    bool finish(const Sink& sink) override { return run({}, BROTLI_OPERATION_FINISH, sink); }
+    bool finish(const Sink& sink) override
+    {
+        if (!wholeInput_)
+            return run({}, BROTLI_OPERATION_FINISH, sink);
+        std::size_t made = BrotliEncoderMaxCompressedSize(std::size_t(wholeInput_->size()));
+        QByteArray output(qsizetype(std::max<std::size_t>(made, 2)), Qt::Uninitialized);
+        made = std::size_t(output.size());
+        if (BrotliEncoderCompress(10, BROTLI_DEFAULT_WINDOW, BROTLI_DEFAULT_MODE,
+                                  std::size_t(wholeInput_->size()),
+                                  reinterpret_cast<const uint8_t*>(wholeInput_->constData()), &made,
+                                  reinterpret_cast<uint8_t*>(output.data())) != BROTLI_TRUE)
+            return false;
+        sink(QByteArrayView(output.constData(), qsizetype(made)));
+        return true;
+    }
 
 private:
+    // Larger files at quality 10 are compressed as a stream after all, in bounded memory; their
+    // size may then differ from the one-shot call's by a fraction of a percent.
+    static constexpr qint64 WholeInputLimit = 256 * 1024 * 1024;
+
     bool run(QByteArrayView input, BrotliEncoderOperation operation, const Sink& sink)
     {
         std::size_t availableIn = std::size_t(input.size());
@@ -110,6 +150,7 @@ private:
     }
 
     BrotliEncoderState* state_ = nullptr;
+    std::optional<QByteArray> wholeInput_;
     std::array<char, OutputPiece> output_{};
 };
 
@@ -118,6 +159,7 @@ class ZstdCompressor final : public StreamCompressor
 public:
     bool start(int level, qint64 sourceLength)
     {
+        remaining_ = sourceLength;
         context_ = ZSTD_createCCtx();
         return context_ != nullptr &&
                !ZSTD_isError(ZSTD_CCtx_setParameter(context_, ZSTD_c_compressionLevel, level)) &&
@@ -126,9 +168,12 @@ public:
     ~ZstdCompressor() override { ZSTD_freeCCtx(context_); }
     bool add(QByteArrayView input, const Sink& sink) override
     {
-        return run(input, ZSTD_e_continue, sink);
+        // The frame ends with the last byte, as ZSTD_compress() ends it: ended only afterwards,
+        // a frame of whole blocks would get one more, empty block.
+        remaining_ -= input.size();
+        return run(input, remaining_ <= 0 && input.size() > 0 ? ZSTD_e_end : ZSTD_e_continue, sink);
     }
-    bool finish(const Sink& sink) override { return run({}, ZSTD_e_end, sink); }
+    bool finish(const Sink& sink) override { return ended_ || run({}, ZSTD_e_end, sink); }
 
 private:
     bool run(QByteArrayView input, ZSTD_EndDirective directive, const Sink& sink)
@@ -142,12 +187,16 @@ private:
             if (out.pos > 0)
                 sink(QByteArrayView(output_.data(), qsizetype(out.pos)));
             const bool done = directive == ZSTD_e_end ? left == 0 : in.pos == in.size;
-            if (done)
+            if (done) {
+                ended_ = directive == ZSTD_e_end;
                 return true;
+            }
         }
     }
 
     ZSTD_CCtx* context_ = nullptr;
+    qint64 remaining_ = 0;
+    bool ended_ = false;
     std::array<char, OutputPiece> output_{};
 };
 
@@ -165,7 +214,7 @@ std::unique_ptr<StreamCompressor> StreamCompressor::create(const Compression& co
     }
     case ContentEncoding::Brotli: {
         auto brotli = std::make_unique<BrotliCompressor>();
-        if (brotli->start(compression.level))
+        if (brotli->start(compression.level, sourceLength))
             return brotli;
         break;
     }

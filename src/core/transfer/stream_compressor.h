@@ -9,15 +9,17 @@
 #include <memory>
 
 // One compressed stream as the library writes it, fed in pieces of any size: the result does
-// not depend on how the input was cut.
+// not depend on how the input was cut, and it is byte for byte what the library's one-shot call
+// (deflate in one go, BrotliEncoderCompress, ZSTD_compress) writes at that level.
 class StreamCompressor
 {
 public:
     // Receives each piece of output as the library hands it out.
     using Sink = std::function<void(QByteArrayView)>;
 
-    // A compressor for `sourceLength` bytes (zstd writes it into its frame and sizes its window
-    // by it); nullptr for ContentEncoding::None or when the library cannot start one.
+    // A compressor for `sourceLength` bytes, told to each library up front as its one-shot call
+    // tells it (zstd writes it into its frame; zstd and brotli choose their tables by it); nullptr
+    // for ContentEncoding::None or when the library cannot start one.
     static std::unique_ptr<StreamCompressor> create(const Compression& compression,
                                                     qint64 sourceLength);
 

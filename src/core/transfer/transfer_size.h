@@ -6,13 +6,14 @@
 #include <QtGlobal>
 
 #include <atomic>
+#include <functional>
 
 // What went wrong while a file was read for its compressed size.
 enum class TransferProblem {
     None,
     NotRegular, // a FIFO, a device or a socket under a compressible name: never read
     Unreadable,
-    Changed,       // its length is not the one the walk found
+    Changed,       // its length is not the one the walk found, or it was rewritten while read
     Failed,        // the library refused
     NoDescriptors, // the process had no file descriptor left for it, even after waiting
 };
@@ -26,7 +27,10 @@ struct TransferSize
 // Reads the file at `path` once, in pieces of bounded size, and returns the exact length of the
 // stream the encoding makes of it. `expectedLength` is the length the walk found: a file that
 // turns out longer or shorter is a problem, and it is never read past that length plus one, so
-// a file that keeps growing ends the reading too. `bytesRead` counts the bytes read so far, for
-// a progress line.
+// a file that keeps growing ends the reading too; content rewritten while it is read, even at
+// the same length, is Changed. `bytesRead` counts the bytes read so far, for a progress line.
+// `betweenPieces`, when given, runs after each piece is compressed and before the next is read:
+// the one place a test can change the file in mid-read without any timing.
 TransferSize compressedFileSize(const QByteArray& path, qint64 expectedLength,
-                                const Compression& compression, std::atomic<qint64>& bytesRead);
+                                const Compression& compression, std::atomic<qint64>& bytesRead,
+                                const std::function<void()>& betweenPieces = {});

@@ -68,6 +68,53 @@ using EntryVisitor = std::function<void(QByteArrayView name, const EntryFacts& e
 bool measureFolder(const QByteArray& folder, const EntryVisitor& visit,
                    const std::atomic<bool>* cancelled = nullptr);
 
+// Why a file was not read, or not read whole.
+enum class ReadProblem {
+    None,
+    Missing,       // nothing by that name, or a dangling link
+    Unreadable,    // no permission, an input/output error
+    NotRegular,    // a folder, FIFO, socket or device: never read, and never waited on
+    Changed,       // its size, modification time or inode differ after the reading
+    NoDescriptors, // the process had no file descriptor left for it, even after waiting
+    Stopped,       // the caller ended the reading
+};
+
+// How a piece-wise reading goes. `opened` is told the length of the regular file before the
+// first byte is read and may refuse it; `take` gets each piece and may end the reading.
+struct PieceReading
+{
+    qint64 limit = 0; // no byte past this is read
+    std::function<ReadProblem(qint64 length)> opened;
+    std::function<bool(QByteArrayView piece)> take;
+};
+
+struct PieceReadResult
+{
+    ReadProblem problem = ReadProblem::None;
+    bool cut = false; // the file goes on past `limit`
+};
+
+// Reads the file at `path` from its start in pieces of bounded size, never blocking: a FIFO,
+// socket or device is refused before a byte is read. The file's size, modification time (to the
+// nanosecond), change time and inode are compared before and after the reading, so content
+// rewritten meanwhile, even at the same size, is Changed rather than a silent mix.
+PieceReadResult readRegularFileInPieces(const QByteArray& path, const PieceReading& reading);
+
+struct RegularFileRead
+{
+    QByteArray bytes; // at most `limit` of them
+    bool cut = false; // the file goes on past `limit`
+    ReadProblem problem = ReadProblem::None;
+};
+
+// The first `limit` bytes of a regular file, read as readRegularFileInPieces reads.
+RegularFileRead readRegularFile(const QByteArray& path, qint64 limit);
+
+// What a path names, links followed, for the one case that needs it: a precompressed sibling
+// counts only as a regular file.
+enum class PathKind { Missing, Regular, Folder, Other };
+PathKind pathKind(const QByteArray& path);
+
 struct FolderIdentityHash
 {
     std::size_t operator()(const FolderIdentity& identity) const noexcept

@@ -1,9 +1,16 @@
 #include "core/walk/file_system.h"
 
+#include "core/walk/file_descriptor.h"
+
 #include <QFile>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,33 +18,6 @@
 #include <unistd.h>
 
 namespace {
-
-// A folder handle that closes itself.
-class FolderHandle
-{
-public:
-    explicit FolderHandle(int fd)
-        : fd_(fd)
-    {}
-    ~FolderHandle()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FolderHandle(const FolderHandle&) = delete;
-    FolderHandle& operator=(const FolderHandle&) = delete;
-
-    int fd() const { return fd_; }
-    void reset(int fd)
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = fd;
-    }
-
-private:
-    int fd_;
-};
 
 // Calls `call(folderFd, relativePath)` for a path of any length. The kernel takes a path of
 // up to PATH_MAX bytes in one piece; a deeper one is opened a stretch of folders at a time, so
@@ -48,20 +28,20 @@ template <typename Call> int atPath(const QByteArray& path, Call call)
         return call(AT_FDCWD, path.constData());
 
     qsizetype start = 0;
-    FolderHandle folder(path.startsWith('/') ? ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)
-                                             : ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-    while (folder.fd() >= 0) {
+    FileDescriptor folder(path.startsWith('/') ? ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)
+                                               : ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    while (folder.isOpen()) {
         while (start < path.size() && path[start] == '/')
             ++start;
         if (path.size() - start < PATH_MAX)
-            return call(folder.fd(), path.constData() + start);
+            return call(folder.get(), path.constData() + start);
         // The longest stretch that ends at a separator and fits in one call; a single name is
         // never longer than NAME_MAX, so there always is one.
         const qsizetype cut = path.lastIndexOf('/', start + PATH_MAX - 2);
         if (cut <= start)
             return -1;
         const QByteArray stretch = path.mid(start, cut - start);
-        folder.reset(::openat(folder.fd(), stretch.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        folder.reset(::openat(folder.get(), stretch.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
         start = cut;
     }
     return -1;
@@ -97,15 +77,64 @@ bool isDotOrDotDot(const char* name)
 // a FIFO or a device in the tree is never opened.
 DIR* openFolder(const QByteArray& folder)
 {
-    const int fd = atPath(folder, [](int parent, const char* relative) {
+    FileDescriptor fd(atPath(folder, [](int parent, const char* relative) {
         return ::openat(parent, relative, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
-    });
-    if (fd < 0)
+    }));
+    if (!fd.isOpen())
         return nullptr;
-    DIR* dir = ::fdopendir(fd);
-    if (!dir)
-        ::close(fd);
+    DIR* dir = ::fdopendir(fd.get());
+    if (dir)
+        fd.release();
     return dir;
+}
+
+constexpr qint64 InputPiece = 256 * 1024;
+
+// Opens for reading without ever blocking: without O_NONBLOCK, opening a FIFO waits for a writer
+// for ever. The compressing threads each hold a descriptor for a moment, so with a tight
+// descriptor limit one of them may find none free: it waits a little for another thread to give
+// its descriptor back rather than blame the file.
+FileDescriptor openForReading(const QByteArray& path)
+{
+    using namespace std::chrono_literals;
+    const auto giveUp = std::chrono::steady_clock::now() + 2s;
+    for (;;) {
+        const int fd = atPath(path, [](int folder, const char* relative) {
+            return ::openat(folder, relative, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        });
+        if (fd >= 0 || (errno != EMFILE && errno != ENFILE) ||
+            std::chrono::steady_clock::now() >= giveUp)
+            return FileDescriptor(fd);
+        std::this_thread::sleep_for(5ms);
+    }
+}
+
+ReadProblem openProblem(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return ReadProblem::Missing;
+    case EMFILE:
+    case ENFILE:
+        return ReadProblem::NoDescriptors;
+    case ENXIO: // a socket, or a FIFO's other end
+    case ENODEV:
+        return ReadProblem::NotRegular;
+    default:
+        return ReadProblem::Unreadable;
+    }
+}
+
+// What a rewrite changes, whatever it leaves the size at: a rewrite in place moves the times, a
+// file renamed over the old one has another inode.
+bool sameFile(const struct stat& before, const struct stat& after)
+{
+    return before.st_dev == after.st_dev && before.st_ino == after.st_ino &&
+           before.st_size == after.st_size && before.st_mtim.tv_sec == after.st_mtim.tv_sec &&
+           before.st_mtim.tv_nsec == after.st_mtim.tv_nsec &&
+           before.st_ctim.tv_sec == after.st_ctim.tv_sec &&
+           before.st_ctim.tv_nsec == after.st_ctim.tv_nsec;
 }
 
 } // namespace
@@ -198,6 +227,66 @@ std::optional<FolderIdentity> folderIdentity(const QByteArray& folder)
     if (!statPath(folder, facts))
         return std::nullopt;
     return identityOf(facts);
+}
+
+PieceReadResult readRegularFileInPieces(const QByteArray& path, const PieceReading& reading)
+{
+    const FileDescriptor file = openForReading(path);
+    if (!file.isOpen())
+        return {openProblem(errno), false};
+    struct stat before;
+    if (::fstat(file.get(), &before) != 0)
+        return {ReadProblem::Unreadable, false};
+    if (!S_ISREG(before.st_mode))
+        return {ReadProblem::NotRegular, false};
+    if (reading.opened) {
+        const ReadProblem refused = reading.opened(qint64(before.st_size));
+        if (refused != ReadProblem::None)
+            return {refused, false};
+    }
+    ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+
+    std::vector<char> buffer(std::size_t(std::min(InputPiece, std::max<qint64>(reading.limit, 1))));
+    qint64 total = 0;
+    PieceReadResult result;
+    while (total < reading.limit) {
+        const qint64 wanted = std::min(qint64(buffer.size()), reading.limit - total);
+        const ssize_t got = ::read(file.get(), buffer.data(), std::size_t(wanted));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return {ReadProblem::Unreadable, false};
+        if (got == 0)
+            break;
+        total += got;
+        if (reading.take && !reading.take(QByteArrayView(buffer.data(), qsizetype(got))))
+            return {ReadProblem::Stopped, false};
+    }
+    if (total == reading.limit) {
+        char probe = 0;
+        ssize_t got = 0;
+        do
+            got = ::read(file.get(), &probe, 1);
+        while (got < 0 && errno == EINTR);
+        result.cut = got > 0;
+    }
+    struct stat after;
+    struct stat atPathNow;
+    if (::fstat(file.get(), &after) != 0 || !sameFile(before, after) ||
+        !statPath(path, atPathNow) || atPathNow.st_dev != before.st_dev ||
+        atPathNow.st_ino != before.st_ino)
+        result.problem = ReadProblem::Changed;
+    return result;
+}
+
+PathKind pathKind(const QByteArray& path)
+{
+    struct stat facts;
+    if (!statPath(path, facts))
+        return PathKind::Missing;
+    if (S_ISDIR(facts.st_mode))
+        return PathKind::Folder;
+    return S_ISREG(facts.st_mode) ? PathKind::Regular : PathKind::Other;
 }
 
 QByteArray nativePathBytes(const QString& path)

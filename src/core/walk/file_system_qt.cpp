@@ -2,7 +2,11 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
+#include <vector>
 
 // The portable variant for systems without POSIX calls; paths are UTF-8 bytes there.
 
@@ -74,6 +78,69 @@ bool measureFolder(const QByteArray& folder, const EntryVisitor& visit,
         visit(listed.name, entry);
     }
     return true;
+}
+
+namespace {
+
+constexpr qint64 InputPiece = 256 * 1024;
+
+// What a rewrite changes here: without an inode, the size and the modification time.
+bool sameFile(const QFileInfo& before, const QFileInfo& after)
+{
+    return after.exists() && before.size() == after.size() &&
+           before.lastModified() == after.lastModified();
+}
+
+} // namespace
+
+PieceReadResult readRegularFileInPieces(const QByteArray& path, const PieceReading& reading)
+{
+    const QString name = QString::fromUtf8(path);
+    const QFileInfo before(name);
+    if (!before.exists())
+        return {ReadProblem::Missing, false};
+    // Checked before opening, since opening a FIFO would wait for a writer.
+    if (!before.isFile())
+        return {ReadProblem::NotRegular, false};
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return {ReadProblem::Unreadable, false};
+    if (reading.opened) {
+        const ReadProblem refused = reading.opened(before.size());
+        if (refused != ReadProblem::None)
+            return {refused, false};
+    }
+    std::vector<char> buffer(std::size_t(std::min(InputPiece, std::max<qint64>(reading.limit, 1))));
+    qint64 total = 0;
+    PieceReadResult result;
+    while (total < reading.limit) {
+        const qint64 got =
+            file.read(buffer.data(), std::min(qint64(buffer.size()), reading.limit - total));
+        if (got < 0)
+            return {ReadProblem::Unreadable, false};
+        if (got == 0)
+            break;
+        total += got;
+        if (reading.take && !reading.take(QByteArrayView(buffer.data(), qsizetype(got))))
+            return {ReadProblem::Stopped, false};
+    }
+    if (total == reading.limit) {
+        char probe = 0;
+        result.cut = file.read(&probe, 1) > 0;
+    }
+    if (!sameFile(before, QFileInfo(name)))
+        result.problem = ReadProblem::Changed;
+    return result;
+}
+
+PathKind pathKind(const QByteArray& path)
+{
+    const QFileInfo info(QString::fromUtf8(path));
+    if (!info.exists())
+        return PathKind::Missing;
+    if (info.isDir())
+        return PathKind::Folder;
+    return info.isFile() ? PathKind::Regular : PathKind::Other;
 }
 
 QByteArray nativePathBytes(const QString& path)
