@@ -102,10 +102,11 @@ public:
 private:
     int parentOf(int request) const;
     bool blocksBody(int request) const;
-    bool lowRequestsHeld() const;
+    bool delayableHeld() const;
     bool hasCapacity(const OriginState& origin) const;
     void originChanged(int origin);
     void reveal(int request);
+    void submit(int request);
     void enqueue(int request);
     void dispatch();
     void send(int request);
@@ -134,7 +135,8 @@ private:
     double nowMs_ = 0.0;
     double deliveredPerResponse_ = 0.0; // grows at the rate / arriving responses
     int arriving_ = 0;
-    int subresourcesInFlight_ = 0;
+    std::priority_queue<QueueKey, std::vector<QueueKey>, KeyAfter> rendererWaiting_;
+    int rendererRunning_ = 0; // granted by Blink, until their last byte
     int delayableInFlight_ = 0;
     int renderBlockersLeft_ = 0;
     int parserBlockersLeft_ = 0;
@@ -194,10 +196,8 @@ bool Simulation::blocksBody(int request) const
     return request > 0 && (r.blocksParser || (r.renderBlocking && request < lastParserBlocker_));
 }
 
-bool Simulation::lowRequestsHeld() const
+bool Simulation::delayableHeld() const
 {
-    if (tightMode_ && subresourcesInFlight_ >= TightModeLimit)
-        return true;
     return options_.http == HttpVersion::Http11 && delayableInFlight_ >= DelayableRequestLimit;
 }
 
@@ -220,7 +220,14 @@ void Simulation::reveal(int request)
     if (requests_[std::size_t(request)].afterRender && !rendered_)
         heldForRender_.push_back(request);
     else
-        enqueue(request);
+        submit(request);
+}
+
+// Blink's queue comes first: a request it grants counts as running there even while it waits
+// for a connection in the network service.
+void Simulation::submit(int request)
+{
+    rendererWaiting_.push(QueueKey{int(requests_[std::size_t(request)].priority), request});
 }
 
 void Simulation::enqueue(int request)
@@ -231,11 +238,21 @@ void Simulation::enqueue(int request)
     originChanged(origin);
 }
 
-// The best waiting request of any origin with a free connection goes first. Once the best one
-// is below High and such requests are held, every other one is too: stop there, as Chromium's
-// schedulers stop their scans.
+// Blink grants its best waiting request first, then the network service sends the best waiting
+// request of any origin with a free connection. Once the best one is below High and such
+// requests are held, every other one is too: both stop there, as Chromium's schedulers stop
+// their scans.
 void Simulation::dispatch()
 {
+    while (!rendererWaiting_.empty()) {
+        const QueueKey key = rendererWaiting_.top();
+        if (belowHigh(RequestPriority(key.priority)) && tightMode_ &&
+            rendererRunning_ >= TightModeLimit)
+            break;
+        rendererWaiting_.pop();
+        ++rendererRunning_;
+        enqueue(key.request);
+    }
     while (!readyOrigins_.empty()) {
         const OriginEntry entry = readyOrigins_.top();
         OriginState& origin = origins_[std::size_t(entry.origin)];
@@ -243,7 +260,7 @@ void Simulation::dispatch()
             readyOrigins_.pop();
             continue;
         }
-        if (belowHigh(RequestPriority(entry.key.priority)) && lowRequestsHeld())
+        if (belowHigh(RequestPriority(entry.key.priority)) && delayableHeld())
             break;
         readyOrigins_.pop();
         origin.waiting.pop();
@@ -318,8 +335,6 @@ void Simulation::send(int request)
     timing.startMs = nowMs_;
     timing.responseStartMs = firstByteMs;
     timing.connection = connection;
-    if (request > 0)
-        ++subresourcesInFlight_;
     if (belowHigh(r.priority))
         ++delayableInFlight_;
     clockEvents_.push(Event{firstByteMs, sequence_++, request, false});
@@ -357,7 +372,7 @@ void Simulation::lastByte(int request)
         originChanged(originIndex);
     }
     if (request > 0) {
-        --subresourcesInFlight_;
+        --rendererRunning_;
         if (r.renderBlocking)
             --renderBlockersLeft_;
         if (blocksBody(request))
@@ -382,7 +397,7 @@ void Simulation::checkMilestones()
         rendered_ = true;
         result_.firstRenderMs = nowMs_;
         for (const int request : heldForRender_)
-            enqueue(request);
+            submit(request);
         heldForRender_.clear();
     }
     if (tightMode_ && pageFirstByte_ && parserBlockersLeft_ == 0)
@@ -418,7 +433,7 @@ Waterfall Simulation::run()
             rendered_ = true;
             result_.firstRenderMs = nowMs_;
             for (const int request : heldForRender_)
-                enqueue(request);
+                submit(request);
             heldForRender_.clear();
             dispatch();
             continue;
