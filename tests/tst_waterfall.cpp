@@ -243,6 +243,27 @@ void WaterfallTest::timings_data()
         c.loadMs = 310;
         QTest::newRow("streamed page, image with the first byte") << c;
     }
+    // Parents that are not earlier requests count as the page: both images are found at 102,
+    // go at 102, 202, and share 750 B/ms: 3,000 bytes in 4 ms, 206.
+    {
+        WaterfallCase c{{page(2999), image(7, 2999), image(2, 2999)}};
+        c.expected = {{0, 100, 102, 0}, {102, 202, 206, 0}, {102, 202, 206, 0}};
+        c.firstRenderMs = 102;
+        c.loadMs = 206;
+        QTest::newRow("parents out of order count as the page") << c;
+    }
+    // A render-blocking stylesheet that is also marked as found only after the render would
+    // wait for itself. When nothing else is left to happen (102) the page is drawn without it,
+    // and it loads after: 102, 202, 204.
+    {
+        WaterfallRequest sheet = stylesheet(0, 2999);
+        sheet.afterRender = true;
+        WaterfallCase c{{page(2999), sheet}};
+        c.expected = {{0, 100, 102, 0}, {102, 202, 204, 0}};
+        c.firstRenderMs = 102;
+        c.loadMs = 204;
+        QTest::newRow("render blocker found only after the render") << c;
+    }
     // A page of 105,000 bytes (70 packets), then an image from its host and one from another,
     // 3,000 bytes each, HTTP/1.1. Without connection setup: the page 0, 100, 170; both images
     // at 170, 270, sharing 750 B/ms: 274, each on its host's connection.

@@ -152,6 +152,8 @@ Simulation::Simulation(std::span<const WaterfallRequest> requests, const Waterfa
     , options_(options)
     , bytesPerMs_(options.bytesPerSecond > 0.0 ? options.bytesPerSecond / 1000.0 : Infinity)
 {
+    // A round trip below zero (or not a number) would let answers arrive before questions.
+    options_.roundTripMs = std::max(0.0, options.roundTripMs);
     const int count = int(requests_.size());
     childStart_.assign(std::size_t(count) + 1, 0);
     for (int request = 1; request < count; ++request)
