@@ -2,6 +2,7 @@
 // "Chromium 156" were read from Debian's chromium 156 (headless, a 1280 × 713 viewport, device
 // pixel ratio 1 unless a row says otherwise) through matchMedia() and currentSrc.
 
+#include "core/page/css_values.h"
 #include "core/page/media_query.h"
 #include "core/page/srcset_choice.h"
 
@@ -27,6 +28,17 @@ private slots:
     void sourceSizes();
     void srcsetChoice_data();
     void srcsetChoice();
+    void sourceTypes_data();
+    void sourceTypes();
+    void imageSet_data();
+    void imageSet();
+    void fontSources_data();
+    void fontSources();
+    void unicodeRanges_data();
+    void unicodeRanges();
+    void fontMatching_data();
+    void fontMatching();
+    void fontValues();
 };
 
 void PageRulesTest::mediaQueries_data()
@@ -265,6 +277,236 @@ void PageRulesTest::srcsetChoice()
     const std::optional<QByteArray> chosen =
         chooseSrcsetCandidate(srcset, ScreenModel{dpr, 1280, 713}, src, sizes);
     QCOMPARE(chosen.value_or(QByteArray()), expected);
+}
+
+void PageRulesTest::sourceTypes_data()
+{
+    QTest::addColumn<QByteArray>("type");
+    QTest::addColumn<bool>("taken");
+
+    // Chromium 156: <picture><source type> and canPlayType().
+    const struct
+    {
+        const char* type;
+        bool taken;
+    } cases[] = {
+        {"", true},
+        {"IMAGE/WEBP", true},
+        {"image/webp; charset=x", true},
+        {"image/avif", true},
+        {"image/jxl", true},
+        {"image/x-png", true},
+        {"image/vnd.microsoft.icon", true},
+        {"image/tiff", false},
+        {"image/heic", false},
+        {"image/x-ms-bmp", false},
+        {"image/", false},
+        {"text/plain", false},
+        {"video/mp4", true},
+        {"video/quicktime", false},
+        {"video/mp4; codecs=\"avc1.42E01E\"", true},
+        {"video/mp4; codecs=\"hvc1\"", false},
+        {"video/webm; codecs=\"av01.0.05M.08\"", true},
+        {"audio/ogg; codecs=opus", true},
+        {"audio/x-flac", false},
+        {"audio/wave", false},
+    };
+    for (const auto& entry : cases)
+        QTest::newRow(entry.type) << QByteArray(entry.type) << entry.taken;
+}
+
+void PageRulesTest::sourceTypes()
+{
+    QFETCH(QByteArray, type);
+    QFETCH(bool, taken);
+    QCOMPARE(supportedSourceType(type), taken);
+}
+
+void PageRulesTest::imageSet_data()
+{
+    QTest::addColumn<QByteArray>("arguments");
+    QTest::addColumn<double>("dpr");
+    QTest::addColumn<QByteArray>("expected");
+
+    // Chromium 156, from the requests it made at ratios 1 and 1.5.
+    QTest::newRow("strings at 1") << QByteArray("\"a1.png\" 1x, \"a2.png\" 2x") << 1.0
+                                  << QByteArray("a1.png");
+    QTest::newRow("urls between two")
+        << QByteArray("url(b1.png) 1x, url(b2.png) 2x, url(b3.png) 3x") << 1.5
+        << QByteArray("b2.png");
+    QTest::newRow("dpi") << QByteArray("url(f1.png) 1x, url(f2.png) 192dpi") << 1.5
+                         << QByteArray("f2.png");
+    QTest::newRow("sorted by resolution")
+        << QByteArray("\"g2.png\" 2x, \"g1.png\" 1x") << 1.0 << QByteArray("g1.png");
+    QTest::newRow("equal resolutions keep the first")
+        << QByteArray("\"h1.png\" 1x, \"h1b.png\" 1x, \"h2.png\" 2dppx") << 1.0
+        << QByteArray("h1.png");
+    QTest::newRow("no resolution is 1x")
+        << QByteArray("\"i1.png\", \"i2.png\" 2x") << 1.0 << QByteArray("i1.png");
+    QTest::newRow("one bad option drops all")
+        << QByteArray("\"j1.png\" 1x, \"j2.png\" 2x, \"bad\" 3q") << 1.0 << QByteArray();
+    QTest::newRow("a gradient fetches nothing")
+        << QByteArray("linear-gradient(red,blue) 1x, \"k2.png\" 2x") << 1.0 << QByteArray();
+    QTest::newRow("below every option takes the least dense")
+        << QByteArray("\"m1.png\" 0.5x, \"m2.png\" 1.5x") << 1.0 << QByteArray("m2.png");
+    QTest::newRow("type filters") << QByteArray("\"c.avif\" type(\"image/avif\"), \"c.png\"") << 1.0
+                                  << QByteArray("c.avif");
+    QTest::newRow("an unknown type only")
+        << QByteArray("\"p.x\" type(\"image/x-unknown\")") << 1.0 << QByteArray();
+    // Not checked in Chromium: the unknown type drops out before equal resolutions are merged.
+    QTest::newRow("an unknown type gives way")
+        << QByteArray("\"p.x\" type(\"image/x-unknown\") 1x, \"p.png\" 1x") << 1.0
+        << QByteArray("p.png");
+}
+
+void PageRulesTest::imageSet()
+{
+    QFETCH(QByteArray, arguments);
+    QFETCH(double, dpr);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(chooseImageSetCandidate(arguments, ScreenModel{dpr, 1280, 800}).value_or(QByteArray()),
+             expected);
+}
+
+void PageRulesTest::fontSources_data()
+{
+    QTest::addColumn<QByteArray>("src");
+    QTest::addColumn<QByteArray>("expected");
+
+    // Chromium 156, the first request it made for each face.
+    const struct
+    {
+        const char* src;
+        const char* expected;
+    } cases[] = {
+        {"url(a.eot?#iefix) format(\"embedded-opentype\"),url(a.woff2) format(\"woff2\"),"
+         "url(a.woff) format(\"woff\")",
+         "a.woff2"},
+        {"local(\"Nope Font\"),url(b.svg#x) format(\"svg\"),url(b.ttf) format(\"truetype\")",
+         "b.ttf"},
+        {"url(c.otf) format(\"opentype\"),url(c.woff2) format(\"woff2\")", "c.otf"},
+        {"url(d.ttc) format(\"collection\")", "d.ttc"},
+        {"url(e.woff2) format(woff2)", "e.woff2"},
+        {"url(f.woff2) tech(color-COLRv1) format(\"woff2\"),url(f2.woff2) format(\"woff2\") "
+         "tech(variations)",
+         "f2.woff2"},
+        {"url(g.woff2) format(\"woff2\") tech(incremental), url(g2.woff) format(\"woff\") "
+         "tech(palettes)",
+         "g2.woff"},
+        {"url(h.bin) format(\"bogus\"), url(h2.woff)", "h2.woff"},
+        {"url(i.woff2) format(\"woff2-variations\"), url(i2.woff)", "i.woff2"},
+        {"url(k2.woff2) tech(color-svg), url(k3.woff2) tech(features-aat)", "k3.woff2"},
+        {"url(m.woff2) format(\"woff2\", \"woff\")", ""},
+        {"url(\"n.eot\")", ""},
+        {"url(q.woff2) tech(features-graphite, color-colrv0)", ""},
+        {"url(z.woff) format(\"woff\") format(\"woff2\"), url(z2.woff)", "z2.woff"},
+        {"url(w.woff2) format(\"woff2\") tech(bogus), url(w2.woff2)", "w2.woff2"},
+    };
+    for (const auto& entry : cases)
+        QTest::newRow(entry.src) << QByteArray(entry.src) << QByteArray(entry.expected);
+}
+
+void PageRulesTest::fontSources()
+{
+    QFETCH(QByteArray, src);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(firstFontSource(src).value_or(QByteArray()), expected);
+}
+
+void PageRulesTest::unicodeRanges_data()
+{
+    QTest::addColumn<QByteArray>("range");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("covers");
+
+    QTest::newRow("latin") << QByteArray("U+0-7F") << QStringLiteral("Hallo") << true;
+    QTest::newRow("Cyrillic against Latin (Chromium 156)")
+        << QByteArray("U+4??") << QStringLiteral("x") << false;
+    QTest::newRow("wildcard") << QByteArray("u+4??") << QStringLiteral("Жук") << true;
+    QTest::newRow("list") << QByteArray("U+0-7F, U+2013") << QStringLiteral("–") << true;
+    QTest::newRow("beyond the BMP") << QByteArray("U+1F600-1F64F") << QStringLiteral("a😀") << true;
+    QTest::newRow("not in the list")
+        << QByteArray("U+0-7F, U+2013") << QStringLiteral("ä") << false;
+    QTest::newRow("unreadable covers all") << QByteArray("U+7F-0") << QStringLiteral("ä") << true;
+}
+
+void PageRulesTest::unicodeRanges()
+{
+    QFETCH(QByteArray, range);
+    QFETCH(QString, text);
+    QFETCH(bool, covers);
+    QCOMPARE(unicodeRangeCovers(range, text), covers);
+}
+
+void PageRulesTest::fontMatching_data()
+{
+    QTest::addColumn<QByteArray>("faces"); // weight/style per face, ';' between faces
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<int>("expected");
+
+    // Chromium 156, from the face it fetched.
+    QTest::newRow("400 takes the lighter below 500")
+        << QByteArray("300/normal;600/normal") << QByteArray("400 16px F") << 0;
+    QTest::newRow("700 takes the heavier below it")
+        << QByteArray("300/normal;600/normal") << QByteArray("700 16px F") << 1;
+    QTest::newRow("400 prefers lighter to above 500")
+        << QByteArray("100/normal;700/normal") << QByteArray("400 16px F") << 0;
+    QTest::newRow("450 takes 500")
+        << QByteArray("500/normal;300/normal") << QByteArray("450 16px F") << 0;
+    QTest::newRow("italic takes an oblique over normal")
+        << QByteArray("400/normal;400/oblique 10deg") << QByteArray("italic 16px F") << 1;
+    QTest::newRow("style before weight")
+        << QByteArray("400/normal;700/italic") << QByteArray("italic 16px F") << 1;
+    QTest::newRow("oblique takes an italic over normal")
+        << QByteArray("400/italic;400/normal") << QByteArray("oblique 16px F") << 0;
+    QTest::newRow("of two that hold, the last")
+        << QByteArray("100 900/normal;700/normal") << QByteArray("bold 16px F") << 1;
+    // Not checked in Chromium: below 400 lighter first.
+    QTest::newRow("300 takes lighter")
+        << QByteArray("200/normal;400/normal") << QByteArray("300 16px F") << 0;
+}
+
+void PageRulesTest::fontMatching()
+{
+    QFETCH(QByteArray, faces);
+    QFETCH(QByteArray, request);
+    QFETCH(int, expected);
+    std::vector<FontFaceTraits> traits;
+    for (const QByteArray& face : faces.split(';')) {
+        const QList<QByteArray> parts = face.split('/');
+        const std::optional<FontWeightRange> weight = parseFontWeightDescriptor(parts[0]);
+        const std::optional<FontStyleRange> style = parseFontStyleDescriptor(parts[1]);
+        QVERIFY(weight && style);
+        traits.push_back({*weight, *style});
+    }
+    const std::optional<FontRequest> wanted = parseFontShorthand(request);
+    QVERIFY(wanted);
+    QCOMPARE(wanted->families, QList<QByteArray>{"F"});
+    QCOMPARE(matchFontFace(traits, wanted->weight, wanted->style),
+             std::optional<std::size_t>(expected));
+}
+
+void PageRulesTest::fontValues()
+{
+    const std::optional<FontRequest> full = parseFontShorthand(
+        "italic small-caps bold condensed 16px/2 \"Open Sans\", Noto  Serif, serif");
+    QVERIFY(full);
+    QCOMPARE(full->weight, 700.0);
+    QCOMPARE(full->style.slant, FontSlant::Italic);
+    QCOMPARE(full->families, (QList<QByteArray>{"Open Sans", "Noto Serif", "serif"}));
+    QVERIFY(!parseFontShorthand("bold Arial")); // no size
+    QVERIFY(!parseFontShorthand("16px"));       // no family
+    QVERIFY(!parseFontFamilyList("Arial, , serif"));
+    QVERIFY(!parseFontFamilyList("inherit, serif"));
+    QCOMPARE(parseFontWeightDescriptor("900 100")->min, 100.0);
+    QVERIFY(!parseFontWeightDescriptor("1001"));
+    const std::optional<FontStyleRange> oblique = parseFontStyleDescriptor("oblique 30deg 10deg");
+    QVERIFY(oblique);
+    QCOMPARE(oblique->minAngle, 10.0);
+    QCOMPARE(oblique->maxAngle, 30.0);
+    QCOMPARE(parseFontStyleValue("oblique")->minAngle, 14.0);
+    QCOMPARE(parseFontWeightValue("bolder", 400), 700.0);
+    QCOMPARE(parseFontWeightValue("lighter", 700), 400.0);
 }
 
 QTEST_GUILESS_MAIN(PageRulesTest)

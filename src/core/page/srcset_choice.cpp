@@ -1,5 +1,7 @@
 #include "core/page/srcset_choice.h"
 
+#include "core/page/css_values.h"
+
 #include <QList>
 
 #include <algorithm>
@@ -231,19 +233,7 @@ std::optional<QByteArray> chooseSrcsetCandidate(QByteArrayView srcset, const Scr
 
 bool supportedSourceType(QByteArrayView type)
 {
-    QByteArray essence = type.toByteArray().toLower();
-    essence = essence.left(essence.indexOf(';') < 0 ? essence.size() : essence.indexOf(';'));
-    essence = essence.trimmed();
-    if (essence.isEmpty())
-        return true;
-    static const char* const supported[] = {
-        "image/png",     "image/jpeg", "image/gif",  "image/webp",   "image/avif",
-        "image/svg+xml", "image/apng", "image/bmp",  "image/x-icon", "video/mp4",
-        "video/webm",    "video/ogg",  "audio/mpeg", "audio/mp4",    "audio/ogg",
-        "audio/webm",    "audio/wav",  "audio/flac", "audio/aac"};
-    for (const char* name : supported) {
-        if (essence == name)
-            return true;
-    }
-    return false;
+    const QByteArray text = type.toByteArray().trimmed().toLower();
+    return text.startsWith("image/") || text.isEmpty() ? supportedImageType(text)
+                                                       : supportedMediaType(text);
 }
