@@ -4,6 +4,7 @@
 
 #include "core/page/css_values.h"
 #include "core/page/media_query.h"
+#include "core/page/module_imports.h"
 #include "core/page/srcset_choice.h"
 
 #include <QTest>
@@ -39,6 +40,9 @@ private slots:
     void fontMatching_data();
     void fontMatching();
     void fontValues();
+    void moduleImports_data();
+    void moduleImports();
+    void moduleImportsOfALargeScript();
 };
 
 void PageRulesTest::mediaQueries_data()
@@ -507,6 +511,80 @@ void PageRulesTest::fontValues()
     QCOMPARE(parseFontStyleValue("oblique")->minAngle, 14.0);
     QCOMPARE(parseFontWeightValue("bolder", 400), 700.0);
     QCOMPARE(parseFontWeightValue("lighter", 700), 400.0);
+}
+
+namespace {
+
+// The specifiers found, bare ones marked with a "?".
+QByteArray importList(QByteArrayView script)
+{
+    QList<QByteArray> found;
+    for (const ModuleImport& entry : ::moduleImports(script))
+        found.append((entry.bare ? "?" : "") + entry.specifier);
+    return found.join(' ');
+}
+
+} // namespace
+
+void PageRulesTest::moduleImports_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("forms") << QByteArray("import './a.js';\n"
+                                         "import b from \"../b.js\";\n"
+                                         "import * as c from '/c.js';\n"
+                                         "import d, { e as f, \"g-h\" as gh } from './d.js';\n"
+                                         "export * from './e.js';\n"
+                                         "export * as ns from './f.js';\n"
+                                         "export { x, y as z } from './g.js';\n"
+                                         "import json from './h.json' with { type: 'json' };")
+                           << QByteArray("./a.js ../b.js /c.js ./d.js ./e.js ./f.js ./g.js "
+                                         "./h.json");
+    QTest::newRow("URLs and bare names")
+        << QByteArray("import a from 'https://cdn.example/a.mjs'; import b from 'lodash';"
+                      "import 'data:text/javascript,1';")
+        << QByteArray("https://cdn.example/a.mjs ?lodash data:text/javascript,1");
+    QTest::newRow("dynamic and meta")
+        << QByteArray("const m = import('./lazy.js'); console.log(import.meta.url);"
+                      "obj.import('./no.js');")
+        << QByteArray();
+    QTest::newRow("comments and strings hide imports")
+        << QByteArray("// import './c1.js'\n/* import './c2.js' */\n"
+                      "const s = \"import './s.js'\"; const t = 'export * from \"./t.js\"';\n"
+                      "import './real.js';")
+        << QByteArray("./real.js");
+    QTest::newRow("templates hide imports, their code does not end them")
+        << QByteArray("const a = `import './t1.js' ${ {b: `${'}'}`}['b'] } import './t2.js'`;\n"
+                      "import './after.js';")
+        << QByteArray("./after.js");
+    QTest::newRow("regular expressions hide imports")
+        << QByteArray("const r = /import '.\\/r.js'[/]\"/g; x = a / 2; y = b / 3;\n"
+                      "import './after.js';")
+        << QByteArray("./after.js");
+    QTest::newRow("a local export is no import")
+        << QByteArray("export { a };\nimport './next.js';\nexport const b = 1;\n"
+                      "export default function from() {}\nimport './last.js'")
+        << QByteArray("./next.js ./last.js");
+}
+
+void PageRulesTest::moduleImports()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(importList(script), expected);
+}
+
+void PageRulesTest::moduleImportsOfALargeScript()
+{
+    // 4 MiB of code that opens and closes every construct the reader looks into.
+    const QByteArray chunk("let a = `x ${ {b: 'c'}.b } y` / 2; // import './no.js'\n"
+                           "const r = /[/]import/g; /* export * from './no.js' */\n");
+    QByteArray script("import './first.js';\n");
+    while (script.size() < 4 * 1024 * 1024)
+        script += chunk;
+    script += "import './last.js';\n";
+    QCOMPARE(importList(script), QByteArray("./first.js ./last.js"));
 }
 
 QTEST_GUILESS_MAIN(PageRulesTest)
