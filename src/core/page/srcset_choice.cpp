@@ -1,8 +1,14 @@
 #include "core/page/srcset_choice.h"
 
+#include "core/page/css_values.h"
+
 #include <QList>
 
+#include <algorithm>
 #include <vector>
+
+// The candidates, their descriptors and the choice follow Blink's html_srcset_parser.cc; the
+// source size follows sizes_attribute_parser.cc.
 
 namespace {
 
@@ -14,13 +20,73 @@ bool isWhitespace(char c)
 struct Candidate
 {
     QByteArray url;
-    double density = 1.0;
-    bool hasWidth = false;
+    float density = 1.0f;
+    int width = 0;
+    bool isFallback = false;
 };
+
+// A width or height descriptor: ASCII digits only, above zero.
+std::optional<int> descriptorInteger(QByteArrayView digits)
+{
+    if (digits.isEmpty() ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    bool ok = false;
+    const int value = digits.toByteArray().toInt(&ok);
+    if (!ok || value <= 0)
+        return std::nullopt;
+    return value;
+}
+
+// A density as HTML's floating-point numbers are written: no "+", no trailing ".".
+std::optional<float> descriptorDensity(QByteArrayView number)
+{
+    if (number.isEmpty() || number.front() == '+' || number.back() == '.')
+        return std::nullopt;
+    const char first = number.front();
+    if (!(first >= '0' && first <= '9') && first != '-' && first != '.')
+        return std::nullopt;
+    bool ok = false;
+    const double value = number.toByteArray().toDouble(&ok);
+    if (!ok || value < 0)
+        return std::nullopt;
+    return float(value);
+}
+
+// A candidate's descriptors; false drops the candidate. One "w" or one "x"; "h" only beside a
+// "w", and its value is not used.
+bool readDescriptors(const QList<QByteArray>& descriptors, Candidate& candidate)
+{
+    bool hasDensity = false;
+    bool hasHeight = false;
+    for (const QByteArray& descriptor : descriptors) {
+        const char last = descriptor.back();
+        const QByteArrayView number = QByteArrayView(descriptor).chopped(1);
+        if (last == 'w') {
+            const std::optional<int> width = descriptorInteger(number);
+            if (hasDensity || candidate.width > 0 || !width)
+                return false;
+            candidate.width = *width;
+        } else if (last == 'h') {
+            if (hasDensity || hasHeight || !descriptorInteger(number))
+                return false;
+            hasHeight = true;
+        } else if (last == 'x') {
+            const std::optional<float> density = descriptorDensity(number);
+            if (hasDensity || hasHeight || candidate.width > 0 || !density)
+                return false;
+            hasDensity = true;
+            candidate.density = *density;
+        } else {
+            return false;
+        }
+    }
+    return !hasHeight || candidate.width > 0;
+}
 
 // The srcset grammar: a URL (commas at its end belong to the list), then descriptors up to the
 // next comma outside parentheses.
-std::vector<Candidate> parseSrcset(QByteArrayView text, const ScreenModel& screen)
+std::vector<Candidate> parseSrcset(QByteArrayView text)
 {
     std::vector<Candidate> candidates;
     qsizetype at = 0;
@@ -33,212 +99,141 @@ std::vector<Candidate> parseSrcset(QByteArrayView text, const ScreenModel& scree
         while (at < text.size() && !isWhitespace(text[at]))
             ++at;
         QByteArrayView url = text.sliced(urlStart, at - urlStart);
-        bool descriptorsFollow = true;
+        QList<QByteArray> descriptors;
         if (url.endsWith(',')) {
             while (url.endsWith(','))
                 url.chop(1);
-            descriptorsFollow = false;
-        }
-        QList<QByteArray> descriptors;
-        if (descriptorsFollow) {
+        } else {
             QByteArray current;
-            int depth = 0;
+            bool inParentheses = false;
             while (at < text.size()) {
                 const char c = text[at++];
-                if (c == '(')
-                    ++depth;
-                else if (c == ')' && depth > 0)
-                    --depth;
-                if (c == ',' && depth == 0)
+                if (inParentheses) {
+                    current.append(c);
+                    inParentheses = c != ')';
+                    continue;
+                }
+                if (c == ',')
                     break;
-                if (isWhitespace(c) && depth == 0) {
+                if (isWhitespace(c)) {
                     if (!current.isEmpty())
                         descriptors.append(current);
                     current.clear();
                 } else {
                     current.append(c);
+                    inParentheses = c == '(';
                 }
             }
             if (!current.isEmpty())
                 descriptors.append(current);
         }
-        Candidate candidate{url.toByteArray(), 1.0, false};
-        bool valid = !url.isEmpty();
-        for (const QByteArray& descriptor : descriptors) {
-            bool ok = false;
-            const double value = descriptor.left(descriptor.size() - 1).toDouble(&ok);
-            if (descriptor.endsWith('w') && ok && value > 0 && descriptor.indexOf('.') < 0) {
-                candidate.hasWidth = true;
-                candidate.density = value / double(screen.viewportWidth);
-            } else if (descriptor.endsWith('x') && ok && value >= 0) {
-                candidate.density = value;
-            } else if (!descriptor.endsWith('h')) {
-                valid = false; // an unknown descriptor makes the candidate invalid
-            }
-        }
-        if (valid)
+        Candidate candidate{url.toByteArray(), 1.0f, 0, false};
+        if (!url.isEmpty() && readDescriptors(descriptors, candidate))
             candidates.push_back(std::move(candidate));
     }
     return candidates;
 }
 
-bool lengthFeature(const QByteArray& value, double& pixels)
+// The last component value of a `sizes` entry: a token or a function with its arguments.
+qsizetype lastComponentStart(QByteArrayView entry)
 {
-    bool ok = false;
-    if (value.endsWith("px"))
-        pixels = value.chopped(2).toDouble(&ok);
-    else if (value.endsWith("em"))
-        pixels = value.chopped(2).toDouble(&ok) * 16.0; // the default font size
-    else if (value == "0")
-        pixels = 0.0, ok = true;
-    return ok;
+    qsizetype at = entry.size();
+    if (at > 0 && entry[at - 1] == ')') {
+        int depth = 0;
+        while (at > 0) {
+            const char c = entry[--at];
+            if (c == ')')
+                ++depth;
+            else if (c == '(' && --depth == 0)
+                break;
+        }
+    }
+    while (at > 0 && !isWhitespace(entry[at - 1]) && entry[at - 1] != ')' && entry[at - 1] != '(')
+        --at;
+    return at;
 }
 
-bool resolutionFeature(const QByteArray& value, double& ratio)
+std::vector<QByteArrayView> splitTopLevelCommas(QByteArrayView text)
 {
-    bool ok = false;
-    if (value.endsWith("dppx"))
-        ratio = value.chopped(4).toDouble(&ok);
-    else if (value.endsWith("dpi"))
-        ratio = value.chopped(3).toDouble(&ok) / 96.0;
-    else if (value.endsWith('x'))
-        ratio = value.chopped(1).toDouble(&ok);
-    else
-        ratio = value.toDouble(&ok);
-    return ok;
-}
-
-// One "(feature: value)"; nullopt when it is not understood.
-std::optional<bool> featureMatches(QByteArray feature, const ScreenModel& screen)
-{
-    feature = feature.mid(1, feature.size() - 2).trimmed();
-    const qsizetype colon = feature.indexOf(':');
-    if (colon < 0)
-        return std::nullopt;
-    const QByteArray name = feature.left(colon).trimmed();
-    const QByteArray value = feature.mid(colon + 1).trimmed();
-    double number = 0.0;
-    if (name == "min-width" && lengthFeature(value, number))
-        return screen.viewportWidth >= number;
-    if (name == "max-width" && lengthFeature(value, number))
-        return screen.viewportWidth <= number;
-    if ((name == "min-resolution" || name == "-webkit-min-device-pixel-ratio" ||
-         name == "min-device-pixel-ratio") &&
-        resolutionFeature(value, number))
-        return screen.devicePixelRatio >= number;
-    if ((name == "max-resolution" || name == "-webkit-max-device-pixel-ratio" ||
-         name == "max-device-pixel-ratio") &&
-        resolutionFeature(value, number))
-        return screen.devicePixelRatio <= number;
-    return std::nullopt;
-}
-
-bool queryMatches(const QByteArray& query, const ScreenModel& screen)
-{
-    // Split into words and parenthesised features.
-    QList<QByteArray> parts;
-    QByteArray current;
+    std::vector<QByteArrayView> pieces;
     int depth = 0;
-    for (const char c : query) {
-        if (c == '(') {
-            if (depth == 0 && !current.trimmed().isEmpty())
-                parts.append(current.trimmed());
-            if (depth == 0)
-                current.clear();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == '(')
             ++depth;
-        }
-        if (depth == 0 && isWhitespace(c)) {
-            if (!current.isEmpty())
-                parts.append(current);
-            current.clear();
-            continue;
-        }
-        current.append(c);
-        if (c == ')' && depth > 0 && --depth == 0) {
-            parts.append(current);
-            current.clear();
+        else if (text[i] == ')' && depth > 0)
+            --depth;
+        else if (text[i] == ',' && depth == 0) {
+            pieces.push_back(text.sliced(start, i - start));
+            start = i + 1;
         }
     }
-    if (!current.trimmed().isEmpty())
-        parts.append(current.trimmed());
-
-    bool negate = false;
-    bool result = true;
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        const QByteArray part = parts[i];
-        if (part == "not" && i == 0) {
-            negate = true;
-        } else if (part == "only" || part == "and" || part == "screen" || part == "all") {
-            continue;
-        } else if (part.startsWith('(') && part.endsWith(')')) {
-            const std::optional<bool> matches = featureMatches(part, screen);
-            if (!matches)
-                return false;
-            result = result && *matches;
-        } else {
-            return false; // print, speech, or a word not understood
-        }
-    }
-    return negate ? !result : result;
+    pieces.push_back(text.sliced(start));
+    return pieces;
 }
 
 } // namespace
 
-std::optional<QByteArray> chooseSrcsetCandidate(QByteArrayView srcset, const ScreenModel& screen,
-                                                QByteArrayView fallback)
+double sourceSizePixels(QByteArrayView sizes, const ScreenModel& screen)
 {
-    std::vector<Candidate> candidates = parseSrcset(srcset, screen);
-    bool hasOneX = false;
-    bool hasWidth = false;
-    for (const Candidate& candidate : candidates) {
-        hasOneX = hasOneX || (!candidate.hasWidth && candidate.density == 1.0);
-        hasWidth = hasWidth || candidate.hasWidth;
+    for (QByteArrayView entry : splitTopLevelCommas(sizes)) {
+        entry = entry.trimmed();
+        if (entry.isEmpty())
+            continue;
+        const qsizetype split = lastComponentStart(entry);
+        const std::optional<double> length = cssLengthPixels(entry.sliced(split), screen);
+        if (!length || *length < 0)
+            continue;
+        const QByteArrayView condition = entry.first(split).trimmed();
+        if (condition.isEmpty() || mediaConditionMatches(condition, screen).value_or(false))
+            return *length;
     }
+    return screen.viewportWidth;
+}
+
+std::optional<QByteArray> chooseSrcsetCandidate(QByteArrayView srcset, const ScreenModel& screen,
+                                                QByteArrayView fallback, QByteArrayView sizes)
+{
+    std::vector<Candidate> candidates = parseSrcset(srcset);
     const QByteArray fallbackUrl = fallback.toByteArray().trimmed();
-    if (!fallbackUrl.isEmpty() && !hasOneX && !hasWidth)
-        candidates.push_back({fallbackUrl, 1.0, false});
+    if (!fallbackUrl.isEmpty())
+        candidates.push_back({fallbackUrl, 1.0f, 0, true});
     if (candidates.empty())
         return std::nullopt;
 
-    const Candidate* best = nullptr;
-    const Candidate* densest = &candidates.front();
+    const float sourceSize = float(sourceSizePixels(sizes, screen));
+    bool ignoreFallback = false;
+    for (Candidate& candidate : candidates) {
+        if (candidate.width > 0) {
+            candidate.density = float(candidate.width) / sourceSize;
+            ignoreFallback = true;
+        }
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.density < b.density; });
+    // Of equal densities the first written stays; the fallback gives way to any width, but
+    // still shadows a later candidate of its density, as in Blink.
+    std::vector<const Candidate*> distinct;
+    float previousDensity = -1.0f;
     for (const Candidate& candidate : candidates) {
-        if (candidate.density > densest->density)
-            densest = &candidate;
-        if (candidate.density >= screen.devicePixelRatio &&
-            (!best || candidate.density < best->density))
-            best = &candidate;
+        if (candidate.density != previousDensity && !(ignoreFallback && candidate.isFallback))
+            distinct.push_back(&candidate);
+        previousDensity = candidate.density;
     }
-    return (best ? best : densest)->url;
-}
-
-bool mediaMatches(QByteArrayView media, const ScreenModel& screen)
-{
-    const QByteArray text = media.toByteArray().trimmed().toLower();
-    if (text.isEmpty())
-        return true;
-    for (const QByteArray& query : text.split(',')) {
-        if (queryMatches(query.trimmed(), screen))
-            return true;
+    if (distinct.empty())
+        return std::nullopt;
+    // Chromium 156 picks as for image-set(): the first at least as dense as the screen.
+    const float screenDensity = float(screen.devicePixelRatio);
+    for (const Candidate* candidate : distinct) {
+        if (candidate->density >= screenDensity)
+            return candidate->url;
     }
-    return false;
+    return distinct.back()->url;
 }
 
 bool supportedSourceType(QByteArrayView type)
 {
-    QByteArray essence = type.toByteArray().toLower();
-    essence = essence.left(essence.indexOf(';') < 0 ? essence.size() : essence.indexOf(';'));
-    essence = essence.trimmed();
-    if (essence.isEmpty())
-        return true;
-    static const char* const supported[] = {
-        "image/png",     "image/jpeg", "image/gif",  "image/webp",   "image/avif",
-        "image/svg+xml", "image/apng", "image/bmp",  "image/x-icon", "video/mp4",
-        "video/webm",    "video/ogg",  "audio/mpeg", "audio/mp4",    "audio/ogg",
-        "audio/webm",    "audio/wav",  "audio/flac", "audio/aac"};
-    for (const char* name : supported) {
-        if (essence == name)
-            return true;
-    }
-    return false;
+    const QByteArray text = type.toByteArray().trimmed().toLower();
+    return text.startsWith("image/") || text.isEmpty() ? supportedImageType(text)
+                                                       : supportedMediaType(text);
 }
