@@ -189,6 +189,23 @@ void WaterfallTest::timings_data()
             e.connection = 0;
         QTest::newRow("images held while the head loads, HTTP/2") << c;
     }
+    // The same head, but the first two images are large ones of Medium priority: tight mode
+    // lets up to two Medium requests run beside the others, so both go at 102 with the head;
+    // the Low one waits. From 202 four share 375 B/ms: the stylesheet and both images have
+    // their 3,000 bytes at 210, the script half of its 6,000. With one request left in flight
+    // the Low image goes at 210; the script's last 3,000 bytes alone end at 212 (the render);
+    // the image from 310 alone: 312.
+    {
+        WaterfallRequest large = image(0, 2999);
+        large.priority = RequestPriority::Medium;
+        WaterfallCase c{
+            {page(2999), stylesheet(0, 2999), headScript(0, 5999), large, large, image(0, 2999)}};
+        c.expected = {{0, 100, 102, 0},   {102, 202, 210, 0}, {102, 202, 212, 0},
+                      {102, 202, 210, 0}, {102, 202, 210, 0}, {210, 310, 312, 0}};
+        c.firstRenderMs = 212;
+        c.loadMs = 312;
+        QTest::newRow("two Medium images beside the head") << c;
+    }
     // Twelve images of 3,000 bytes, six on the page's host and six on another, found at 102.
     // HTTP/1.1: at most ten below High priority in flight: six on the first host, four on the
     // second; from 202 ten share 150 B/ms: 20 ms, 222. The first two to end let the last two

@@ -102,6 +102,7 @@ public:
 private:
     int parentOf(int request) const;
     bool blocksBody(int request) const;
+    bool rendererGrants(RequestPriority priority) const;
     bool delayableHeld() const;
     bool hasCapacity(const OriginState& origin) const;
     void originChanged(int origin);
@@ -137,6 +138,7 @@ private:
     int arriving_ = 0;
     std::priority_queue<QueueKey, std::vector<QueueKey>, KeyAfter> rendererWaiting_;
     int rendererRunning_ = 0; // granted by Blink, until their last byte
+    int mediumRunning_ = 0;
     int delayableInFlight_ = 0;
     int renderBlockersLeft_ = 0;
     int parserBlockersLeft_ = 0;
@@ -198,6 +200,14 @@ bool Simulation::blocksBody(int request) const
     return request > 0 && (r.blocksParser || (r.renderBlocking && request < lastParserBlocker_));
 }
 
+// In tight mode a few Medium requests (the first large images) may run beside the others.
+bool Simulation::rendererGrants(RequestPriority priority) const
+{
+    if (!tightMode_ || !belowHigh(priority) || rendererRunning_ < TightModeLimit)
+        return true;
+    return priority == RequestPriority::Medium && mediumRunning_ < TightModeMediumLimit;
+}
+
 bool Simulation::delayableHeld() const
 {
     return options_.http == HttpVersion::Http11 && delayableInFlight_ >= DelayableRequestLimit;
@@ -248,11 +258,12 @@ void Simulation::dispatch()
 {
     while (!rendererWaiting_.empty()) {
         const QueueKey key = rendererWaiting_.top();
-        if (belowHigh(RequestPriority(key.priority)) && tightMode_ &&
-            rendererRunning_ >= TightModeLimit)
+        if (!rendererGrants(RequestPriority(key.priority)))
             break;
         rendererWaiting_.pop();
         ++rendererRunning_;
+        if (RequestPriority(key.priority) == RequestPriority::Medium)
+            ++mediumRunning_;
         enqueue(key.request);
     }
     while (!readyOrigins_.empty()) {
@@ -375,6 +386,8 @@ void Simulation::lastByte(int request)
     }
     if (request > 0) {
         --rendererRunning_;
+        if (r.priority == RequestPriority::Medium)
+            --mediumRunning_;
         if (r.renderBlocking)
             --renderBlockersLeft_;
         if (blocksBody(request))

@@ -25,7 +25,8 @@
 // priority, then of discovery.
 //  - Until the parser has reached the page's <body> Blink keeps its resource scheduler in
 //    "tight" mode: a request below High priority is sent only while fewer than 2 of the page's
-//    subresource requests are in flight (TightModeLimit). The <body> counts as reached once the
+//    subresource requests are in flight (TightModeLimit); a Medium one also while fewer than 2
+//    Medium ones are (TightModeMediumLimit). The <body> counts as reached once the
 //    page's first byte has arrived and every `blocksParser` request has arrived together with
 //    every render-blocking request discovered before the last of them (a script in the head
 //    runs only after the stylesheets above it). This holds on HTTP/1.1 and HTTP/2 alike.
@@ -108,6 +109,10 @@ inline constexpr qint64 ThrottlePacketBytes = 1500;
 // third_party/blink/renderer/platform/loader/fetch/resource_load_scheduler.cc:
 // kTightLimitForRendererSideResourceScheduler.
 inline constexpr int TightModeLimit = 2;
+// third_party/blink/common/features.cc: kBoostImagePriorityTightMediumLimit (BoostImagePriority
+// is on by default; it also gives the first 5 images that are not known to be small, 10,000 px²
+// or less, Medium priority instead of Low).
+inline constexpr int TightModeMediumLimit = 2;
 // services/network/resource_scheduler/resource_scheduler_params_manager.cc:
 // kDefaultMaxNumDelayableRequestsPerClient (a page from the local host gives the network
 // quality estimator no samples, so the defaults hold).
