@@ -9,6 +9,7 @@
 #include <QList>
 #include <QTest>
 
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -260,10 +261,15 @@ void WaterfallTest::timings_data()
         c.loadMs = 310;
         QTest::newRow("streamed page, image with the first byte") << c;
     }
-    // Parents that are not earlier requests count as the page: both images are found at 102,
-    // go at 102, 202, and share 750 B/ms: 3,000 bytes in 4 ms, 206.
+    // Parents that are not earlier requests count as the page, and a fraction that is not a
+    // number or lies past 1 means the whole parent: both images are found at 102, go at 102,
+    // 202, and share 750 B/ms: 3,000 bytes in 4 ms, 206.
     {
-        WaterfallCase c{{page(2999), image(7, 2999), image(2, 2999)}};
+        WaterfallRequest later = image(7, 2999);
+        later.discoveredAt = std::numeric_limits<double>::quiet_NaN();
+        WaterfallRequest itself = image(2, 2999);
+        itself.discoveredAt = 5.0;
+        WaterfallCase c{{page(2999), later, itself}};
         c.expected = {{0, 100, 102, 0}, {102, 202, 206, 0}, {102, 202, 206, 0}};
         c.firstRenderMs = 102;
         c.loadMs = 206;

@@ -102,6 +102,7 @@ public:
 private:
     int parentOf(int request) const;
     bool blocksBody(int request) const;
+    double revealedAt(int request) const;
     bool rendererGrants(RequestPriority priority) const;
     bool delayableHeld() const;
     bool hasCapacity(const OriginState& origin) const;
@@ -191,6 +192,14 @@ int Simulation::parentOf(int request) const
 {
     const int parent = requests_[std::size_t(request)].parent;
     return parent >= 0 && parent < request ? parent : 0;
+}
+
+// A fraction that is not a number would never be reached: such a request waits for the whole
+// parent, as one past 1 does.
+double Simulation::revealedAt(int request) const
+{
+    const double fraction = requests_[std::size_t(request)].discoveredAt;
+    return std::isnan(fraction) ? 1.0 : std::clamp(fraction, 0.0, 1.0);
 }
 
 // A script in the head holds the parser, and it runs only after the stylesheets above it.
@@ -364,7 +373,7 @@ void Simulation::firstByte(int request)
     for (int i = childStart_[std::size_t(request)]; i < childStart_[std::size_t(request) + 1];
          ++i) {
         const int child = children_[std::size_t(i)];
-        const double fraction = requests_[std::size_t(child)].discoveredAt;
+        const double fraction = revealedAt(child);
         if (fraction <= 0.0)
             reveal(child);
         else if (fraction < 1.0)
@@ -400,7 +409,7 @@ void Simulation::lastByte(int request)
     for (int i = childStart_[std::size_t(request)]; i < childStart_[std::size_t(request) + 1];
          ++i) {
         const int child = children_[std::size_t(i)];
-        if (requests_[std::size_t(child)].discoveredAt >= 1.0)
+        if (revealedAt(child) >= 1.0)
             reveal(child);
     }
     checkMilestones();

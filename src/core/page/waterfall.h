@@ -19,7 +19,8 @@
 // parent has arrived whole, as for a stylesheet's @import or a script's own loads; 0 = with the
 // parent's first byte). A request marked `afterRender` (a font, a CSS background image: found
 // only by style and layout) is revealed no earlier than the first render. A parent that is not
-// an earlier request counts as the page.
+// an earlier request counts as the page; a fraction past 1 or not a number counts as 1, one
+// below 0 as 0. Requests revealed at the same moment queue in discovery order.
 //
 // Scheduling. A revealed request passes two queues, each taking its waiting requests in order
 // of priority, then of discovery, and each stopping at the first one it may not take yet.
