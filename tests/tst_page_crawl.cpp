@@ -10,8 +10,17 @@
 #include "file_tree_support.h"
 #include "page_fixture.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -68,6 +77,8 @@ private slots:
     void hostilePages_data();
     void hostilePages();
     void nestingLimitKeepsWhatLoads();
+    void inputsThatAreNoPlainText_data();
+    void inputsThatAreNoPlainText();
 };
 
 void PageCrawlTest::urls_data()
@@ -377,6 +388,123 @@ void PageCrawlTest::nestingLimitKeepsWhatLoads()
     QVERIFY2(crawl.problems[0].contains(QLatin1String("big.html")) &&
                  crawl.problems[0].contains(QLatin1String("4 MiB")),
              qPrintable(crawl.problems[0]));
+}
+
+void PageCrawlTest::inputsThatAreNoPlainText_data()
+{
+    QTest::addColumn<QByteArrayList>("files"); // raw name, content ("<fifo>", "<socket>"), …
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<QByteArray>("expected"); // the files, below the root
+    QTest::addColumn<QByteArray>("problem");  // a word the one problem holds; empty: none
+
+    const qint64 whole = PageInputLimit;
+    QTest::newRow("FIFO as the page") << QByteArrayList{"page.html", "<fifo>"} << whole
+                                      << QByteArray("page.html") << QByteArray("gewöhnliche");
+    QTest::newRow("FIFO as a stylesheet")
+        << QByteArrayList{"page.html", "<link rel=stylesheet href=s.css><img src=a.png>",
+                          "s.css",     "<fifo>",
+                          "a.png",     "x"}
+        << whole << QByteArray("page.html s.css a.png") << QByteArray("gewöhnliche");
+    QTest::newRow("FIFO as a frame")
+        << QByteArrayList{"page.html", "<iframe src=f.html></iframe><img src=a.png>",
+                          "f.html",    "<fifo>",
+                          "a.png",     "x"}
+        << whole << QByteArray("page.html f.html a.png") << QByteArray("gewöhnliche");
+    QTest::newRow("socket as a stylesheet")
+        << QByteArrayList{"page.html", "<link rel=stylesheet href=s.css>", "s.css", "<socket>"}
+        << whole << QByteArray("page.html s.css") << QByteArray("gewöhnliche");
+    QTest::newRow("Latin-1 names reached through percent-escapes, a stylesheet among them")
+        << QByteArrayList{"page.html",
+                          "<img src=\"caf%E9.png\"><img src=caf%c3%a9.png>"
+                          "<link rel=stylesheet href=st%E9.css>",
+                          "caf\xE9.png",
+                          "x",
+                          "caf\xC3\xA9.png",
+                          "y",
+                          "st\xE9.css",
+                          "a { background: url(bg.png) }",
+                          "bg.png",
+                          "z"}
+        << whole << QByteArray("page.html caf\xE9.png caf\xC3\xA9.png st\xE9.css bg.png")
+        << QByteArray();
+    // Each cut ends in a name that exists, so a reference made up from it would be found.
+    const QByteArray sheet = "a { background: url(one.png) } b { background: url(two.png) }";
+    QTest::newRow("stylesheet cut inside an unquoted url()")
+        << QByteArrayList{"page.html", "<link rel=stylesheet href=s.css>",
+                          "s.css",     sheet,
+                          "one.png",   "x",
+                          "two.p",     "x"}
+        << qint64(sheet.indexOf("two.png") + 5) << QByteArray("page.html s.css one.png")
+        << QByteArray("größer");
+    const QByteArray imports = "/* longer than the page */ @import 'one.css'; @import 'two.css';";
+    QTest::newRow("stylesheet cut inside an import's string")
+        << QByteArrayList{"page.html", "<link rel=stylesheet href=s.css>",
+                          "s.css",     imports,
+                          "one.css",   "",
+                          "tw",        ""}
+        << qint64(imports.indexOf("two.css") + 2) << QByteArray("page.html s.css one.css")
+        << QByteArray("größer");
+    const QByteArray tags = "<img src=one.png><img src=\"two.png\">";
+    QTest::newRow("page cut inside an attribute")
+        << QByteArrayList{"page.html", tags, "one.png", "x", "two.p", "x"}
+        << qint64(tags.indexOf("two.png") + 5) << QByteArray("page.html one.png")
+        << QByteArray("größer");
+    const QByteArray styled = "<img src=one.png><STYLE>a { background: url(two.png) }</style>";
+    QTest::newRow("page cut inside a style element")
+        << QByteArrayList{"page.html", styled, "one.png", "x", "two.p", "x"}
+        << qint64(styled.indexOf("two.png") + 5) << QByteArray("page.html one.png")
+        << QByteArray("größer");
+}
+
+void PageCrawlTest::inputsThatAreNoPlainText()
+{
+    QFETCH(QByteArrayList, files);
+    QFETCH(qint64, limit);
+    QFETCH(QByteArray, expected);
+    QFETCH(QByteArray, problem);
+    QTemporaryDir temporary;
+    const QByteArray root = bytes(temporary.path());
+    std::vector<int> sockets;
+    for (qsizetype i = 0; i + 1 < files.size(); i += 2) {
+        const QByteArray path = root + '/' + files[i];
+        if (files[i + 1] == "<fifo>") {
+            QCOMPARE(::mkfifo(path.constData(), 0644), 0);
+        } else if (files[i + 1] == "<socket>") {
+            sockets.push_back(::socket(AF_UNIX, SOCK_STREAM, 0));
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            QVERIFY(std::size_t(path.size()) < sizeof address.sun_path);
+            std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+            QCOMPARE(
+                ::bind(sockets.back(), reinterpret_cast<const sockaddr*>(&address), sizeof address),
+                0);
+        } else {
+            // Written by its bytes: a Latin-1 name is no valid text in a UTF-8 locale.
+            const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            QVERIFY(fd >= 0);
+            QCOMPARE(::write(fd, files[i + 1].constData(), std::size_t(files[i + 1].size())),
+                     ssize_t(files[i + 1].size()));
+            ::close(fd);
+        }
+    }
+
+    const PageCrawl crawl = crawlPages({root + "/page.html"}, PageOptions{root, {}, limit});
+    for (const int fd : sockets)
+        ::close(fd);
+    // QTemporaryDir removes only names that are text.
+    for (qsizetype i = 0; i + 1 < files.size(); i += 2)
+        ::unlink((root + '/' + files[i]).constData());
+    QByteArrayList found;
+    for (const PageResource& resource : crawl.resources)
+        found.append(resource.path.mid(root.size() + 1));
+    QCOMPARE(found.join(' '), expected);
+    if (problem.isEmpty()) {
+        QCOMPARE(crawl.problems, QStringList());
+    } else {
+        QCOMPARE(crawl.problems.size(), 1);
+        QVERIFY2(crawl.problems.front().contains(QString::fromUtf8(problem)),
+                 qPrintable(crawl.problems.front()));
+    }
 }
 
 QTEST_GUILESS_MAIN(PageCrawlTest)

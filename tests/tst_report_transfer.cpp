@@ -16,9 +16,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <brotli/encode.h>
 #include <zlib.h>
 #include <zstd.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,6 +81,9 @@ private slots:
     void budgets_data();
     void budgets();
     void filesThatCannotBeCompressed();
+    void siblingsCountOnlyAsRegularFiles_data();
+    void siblingsCountOnlyAsRegularFiles();
+    void latin1NameInPageMode();
 };
 
 void ReportTransferTest::commandLine_data()
@@ -471,6 +476,79 @@ void ReportTransferTest::filesThatCannotBeCompressed()
     QCOMPARE(rows.value("x.js").value("encoding").toString(), QStringLiteral("none"));
     QCOMPARE(rows.value("index.html").value("transfer_bytes").toInteger(), gzipLength(page, 9));
     QCOMPARE(jsonOf(run).value("problems").toArray().size(), 1);
+}
+
+void ReportTransferTest::siblingsCountOnlyAsRegularFiles_data()
+{
+    QTest::addColumn<bool>("pageMode");
+    QTest::addColumn<bool>("fifo");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("sentAsSibling"); // else app.js is compressed itself
+    QTest::newRow("folder, a file beside it") << false << false << int(WithinBudget) << true;
+    QTest::newRow("folder, a FIFO beside it") << false << true << int(WithinBudget) << false;
+    QTest::newRow("page, a file beside it") << true << false << int(WithinBudget) << true;
+    QTest::newRow("page, a FIFO beside it") << true << true << int(UsageOrUnreadable) << false;
+}
+
+void ReportTransferTest::siblingsCountOnlyAsRegularFiles()
+{
+    QFETCH(bool, pageMode);
+    QFETCH(bool, fifo);
+    QFETCH(int, code);
+    QFETCH(bool, sentAsSibling);
+    QTemporaryDir dir;
+    const QByteArray root = bytes(dir.path());
+    const QByteArray script = variedText(60000, 7);
+    writeBytes(dir.filePath("app.js"), script);
+    writeBytes(dir.filePath("page.html"), "<script src=app.js></script>");
+    if (fifo)
+        QCOMPARE(::mkfifo((root + "/app.js.br").constData(), 0644), 0);
+    else
+        makeFile(dir.filePath("app.js.br"), 700);
+    QStringList options{"--format", "json", "--compression", "br"};
+    if (pageMode)
+        options << "--page" << QString::fromUtf8(root + "/page.html");
+    const RunResult run =
+        runWith(options, pageMode ? QList<QByteArray>{} : QList<QByteArray>{root});
+    QCOMPARE(run.code, code);
+    const QJsonObject app = rowsByName(jsonOf(run), root).value("app.js");
+    QCOMPARE(app.value("encoding").toString(), QStringLiteral("br"));
+    std::size_t own = BrotliEncoderMaxCompressedSize(std::size_t(script.size()));
+    QByteArray stream(qsizetype(own), '\0');
+    QVERIFY(BrotliEncoderCompress(11, BROTLI_DEFAULT_WINDOW, BROTLI_DEFAULT_MODE,
+                                  std::size_t(script.size()),
+                                  reinterpret_cast<const uint8_t*>(script.constData()), &own,
+                                  reinterpret_cast<uint8_t*>(stream.data())));
+    QCOMPARE(app.value("transfer_bytes").toInteger(), sentAsSibling ? 700 : qint64(own));
+    if (code == int(UsageOrUnreadable))
+        QVERIFY2(run.err.contains("app.js.br' ist keine gewöhnliche Datei"), run.err.constData());
+    else
+        QCOMPARE(run.err, QByteArray());
+}
+
+void ReportTransferTest::latin1NameInPageMode()
+{
+    // A file named in Latin-1, reached as a static server reaches it: the escape's byte is the
+    // name's byte.
+    QTemporaryDir dir;
+    const QByteArray root = bytes(dir.path());
+    writeBytes(dir.filePath("page.html"), "<img src=\"caf%E9.png\">");
+    const QByteArray picture = root + "/caf\xE9.png";
+    const int fd = ::open(picture.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, "12345", 5), ssize_t(5));
+    ::close(fd);
+    const RunResult run =
+        runWith({"--format", "json", "--page", QString::fromUtf8(root + "/page.html")}, {});
+    ::unlink(picture.constData()); // QTemporaryDir removes only names that are text
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.code, int(WithinBudget));
+    qint64 pictureBytes = -1;
+    for (const QJsonValue& value : jsonOf(run).value("rows").toArray()) {
+        if (unescapeName(value.toObject().value("path").toString()) == picture)
+            pictureBytes = value.toObject().value("bytes").toInteger();
+    }
+    QCOMPARE(pictureBytes, 5);
 }
 
 QTEST_GUILESS_MAIN(ReportTransferTest)

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QTest>
 
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -189,6 +190,23 @@ void WaterfallTest::timings_data()
             e.connection = 0;
         QTest::newRow("images held while the head loads, HTTP/2") << c;
     }
+    // The same head, but the first two images are large ones of Medium priority: tight mode
+    // lets up to two Medium requests run beside the others, so both go at 102 with the head;
+    // the Low one waits. From 202 four share 375 B/ms: the stylesheet and both images have
+    // their 3,000 bytes at 210, the script half of its 6,000. With one request left in flight
+    // the Low image goes at 210; the script's last 3,000 bytes alone end at 212 (the render);
+    // the image from 310 alone: 312.
+    {
+        WaterfallRequest large = image(0, 2999);
+        large.priority = RequestPriority::Medium;
+        WaterfallCase c{
+            {page(2999), stylesheet(0, 2999), headScript(0, 5999), large, large, image(0, 2999)}};
+        c.expected = {{0, 100, 102, 0},   {102, 202, 210, 0}, {102, 202, 212, 0},
+                      {102, 202, 210, 0}, {102, 202, 210, 0}, {210, 310, 312, 0}};
+        c.firstRenderMs = 212;
+        c.loadMs = 312;
+        QTest::newRow("two Medium images beside the head") << c;
+    }
     // Twelve images of 3,000 bytes, six on the page's host and six on another, found at 102.
     // HTTP/1.1: at most ten below High priority in flight: six on the first host, four on the
     // second; from 202 ten share 150 B/ms: 20 ms, 222. The first two to end let the last two
@@ -243,10 +261,15 @@ void WaterfallTest::timings_data()
         c.loadMs = 310;
         QTest::newRow("streamed page, image with the first byte") << c;
     }
-    // Parents that are not earlier requests count as the page: both images are found at 102,
-    // go at 102, 202, and share 750 B/ms: 3,000 bytes in 4 ms, 206.
+    // Parents that are not earlier requests count as the page, and a fraction that is not a
+    // number or lies past 1 means the whole parent: both images are found at 102, go at 102,
+    // 202, and share 750 B/ms: 3,000 bytes in 4 ms, 206.
     {
-        WaterfallCase c{{page(2999), image(7, 2999), image(2, 2999)}};
+        WaterfallRequest later = image(7, 2999);
+        later.discoveredAt = std::numeric_limits<double>::quiet_NaN();
+        WaterfallRequest itself = image(2, 2999);
+        itself.discoveredAt = 5.0;
+        WaterfallCase c{{page(2999), later, itself}};
         c.expected = {{0, 100, 102, 0}, {102, 202, 206, 0}, {102, 202, 206, 0}};
         c.firstRenderMs = 102;
         c.loadMs = 206;

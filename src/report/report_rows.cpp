@@ -365,7 +365,7 @@ void ReportRows::takePrecompressedBeside(const Compression& compression)
             continue;
         const QByteArray original =
             QByteArray(tree_.entryPrefix(order_[i].folder)).append(folder.name(entry));
-        const QByteArray packed = original + suffix;
+        const QByteArray packed = QByteArray(original).append(suffix);
         switch (pathKind(packed)) {
         case PathKind::Regular:
             if (const std::optional<FileFacts> facts = readFileFacts(packed))

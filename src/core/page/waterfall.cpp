@@ -102,6 +102,8 @@ public:
 private:
     int parentOf(int request) const;
     bool blocksBody(int request) const;
+    double revealedAt(int request) const;
+    bool rendererGrants(RequestPriority priority) const;
     bool delayableHeld() const;
     bool hasCapacity(const OriginState& origin) const;
     void originChanged(int origin);
@@ -137,6 +139,7 @@ private:
     int arriving_ = 0;
     std::priority_queue<QueueKey, std::vector<QueueKey>, KeyAfter> rendererWaiting_;
     int rendererRunning_ = 0; // granted by Blink, until their last byte
+    int mediumRunning_ = 0;
     int delayableInFlight_ = 0;
     int renderBlockersLeft_ = 0;
     int parserBlockersLeft_ = 0;
@@ -191,11 +194,27 @@ int Simulation::parentOf(int request) const
     return parent >= 0 && parent < request ? parent : 0;
 }
 
+// A fraction that is not a number would never be reached: such a request waits for the whole
+// parent, as one past 1 does.
+double Simulation::revealedAt(int request) const
+{
+    const double fraction = requests_[std::size_t(request)].discoveredAt;
+    return std::isnan(fraction) ? 1.0 : std::clamp(fraction, 0.0, 1.0);
+}
+
 // A script in the head holds the parser, and it runs only after the stylesheets above it.
 bool Simulation::blocksBody(int request) const
 {
     const WaterfallRequest& r = requests_[std::size_t(request)];
     return request > 0 && (r.blocksParser || (r.renderBlocking && request < lastParserBlocker_));
+}
+
+// In tight mode a few Medium requests (the first large images) may run beside the others.
+bool Simulation::rendererGrants(RequestPriority priority) const
+{
+    if (!tightMode_ || !belowHigh(priority) || rendererRunning_ < TightModeLimit)
+        return true;
+    return priority == RequestPriority::Medium && mediumRunning_ < TightModeMediumLimit;
 }
 
 bool Simulation::delayableHeld() const
@@ -248,11 +267,12 @@ void Simulation::dispatch()
 {
     while (!rendererWaiting_.empty()) {
         const QueueKey key = rendererWaiting_.top();
-        if (belowHigh(RequestPriority(key.priority)) && tightMode_ &&
-            rendererRunning_ >= TightModeLimit)
+        if (!rendererGrants(RequestPriority(key.priority)))
             break;
         rendererWaiting_.pop();
         ++rendererRunning_;
+        if (RequestPriority(key.priority) == RequestPriority::Medium)
+            ++mediumRunning_;
         enqueue(key.request);
     }
     while (!readyOrigins_.empty()) {
@@ -353,7 +373,7 @@ void Simulation::firstByte(int request)
     for (int i = childStart_[std::size_t(request)]; i < childStart_[std::size_t(request) + 1];
          ++i) {
         const int child = children_[std::size_t(i)];
-        const double fraction = requests_[std::size_t(child)].discoveredAt;
+        const double fraction = revealedAt(child);
         if (fraction <= 0.0)
             reveal(child);
         else if (fraction < 1.0)
@@ -375,6 +395,8 @@ void Simulation::lastByte(int request)
     }
     if (request > 0) {
         --rendererRunning_;
+        if (r.priority == RequestPriority::Medium)
+            --mediumRunning_;
         if (r.renderBlocking)
             --renderBlockersLeft_;
         if (blocksBody(request))
@@ -387,7 +409,7 @@ void Simulation::lastByte(int request)
     for (int i = childStart_[std::size_t(request)]; i < childStart_[std::size_t(request) + 1];
          ++i) {
         const int child = children_[std::size_t(i)];
-        if (requests_[std::size_t(child)].discoveredAt >= 1.0)
+        if (revealedAt(child) >= 1.0)
             reveal(child);
     }
     checkMilestones();

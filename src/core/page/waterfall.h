@@ -19,22 +19,26 @@
 // parent has arrived whole, as for a stylesheet's @import or a script's own loads; 0 = with the
 // parent's first byte). A request marked `afterRender` (a font, a CSS background image: found
 // only by style and layout) is revealed no earlier than the first render. A parent that is not
-// an earlier request counts as the page.
+// an earlier request counts as the page; a fraction past 1 or not a number counts as 1, one
+// below 0 as 0. Requests revealed at the same moment queue in discovery order.
 //
-// Scheduling. A revealed request waits until it may be sent; waiting requests go in order of
-// priority, then of discovery.
-//  - Until the parser has reached the page's <body> Blink keeps its resource scheduler in
-//    "tight" mode: a request below High priority is sent only while fewer than 2 of the page's
-//    subresource requests are in flight (TightModeLimit). The <body> counts as reached once the
+// Scheduling. A revealed request passes two queues, each taking its waiting requests in order
+// of priority, then of discovery, and each stopping at the first one it may not take yet.
+//  - Blink's (ResourceLoadScheduler). Until the parser has reached the page's <body> it is in
+//    "tight" mode: a request below High priority is granted only while fewer than 2 of the
+//    page's subresource requests are running (TightModeLimit), a Medium one also while fewer
+//    than 2 Medium ones are (TightModeMediumLimit). A granted request runs until its last byte,
+//    including any time it then waits for a connection. The <body> counts as reached once the
 //    page's first byte has arrived and every `blocksParser` request has arrived together with
 //    every render-blocking request discovered before the last of them (a script in the head
-//    runs only after the stylesheets above it). This holds on HTTP/1.1 and HTTP/2 alike.
-//  - On HTTP/1.1 Chromium's network-side ResourceScheduler lets at most 10 requests below High
-//    priority ("delayable") be in flight for the page at once (DelayableRequestLimit); its
-//    per-host limit of 6 equals the connection limit below. On HTTP/2 it delays nothing.
-//  - HTTP/1.1: at most 6 connections per origin (ConnectionsPerOrigin), one request at a time
-//    each; a request waits for a free connection, and a freed connection is used again. HTTP/2:
-//    one connection per origin carries all of the origin's requests at once.
+//    runs only after the stylesheets above it). Blink does this before it knows the protocol:
+//    on HTTP/1.1 and HTTP/2 alike. After that it holds nothing back.
+//  - The network service's, per origin. On HTTP/1.1 its ResourceScheduler lets at most 10
+//    requests below High priority ("delayable") be in flight for the page at once
+//    (DelayableRequestLimit); its per-host limit of 6 equals the connection limit. At most 6
+//    connections per origin (ConnectionsPerOrigin), one request at a time each: a request waits
+//    for a free connection, and a freed connection is used again before a new one is opened.
+//    On HTTP/2 nothing waits: one connection per origin carries all of its requests at once.
 //
 // Transfer. A sent request first waits one round trip (DevTools adds its latency once per
 // request, counted from the moment the request went out, before the response's first byte),
@@ -42,21 +46,24 @@
 // are arriving, whatever connection or origin they use (DevTools serves them one packet each
 // in turn). Bytes are counted in whole packets of 1,500 bytes (ThrottlePacketBytes), and a
 // response needs one packet more than its bytes fill: floor(bytes / 1500) + 1 packets. So
-// `transferBytes` should be what Chromium counts for the response, headers included.
+// `transferBytes` should be what Chromium counts for the response, headers included. A rate of
+// 0 or less is no limit: bytes take no time.
 //
 // Connection setup (WaterfallOptions::connectionSetup, off by default because DevTools
 // throttling charges none of it): a new connection first pays DNS (2 round trips, once per
 // origin; connections opened while it resolves wait for it), the TCP handshake (1 round trip)
-// and TLS (1 round trip), as Lighthouse's Lantern simulator counts them. Its first response
-// then meets TCP slow start: the first congestion window of 10 segments of 1,460 bytes arrives
-// with the first byte, and the window doubles every round trip up to rate × round trip; when
-// that takes longer than the response's bytes take at the full rate, the difference is added
-// before its bytes begin. Later responses on the connection find the window as the first left
-// it.
+// and TLS (1 round trip), as Lighthouse's Lantern simulator counts them. Each response then
+// meets TCP slow start from its connection's congestion window, 10 segments of 1,460 bytes on
+// a new one: one window arrives with the first byte, and the window doubles every round trip
+// up to rate × round trip; when that takes longer than the response's bytes take at the full
+// rate, the difference is added before its bytes begin. The window reached stays with the
+// connection for its next response (on HTTP/2, its next stream).
 //
 // Milestones. firstRenderMs ("Darstellung möglich") is when the page and every render-blocking
 // request have arrived. loadMs ("Seite geladen", the load event) is when every request with
-// `countsForLoad` has arrived, the page always among them.
+// `countsForLoad` has arrived, the page always among them. A render-blocking request that is
+// itself marked `afterRender` (or found only through one) would wait for itself; the page is
+// drawn once nothing else is left to happen, and it loads after.
 //
 // The simulation runs on events over heaps: O(n log n) in the number of requests.
 
@@ -108,6 +115,10 @@ inline constexpr qint64 ThrottlePacketBytes = 1500;
 // third_party/blink/renderer/platform/loader/fetch/resource_load_scheduler.cc:
 // kTightLimitForRendererSideResourceScheduler.
 inline constexpr int TightModeLimit = 2;
+// third_party/blink/common/features.cc: kBoostImagePriorityTightMediumLimit (BoostImagePriority
+// is on by default; it also gives the first 5 images that are not known to be small, 10,000 px²
+// or less, Medium priority instead of Low).
+inline constexpr int TightModeMediumLimit = 2;
 // services/network/resource_scheduler/resource_scheduler_params_manager.cc:
 // kDefaultMaxNumDelayableRequestsPerClient (a page from the local host gives the network
 // quality estimator no samples, so the defaults hold).

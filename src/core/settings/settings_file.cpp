@@ -1,5 +1,7 @@
 #include "core/settings/settings_file.h"
 
+#include "core/walk/file_descriptor.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,29 +18,6 @@ namespace {
 // Our own file holds four short lines. Whatever else a file at that place holds is not read:
 // a file of junk must not slow the start or the sliders.
 constexpr qint64 MaximumFileSize = 64 * 1024;
-
-// A descriptor closed when it goes out of scope, or earlier where the close must be checked.
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd)
-        : fd_(fd)
-    {}
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int get() const { return fd_; }
-    // Some file systems report a failed write only here.
-    bool close() { return ::close(std::exchange(fd_, -1)) == 0; }
-
-private:
-    int fd_;
-};
 
 // Where the settings may be written, or nothing when the place must be left alone.
 std::optional<QString> writablePlace(const QString& path)
@@ -85,7 +64,7 @@ bool replaceFile(const QString& path, QByteArrayView content)
     if (::access(target.constData(), W_OK) != 0 && errno != ENOENT)
         return false;
     QByteArray temporary = target + ".XXXXXX";
-    Descriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
+    FileDescriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
     if (file.get() < 0)
         return false;
     // The new file keeps the old one's permissions.
@@ -100,7 +79,7 @@ bool replaceFile(const QString& path, QByteArrayView content)
     // The rename reaches the disk with its folder; the new content is already there, so a
     // failure here loses nothing.
     const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-    const Descriptor folderFile(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptor folderFile(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folderFile.get() >= 0)
         ::fsync(folderFile.get());
     return true;
@@ -119,7 +98,8 @@ std::optional<QByteArray> storeContent(const QString& path)
     if (!S_ISREG(facts.st_mode))
         return std::nullopt;
     // Non-blocking, so that opening a FIFO cannot hang the window.
-    const Descriptor file(::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const FileDescriptor file(
+        ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (file.get() < 0)
         return errno == ENOENT ? std::optional<QByteArray>(QByteArray()) : std::nullopt;
     if (::fstat(file.get(), &facts) != 0 || !S_ISREG(facts.st_mode))
