@@ -57,8 +57,14 @@ QString makePageFixture(const QString& parent)
 @import url("base.css");
 @import 'print.css' print;
 /* body { background: url(comment.png) } */
-body { background: url(../img/bg.png); }
-@font-face { font-family: X; src: url("../fonts/x.woff2") format("woff2"); }
+body { background: url(../img/bg.png); font-family: "X", sans-serif; }
+h2 { background: url(../img/h2.png); }
+a:hover { background: url(../img/hover.png); }
+@media print { body { background: url(../img/print-bg.png); } }
+@font-face { font-family: X; src: url(../fonts/x.eot);
+  src: url(../fonts/x.eot?#iefix) format("embedded-opentype"), url("../fonts/x.woff2") format("woff2"),
+  url(../fonts/x.woff) format("woff"); }
+@font-face { font-family: Unused; src: url(../fonts/unused.woff2) format("woff2"); }
 .a::before { content: "url(not-a-url.png)"; }
 @import url(late.css);
 )x");
@@ -81,16 +87,18 @@ h1 { background: url(/img/h1.png) no-repeat; }
 </body></html>
 )x");
     for (const char* name :
-         {"favicon.ico",     "fonts/extra.bin",  "fonts/x.woff2",      "js/app.js",
-          "js/template.js",  "js/module.mjs",    "img/bg.png",         "img/h1.png",
-          "img/photo.jpg",   "img/photo-1x.jpg", "img/photo-2x.jpg",   "img/w-640.jpg",
-          "img/w-1280.jpg",  "img/w-1920.jpg",   "img/w-fallback.jpg", "img/small.webp",
-          "img/unknown.xyz", "img/large.webp",   "img/large-2x.webp",  "img/pic-fallback.jpg",
-          "img/inline.png",  "img/button.gif",   "media/poster.jpg",   "media/clip.flv",
-          "media/clip.webm", "media/subs.vtt",   "media/doc.pdf",      "media/anim.swf",
-          "media/sound.mp3", "frames/f.png",     "title.png",          "template.png",
-          "textarea.png",    "noscript.png",     "comment.png",        "linked.html",
-          "feed.xml",        "next.html",        "css/late.css",       "not-a-url.png"})
+         {"favicon.ico",     "fonts/extra.bin",   "fonts/x.woff2",      "js/app.js",
+          "js/template.js",  "js/module.mjs",     "img/bg.png",         "img/h1.png",
+          "img/photo.jpg",   "img/photo-1x.jpg",  "img/photo-2x.jpg",   "img/w-640.jpg",
+          "img/w-1280.jpg",  "img/w-1920.jpg",    "img/w-fallback.jpg", "img/small.webp",
+          "img/unknown.xyz", "img/large.webp",    "img/large-2x.webp",  "img/pic-fallback.jpg",
+          "img/inline.png",  "img/button.gif",    "media/poster.jpg",   "media/clip.flv",
+          "media/clip.webm", "media/subs.vtt",    "media/doc.pdf",      "media/anim.swf",
+          "media/sound.mp3", "frames/f.png",      "title.png",          "template.png",
+          "textarea.png",    "noscript.png",      "comment.png",        "linked.html",
+          "feed.xml",        "next.html",         "css/late.css",       "not-a-url.png",
+          "img/h2.png",      "img/hover.png",     "img/print-bg.png",   "fonts/x.eot",
+          "fonts/x.woff",    "fonts/unused.woff2"})
         write(name, QByteArray(1000, 'x'));
     return root;
 }
@@ -101,18 +109,14 @@ QList<ExpectedFile> expectedIndexFiles()
         {"index.html", "document"},
         {"css/site.php", "stylesheet"},
         {"css/base.css", "stylesheet"},
-        {"img/h1.png", "image"},
         {"css/print.css", "stylesheet"},
-        {"img/bg.png", "image"},
-        {"fonts/x.woff2", "font"},
         {"favicon.ico", "image"},
         {"fonts/extra.bin", "font"},
         {"js/app.js", "script"},
-        {"https://cdn.example.com/lib.js", "third-party"},
+        {"https://cdn.example.com/lib.js?v=1", "third-party"},
         {"img/photo-1x.jpg", "image"},
         {"img/w-1280.jpg", "image"},
         {"img/large.webp", "image"},
-        {"img/inline.png", "image"},
         {"media/poster.jpg", "image"},
         {"media/clip.webm", "media"},
         {"media/subs.vtt", "other"},
@@ -123,6 +127,11 @@ QList<ExpectedFile> expectedIndexFiles()
         {"media/anim.swf", "other"},
         {"media/sound.mp3", "media"},
         {"https://cdn.example.com/pixel.gif", "third-party"},
+        // What the styles fetch once the page is rendered: only rules that apply, and only the
+        // font the text uses, in its first format a browser reads.
+        {"img/bg.png", "image"},
+        {"img/inline.png", "image"},
+        {"fonts/x.woff2", "font"},
     };
 }
 

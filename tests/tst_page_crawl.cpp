@@ -113,7 +113,7 @@ void PageCrawlTest::urls_data()
                                  << QByteArray("/site/a/img/x.png");
     QTest::newRow("https") << QByteArray("HTTPS://cdn.example.com/x.js?a#b") << QByteArray()
                            << QByteArray("third-party")
-                           << QByteArray("HTTPS://cdn.example.com/x.js");
+                           << QByteArray("HTTPS://cdn.example.com/x.js?a");
     QTest::newRow("protocol-relative")
         << QByteArray("//cdn.example.com/x.js") << QByteArray() << QByteArray("third-party")
         << QByteArray("https://cdn.example.com/x.js");
@@ -242,6 +242,7 @@ void PageCrawlTest::fixtureSite()
     QList<ExpectedFile> all = expectedIndexFiles();
     all.append(ExpectedFile{"other/page.html", "document"});
     all.append(ExpectedFile{"js/module.mjs", "script"});
+    all.append(ExpectedFile{"img/h1.png", "image"});
     QList<ExpectedFile> union_;
     for (const PageResource& resource : crawl.resources) {
         union_.append(ExpectedFile{resource.isThirdParty() ? resource.path
@@ -249,7 +250,7 @@ void PageCrawlTest::fixtureSite()
                                    resourceTypeName(resource.type)});
     }
     QCOMPARE(listText(union_), listText(all));
-    QCOMPARE(crawl.resources[10].requestType, ResourceType::Script);
+    QCOMPARE(crawl.resources[7].requestType, ResourceType::Script);
 
     QCOMPARE(crawl.problems.size(), 2);
     QVERIFY2(crawl.problems[0].contains(QLatin1String("index.html")) &&
@@ -383,7 +384,8 @@ void PageCrawlTest::nestingLimitKeepsWhatLoads()
     QByteArrayList found;
     for (const PageResource& resource : crawl.resources)
         found.append(resource.path.mid(root.size() + 1));
-    QCOMPARE(found.join(' '), QByteArray("deep.html styled.png after.png big.html early.png"));
+    // A style attribute's image loads once the page is rendered, after what the markup loads.
+    QCOMPARE(found.join(' '), QByteArray("deep.html after.png styled.png big.html early.png"));
     QCOMPARE(crawl.problems.size(), 1);
     QVERIFY2(crawl.problems[0].contains(QLatin1String("big.html")) &&
                  crawl.problems[0].contains(QLatin1String("4 MiB")),
@@ -422,13 +424,13 @@ void PageCrawlTest::inputsThatAreNoPlainText_data()
                           "caf\xC3\xA9.png",
                           "y",
                           "st\xE9.css",
-                          "a { background: url(bg.png) }",
+                          "html { background: url(bg.png) }",
                           "bg.png",
                           "z"}
         << whole << QByteArray("page.html caf\xE9.png caf\xC3\xA9.png st\xE9.css bg.png")
         << QByteArray();
     // Each cut ends in a name that exists, so a reference made up from it would be found.
-    const QByteArray sheet = "a { background: url(one.png) } b { background: url(two.png) }";
+    const QByteArray sheet = "html { background: url(one.png) } body { background: url(two.png) }";
     QTest::newRow("stylesheet cut inside an unquoted url()")
         << QByteArrayList{"page.html", "<link rel=stylesheet href=s.css>",
                           "s.css",     sheet,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/page/srcset_choice.h"
+#include "core/page/waterfall.h"
 #include "core/rows/resource_type.h"
 
 #include <QByteArray>
@@ -31,20 +32,52 @@ struct PageResource
     bool isThirdParty() const { return type == ResourceType::ThirdParty; }
 };
 
+// One request of a page load, as the waterfall needs it: which earlier request reveals it and
+// when, and how the browser treats it.
+struct PageRequest
+{
+    int resource = -1; // into PageCrawl::resources
+    int parent = -1;   // into the page's requests; -1 for the page itself
+    double discoveredAt = 1.0;
+    bool afterRender = false;
+    bool renderBlocking = false;
+    bool blocksParser = false; // a classic script in the head
+    bool countsForLoad = true;
+    RequestPriority priority = RequestPriority::Low;
+    int origin = 0; // 0 for the site itself, then one number per other host
+};
+
 struct CrawledPage
 {
     QByteArray path;
-    std::vector<int> resources; // into PageCrawl::resources: the page first, each once
+    std::vector<int> resources;        // into PageCrawl::resources: the page first, each once
+    std::vector<PageRequest> requests; // the page first, in the order the browser finds them
+};
+
+// Why a page's files are incomplete, for the formats to tell apart.
+enum class PageProblemKind {
+    MissingPage,
+    MissingFile,
+    NotRegularFile,
+    Unreadable,
+    ChangedWhileRead,
+    LeavesRoot,
+    CutShort,
+    NestingCut,
+    RootGuess,
 };
 
 struct PageCrawl
 {
     // Every file any of the pages loads, each once, in the order a browser meets them: a page,
     // then its references in document order, with what a stylesheet or a frame loads right
-    // after it.
+    // after it, and last what its styles fetch once it is rendered.
     std::vector<PageResource> resources;
     std::vector<CrawledPage> pages;
     QStringList problems; // German, one per missing reference, file cut short or unreadable
+    // A root other than the one given that makes every absolute reference resolve; empty when
+    // the given one does, or when none or several do.
+    QByteArray suggestedRoot;
 };
 
 // Follows what each page makes a browser load, from the files alone: nothing is fetched from

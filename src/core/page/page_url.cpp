@@ -50,6 +50,14 @@ QByteArray schemeOf(const QByteArray& reference)
     return {};
 }
 
+// Another host's file keeps its query: "a.js?v=1" and "a.js?v=2" are two requests there, where a
+// static server here answers both with one file.
+QByteArray withoutFragment(const QByteArray& reference)
+{
+    const qsizetype hash = reference.indexOf('#');
+    return hash < 0 ? reference : reference.left(hash);
+}
+
 QByteArray withoutQueryAndFragment(const QByteArray& reference)
 {
     qsizetype cut = reference.size();
@@ -164,20 +172,21 @@ ResolvedUrl resolveUrl(QByteArrayView reference, const UrlBase& base, const QByt
     const QByteArray scheme = schemeOf(text);
     if (scheme == "http" || scheme == "https") {
         result.kind = ResolvedUrl::Kind::ThirdParty;
-        result.url = withoutQueryAndFragment(text);
+        result.url = withoutFragment(text);
         return result;
     }
     if (!scheme.isEmpty())
         return result; // data:, mailto:, javascript:, blob:, file: and the like load no file
     if (text.startsWith("//")) {
         result.kind = ResolvedUrl::Kind::ThirdParty;
-        result.url = QByteArray("https:") + withoutQueryAndFragment(text);
+        result.url = QByteArray("https:") + withoutFragment(text);
         return result;
     }
     const QByteArray path = withoutQueryAndFragment(text);
     if (!base.remote.isEmpty()) {
         result.kind = ResolvedUrl::Kind::ThirdParty;
-        result.url = path.isEmpty() ? base.remote : remoteJoin(base.remote, path);
+        const QByteArray full = withoutFragment(text);
+        result.url = full.isEmpty() ? base.remote : remoteJoin(base.remote, full);
         return result;
     }
     if (path.isEmpty())
