@@ -345,8 +345,10 @@ void CommandLineTest::program()
     for (QString& argument : arguments)
         argument.replace(QStringLiteral("SITE"), root);
 
-    // Only the GitHub format writes a step summary, where the runner names one.
+    // Only the GitHub format writes a step summary, where the runner names one; the runner
+    // makes the file before the step starts.
     const QString summary = dir.path() + "/zusammenfassung.md";
+    makeFile(summary, 0);
     QProcessEnvironment environment = headlessEnvironment(dir.path());
     environment.insert(QStringLiteral("GITHUB_STEP_SUMMARY"), summary);
     QProcess program;
@@ -365,7 +367,7 @@ void CommandLineTest::program()
         QVERIFY2(stdErr.startsWith(err.replace(QStringLiteral("SITE"), root)), qPrintable(stdErr));
     // Nothing of this reads or writes the settings store.
     QVERIFY(!QFileInfo::exists(dir.path() + "/config"));
-    QCOMPARE(QFileInfo::exists(summary), arguments.contains(QStringLiteral("github")));
+    QCOMPARE(QFileInfo(summary).size() > 0, arguments.contains(QStringLiteral("github")));
 }
 
 void CommandLineTest::unreadableFileForCompression()
