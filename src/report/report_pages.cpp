@@ -253,13 +253,13 @@ void ReportPages::writeText(ReportOutput& out, const ReportRows& rows) const
             if (row >= 0)
                 figures.totals.add(rows.row(row));
         }
-        QString line = QStringLiteral("  %1: %2 in %3")
-                           .arg(shown(pathBelowRoot(crawled.path, root_)),
-                                QStringLiteral("%1 für %2")
-                                    .arg(reportDurationText(figures.totals.seconds,
-                                                            rows.millisecondTexts()),
-                                         FormatBytes(figures.totals.size.value(), 1, false)),
-                                fileCountText(figures.files));
+        QString line =
+            QStringLiteral("  %1: %2 in %3")
+                .arg(shown(pathBelowRoot(crawled.path, root_)),
+                     QStringLiteral("%1 für %2")
+                         .arg(reportDurationText(figures.totals.seconds, rows.millisecondTexts()),
+                              FormatBytes(figures.totals.size.value(), 1, false)),
+                     fileCountText(figures.files));
         if (figures.thirdParty > 0)
             line += QStringLiteral(", dazu %1 von anderen Hosts").arg(figures.thirdParty);
         out << line + QLatin1Char('\n');

@@ -81,9 +81,10 @@ BudgetOutcome checkBudgets(const BudgetList& budgets, const std::vector<Measured
         // A budget without a path is meant for every page there is, however few.
         if (!path)
             continue;
-        const bool matched = std::any_of(pages.begin(), pages.end(), [&path](const MeasuredPage& page) {
-            return pathMatches(page.budgetPath, *path);
-        });
+        const bool matched =
+            std::any_of(pages.begin(), pages.end(), [&path](const MeasuredPage& page) {
+                return pathMatches(page.budgetPath, *path);
+            });
         if (!matched) {
             outcome.unmatchedBudgets.push_back(int(index));
             outcome.unmatchedPaths.append(*path);
