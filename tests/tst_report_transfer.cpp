@@ -95,7 +95,7 @@ void ReportTransferTest::commandLine_data()
         << QStringList{"--profile", "WPT Cable", "--availability", "80"}
         << "5000000 80 rtt 28 ms none/0 - - - -";
     QTest::newRow("every preset by name")
-        << QStringList{"--profile", "Lighthouse Desktop"} << "10240000 100 rtt 40 ms";
+        << QStringList{"--profile", "Lighthouse Desktop"} << "10485760 100 rtt 40 ms";
     QTest::newRow("round trip on a profile, decimal comma")
         << QStringList{"--profile", "4", "--rtt", "12,5"} << "42350 90 rtt 12.5 ms";
     QTest::newRow("round trip replaces the preset's")
