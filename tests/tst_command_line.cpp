@@ -7,6 +7,7 @@
 
 #include "core/format/name_escape.h"
 #include "core/rows/file_list_model.h"
+#include "release_version.h"
 #include "report/command_line.h"
 #include "report/given_path.h"
 #include "report/report.h"
@@ -285,7 +286,9 @@ void CommandLineTest::program_data()
     QTest::addColumn<QString>("err");
     QTest::newRow("help") << QStringList{"--help"} << 0 << "Rückgabewerte mit --report:"
                           << "";
-    QTest::newRow("version") << QStringList{"--version"} << 0 << "Ladeuhr 1.5."
+    QTest::newRow("version") << QStringList{"--version"} << 0
+                             << "Ladeuhr " RELEASE_MAJOR_MINOR RELEASE_REVISION_LETTER
+                                " (" RELEASE_VERSION ")\n"
                              << "";
     QTest::newRow("unknown option, no window")
         << QStringList{"--fenster", "SITE"} << 2 << ""
