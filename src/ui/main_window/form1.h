@@ -212,6 +212,8 @@ private:
     EdgeAnchors anchors_;
     QAction* saveCsvAction_ = nullptr;
     QAction* saveHtmlAction_ = nullptr;
+    // The folder a file was last saved to in this session, where a save without rows opens.
+    QString lastSaveFolder_;
     // Recalculates once a selection made with the keys has settled.
     QTimer* keyboardSelectionSettle_ = nullptr;
 };
