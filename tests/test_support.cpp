@@ -89,6 +89,8 @@ SaveDialogRecorder::SaveDialogRecorder(const QString& answer)
     setSaveFileAnswerer([this](QFileDialog& dialog) {
         titles.append(dialog.windowTitle());
         filters.append(dialog.nameFilters().join(QLatin1Char(';')));
+        folders.append(dialog.directory().absolutePath());
+        names.append(QFileInfo(dialog.selectedFiles().value(0)).fileName());
         return this->answer;
     });
 }

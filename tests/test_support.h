@@ -74,6 +74,9 @@ public:
     QString answer;
     QStringList titles;
     QStringList filters;
+    // The folder each dialog opened in and the file name it proposed.
+    QStringList folders;
+    QStringList names;
 };
 
 // The main window as a user meets it, with Qt's model checker watching every change of its list.

@@ -7,6 +7,7 @@
 
 #include "core/format/name_escape.h"
 #include "core/rows/file_list_model.h"
+#include "release_version.h"
 #include "report/command_line.h"
 #include "report/given_path.h"
 #include "report/report.h"
@@ -285,7 +286,9 @@ void CommandLineTest::program_data()
     QTest::addColumn<QString>("err");
     QTest::newRow("help") << QStringList{"--help"} << 0 << "Rückgabewerte mit --report:"
                           << "";
-    QTest::newRow("version") << QStringList{"--version"} << 0 << "Ladeuhr 1.5."
+    QTest::newRow("version") << QStringList{"--version"} << 0
+                             << "Ladeuhr " RELEASE_MAJOR_MINOR RELEASE_REVISION_LETTER
+                                " (" RELEASE_VERSION ")\n"
                              << "";
     QTest::newRow("unknown option, no window")
         << QStringList{"--fenster", "SITE"} << 2 << ""
@@ -345,8 +348,10 @@ void CommandLineTest::program()
     for (QString& argument : arguments)
         argument.replace(QStringLiteral("SITE"), root);
 
-    // Only the GitHub format writes a step summary, where the runner names one.
+    // Only the GitHub format writes a step summary, where the runner names one; the runner
+    // makes the file before the step starts.
     const QString summary = dir.path() + "/zusammenfassung.md";
+    makeFile(summary, 0);
     QProcessEnvironment environment = headlessEnvironment(dir.path());
     environment.insert(QStringLiteral("GITHUB_STEP_SUMMARY"), summary);
     QProcess program;
@@ -365,7 +370,7 @@ void CommandLineTest::program()
         QVERIFY2(stdErr.startsWith(err.replace(QStringLiteral("SITE"), root)), qPrintable(stdErr));
     // Nothing of this reads or writes the settings store.
     QVERIFY(!QFileInfo::exists(dir.path() + "/config"));
-    QCOMPARE(QFileInfo::exists(summary), arguments.contains(QStringLiteral("github")));
+    QCOMPARE(QFileInfo(summary).size() > 0, arguments.contains(QStringLiteral("github")));
 }
 
 void CommandLineTest::unreadableFileForCompression()

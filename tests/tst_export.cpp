@@ -12,8 +12,11 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QItemSelectionModel>
+#include <QPushButton>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
@@ -71,6 +74,26 @@ private:
     void (*previousHandler_)(int) = nullptr;
 };
 
+// The folder the program is started in, one of its own for a test, and back afterwards.
+class StartFolder
+{
+public:
+    StartFolder()
+        : previous_(QDir::currentPath())
+    {
+        QDir::setCurrent(folder_.path());
+    }
+    ~StartFolder() { QDir::setCurrent(previous_); }
+    StartFolder(const StartFolder&) = delete;
+    StartFolder& operator=(const StartFolder&) = delete;
+
+    QString path() const { return QFileInfo(folder_.path()).canonicalFilePath(); }
+
+private:
+    QTemporaryDir folder_;
+    QString previous_;
+};
+
 } // namespace
 
 class ExportTest : public QObject
@@ -82,6 +105,9 @@ private slots:
     void sameBytesAsReport();
     void failures_data();
     void failures();
+    void dialogOpensBesideTheRows_data();
+    void dialogOpensBesideTheRows();
+    void aSaveWithoutRowsOpensWhereTheLastOneWent();
 };
 
 void ExportTest::sameBytesAsReport_data()
@@ -210,6 +236,90 @@ void ExportTest::failures()
     QCOMPARE(contents(old), QByteArray("der alte Bericht\n"));
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{"alt.html"});
+}
+
+void ExportTest::dialogOpensBesideTheRows_data()
+{
+    // Files of the site below the temporary folder, the rows to select (none: every row is
+    // saved), and the folder the dialog opens in: below the temporary folder, or "started" for
+    // the folder the program was started in.
+    QTest::addColumn<QStringList>("dropped");
+    QTest::addColumn<QList<int>>("selected");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("one folder") << QStringList{"site/a/x.html", "site/a/y.gif"} << QList<int>{}
+                                << "site/a";
+    QTest::newRow("two sibling folders")
+        << QStringList{"site/a/x.html", "site/b/y.gif"} << QList<int>{} << "site";
+    QTest::newRow("the selected rows decide")
+        << QStringList{"site/a/x.html", "site/b/y.gif"} << QList<int>{0} << "site/a";
+    QTest::newRow("no rows") << QStringList{} << QList<int>{} << "started";
+}
+
+// The dialog opens where the saved rows have their folder, and proposes "ladezeiten" with the
+// format's suffix; never in the home folder of whoever runs the program.
+void ExportTest::dialogOpensBesideTheRows()
+{
+    QFETCH(QStringList, dropped);
+    QFETCH(QList<int>, selected);
+    QFETCH(QString, expected);
+    SettingsSandbox sandbox;
+    MessageRecorder messages;
+    QTemporaryDir dir;
+    const StartFolder started;
+    makeTree(dir.path(), dropped);
+    CheckedWindow window;
+    Form1& form = window.form;
+    QStringList paths;
+    for (const QString& name : dropped)
+        paths.append(dir.filePath(name));
+    if (!paths.isEmpty())
+        QVERIFY(dropFiles(form, paths));
+    form.ListeSelect(0);
+    for (int row : selected) {
+        const QModelIndex index = form.listModel()->index(row, 0);
+        form.Liste()->selectionModel()->select(index, QItemSelectionModel::Select |
+                                                          QItemSelectionModel::Rows);
+    }
+    const QString folder = expected == QLatin1String("started")
+                               ? started.path()
+                               : QFileInfo(dir.filePath(expected)).canonicalFilePath();
+
+    SaveDialogRecorder dialog(QString{});
+    form.saveCsvAction()->trigger();
+    form.saveHtmlAction()->trigger();
+    QCOMPARE(dialog.names, (QStringList{"ladezeiten.csv", "ladezeiten.html"}));
+    QCOMPARE(dialog.folders, (QStringList{folder, folder}));
+    QVERIFY(!dialog.folders.contains(QDir::homePath()));
+    QCOMPARE(messages.messages.size(), 0);
+}
+
+void ExportTest::aSaveWithoutRowsOpensWhereTheLastOneWent()
+{
+    SettingsSandbox sandbox;
+    MessageRecorder messages;
+    QTemporaryDir dir;
+    const StartFolder started;
+    makeTree(dir.path(), {QStringLiteral("site/a.html"), QStringLiteral("berichte/")});
+    CheckedWindow window;
+    Form1& form = window.form;
+    QVERIFY(dropFiles(form, {dir.filePath(QStringLiteral("site/a.html"))}));
+
+    // Saved into a folder of the user's choice, then the list is emptied: the next dialog
+    // opens there. A cancelled dialog leaves that folder as it is.
+    const QString reports = QFileInfo(dir.filePath(QStringLiteral("berichte"))).canonicalFilePath();
+    SaveDialogRecorder dialog(reports + QStringLiteral("/woche.csv"));
+    form.saveCsvAction()->trigger();
+    QVERIFY(QFile::exists(reports + QStringLiteral("/woche.csv")));
+    QTest::mouseClick(form.Btn(0), Qt::LeftButton);
+    QCOMPARE(form.listModel()->rowCount(), 0);
+    dialog.answer.clear();
+    form.saveHtmlAction()->trigger();
+    form.saveCsvAction()->trigger();
+    QCOMPARE(dialog.folders,
+             (QStringList{QFileInfo(dir.filePath(QStringLiteral("site"))).canonicalFilePath(),
+                          reports, reports}));
+    QCOMPARE(messages.messages.size(), 0);
 }
 
 QTEST_MAIN(ExportTest)

@@ -3,6 +3,8 @@
 #include "core/program/banner_choice.h"
 #include "core/program/help_file.h"
 #include "core/program/shell_open.h"
+#include "core/program/version_text.h"
+#include "release_version.h"
 #include "ui/widgets/choose_banner.h"
 #include "ui/widgets/clickable_picture.h"
 #include "ui/widgets/online_help.h"
@@ -60,6 +62,7 @@ private slots:
     void addBackslash_data();
     void addBackslash();
     void programFolderEndsWithSeparator();
+    void helpPageNamesTheVersionAsTheAboutDialog();
 
     void helpButtonWithoutHelpShowsOnlyTheMessage();
     void helpButtonOpensHelpFileAsLocalFile();
@@ -189,6 +192,21 @@ void HelpLinksTest::programFolderEndsWithSeparator()
 {
     // The suites are built into the build tree's tests folder.
     QCOMPARE(ProgrammPfad(), QStringLiteral(LADEUHR_TEST_FOLDER "/"));
+}
+
+void HelpLinksTest::helpPageNamesTheVersionAsTheAboutDialog()
+{
+    QFile page(QStringLiteral(LADEUHR_HELP_PAGE));
+    QVERIFY2(page.open(QIODevice::ReadOnly), LADEUHR_HELP_PAGE);
+    const QString html = QString::fromUtf8(page.readAll());
+    const QString name = QStringLiteral(RELEASE_MAJOR_MINOR RELEASE_REVISION_LETTER);
+    QCOMPARE(AppVersionText(257), name);
+    // The introduction, the table of facts and the footer.
+    QVERIFY(html.contains(QStringLiteral("Webseiten – Version ") + name + QStringLiteral("</p>")));
+    QVERIFY(html.contains(QStringLiteral("<th scope=\"row\">Version</th><td>") + name +
+                          QStringLiteral("</td>")));
+    QVERIFY(html.contains(QStringLiteral("Ladeuhr ") + name + QStringLiteral(" · ")));
+    QVERIFY(!html.contains(QStringLiteral("@LADEUHR")));
 }
 
 void HelpLinksTest::helpButtonWithoutHelpShowsOnlyTheMessage()

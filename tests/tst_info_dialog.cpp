@@ -52,6 +52,7 @@ private slots:
 
     void versionOfThisRelease_data();
     void versionOfThisRelease();
+    void versionLineNamesTheReleaseAsTheDialogDoes();
     void revisionLetters_data();
     void revisionLetters();
     void kernelRelease_data();
@@ -102,6 +103,17 @@ void InfoDialogTest::versionOfThisRelease()
     QFETCH(int, style);
     QFETCH(QString, expected);
     QCOMPARE(AppVersionText(style), expected);
+}
+
+void InfoDialogTest::versionLineNamesTheReleaseAsTheDialogDoes()
+{
+    // The letter as the dialog's title shows it, then the full number.
+    QCOMPARE(programVersionLine(),
+             QStringLiteral("Ladeuhr " RELEASE_MAJOR_MINOR RELEASE_REVISION_LETTER
+                            " (" RELEASE_VERSION ")"));
+    QCOMPARE(QStringLiteral(" (V") + programVersionLine().section(QLatin1Char(' '), 1, 1) +
+                 QLatin1Char(')'),
+             LetterFramed);
 }
 
 void InfoDialogTest::revisionLetters_data()

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QSet>
 #include <QSlider>
@@ -162,6 +163,8 @@ private slots:
     void entriesThatNameNoFileAreSkipped();
     void secondDropDuringAnIntakeIsRefusedQuietly();
     void clearingTheListDuringAnIntakeKeepsItConsistent();
+    void removingRowsDuringAnIntakeStopsIt_data();
+    void removingRowsDuringAnIntakeStopsIt();
     void inputDuringAnIntakeKeepsTheListConsistent_data();
     void inputDuringAnIntakeKeepsTheListConsistent();
     void closingDuringAnIntakeStopsTheIntake();
@@ -914,20 +917,98 @@ void IntakeTest::clearingTheListDuringAnIntakeKeepsItConsistent()
     CheckedWindow window;
     Form1& w = window.form;
     QVERIFY(dropFiles(w, {paths[0]}));
-    // paths[0] is listed already: the list is cleared with 64 rows in it.
+    // paths[0] is listed already: the list is cleared with 64 rows in it, and the rest of the
+    // drop never comes.
     QVERIFY(dropFilesActingDuringIntake(w, paths, paths[63], 64, [&] { w.Btn_Click(0); }));
 
-    Paths expected;
-    for (qsizetype i = 64; i < paths.size(); ++i)
-        expected.append(bytes(paths[i]));
-    QCOMPARE(sorted(rowPaths(w)), expected);
-    QCOMPARE(selectedPaths(w), expected);
-    QCOMPARE(w.statusPanel(1)->text(), QStringLiteral("36 Dateien, davon 36 ausgewählt"));
-    QCOMPARE(hint(w), Finished);
+    QCOMPARE(w.listModel()->rowCount(), 0);
+    QCOMPARE(w.statusPanel(1)->text(), QStringLiteral("0 Dateien, davon 0 ausgewählt"));
+    QCOMPARE(hint(w), QStringLiteral("Ziehen Sie die zu prüfenden Dateien in die obige Liste ..."));
 
     // The cleared paths are no longer known as listed: all of them can come back.
     QVERIFY(dropFiles(w, paths));
     QCOMPARE(w.listModel()->rowCount(), 100);
+}
+
+void IntakeTest::removingRowsDuringAnIntakeStopsIt_data()
+{
+    // How the rows are removed: a button, or the Del key on the list.
+    QTest::addColumn<int>("button");
+    QTest::addColumn<bool>("emptiesTheList");
+    QTest::addColumn<QString>("hintAfter");
+
+    const QString emptyList =
+        QStringLiteral("Ziehen Sie die zu prüfenden Dateien in die obige Liste ...");
+    QTest::newRow("Liste löschen") << 0 << true << emptyList;
+    QTest::newRow("Ausgew. löschen") << 4 << false << Finished;
+    QTest::newRow("Entf") << -1 << false << Finished;
+}
+
+void IntakeTest::removingRowsDuringAnIntakeStopsIt()
+{
+    QFETCH(int, button);
+    QFETCH(bool, emptiesTheList);
+    QFETCH(QString, hintAfter);
+
+    // A drop far larger than what has come in when the command is given: a folder whose own
+    // files are handed out before the walk is held, ten subfolders it has not reached yet, and
+    // more dropped files behind it.
+    QTemporaryDir dir;
+    const QStringList before = makeNumberedFiles(dir, 10);
+    const QString big = dir.filePath(QStringLiteral("big"));
+    QStringList names;
+    for (int i = 0; i < 100; ++i)
+        names.append(QStringLiteral("top%1.html").arg(i));
+    for (int folder = 0; folder < 10; ++folder) {
+        for (int i = 0; i < 100; ++i)
+            names.append(QStringLiteral("s%1/f%2.gif").arg(folder).arg(i));
+    }
+    makeTree(big, names);
+    const QStringList after = makeNumberedFiles(dir, 50, 100);
+    const Walked wholeDrop = walkOf({bytes(big)});
+
+    CheckedWindow window;
+    Form1& w = window.form;
+    QVERIFY(dropFiles(w, before));
+    // Half of the old rows are selected, and the delete button is offered for them.
+    selectRows(w, {1, 1, 1, 1, 1, 0, 0, 0, 0, 0});
+    w.Liste_Click();
+    QVERIFY(w.Btn(4)->isEnabled());
+    Paths kept;
+    for (int row = 5; row < 10; ++row)
+        kept.append(w.listModel()->fileRow(row).path);
+
+    int rowsArrivingLater = 0;
+    QVERIFY(dropFilesActingDuringIntake(w, QStringList{big} + after, big, 1, [&] {
+        if (button >= 0)
+            QTest::mouseClick(w.Btn(button), Qt::LeftButton);
+        else
+            QTest::keyClick(w.Liste(), Qt::Key_Delete);
+        connect(w.listModel(), &QAbstractItemModel::rowsInserted, &w,
+                [&](const QModelIndex&, int first, int last) {
+                    rowsArrivingLater += last - first + 1;
+                });
+        // The command is over: the walk is gone and the intake at its end.
+        QVERIFY(!w.intakeRunning());
+    }));
+
+    QCOMPARE(rowsArrivingLater, 0);
+    const Paths rows = rowPaths(w);
+    QCOMPARE(sorted(rows), emptiesTheList ? Paths() : sorted(kept));
+    QCOMPARE(selectedPaths(w), Paths());
+    QCOMPARE(w.statusPanel(1)->text(),
+             QStringLiteral("%1 Dateien, davon 0 ausgewählt").arg(rows.size()));
+    QCOMPARE(w.GesamtzeitLabel()->text(), QStringLiteral("( keine Auswahl )"));
+    QVERIFY(!w.Btn(4)->isEnabled());
+    QCOMPARE(hint(w), hintAfter);
+    QCOMPARE(w.Progress()->value(), 0);
+    QCOMPARE(w.cursor().shape(), Qt::ArrowCursor);
+
+    // The stopped walk left nothing behind: the same drop comes in whole afterwards.
+    QVERIFY(dropFiles(w, {big}));
+    QCOMPARE(w.listModel()->rowCount(),
+             rows.size() + wholeDrop.files.size() + wholeDrop.folders.size());
+    QCOMPARE(hint(w), Finished);
 }
 
 void IntakeTest::inputDuringAnIntakeKeepsTheListConsistent_data()
@@ -937,7 +1018,6 @@ void IntakeTest::inputDuringAnIntakeKeepsTheListConsistent_data()
 
     QTest::newRow("Keine Auswahl") << 2 << 0;
     QTest::newRow("Ausw. umkehren") << 3 << 0;
-    QTest::newRow("Ausgew. löschen") << 4 << 0;
     QTest::newRow("Neuberechnung") << 8 << 0;
     QTest::newRow("header Größe") << 0 << 2;
     QTest::newRow("header Dateiname") << 0 << 1;

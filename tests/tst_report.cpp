@@ -679,16 +679,25 @@ void ReportTest::budgets_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<QStringList>("messages");
 
-    // index.html takes 20.99 s and shows 0:00:21; the two files 0:03:41 together.
+    // index.html takes 20.99 s and shows 0:00:21; a.png 220.0868 s and shows 0:03:40; the two
+    // files 241.0759 s, shown 0:04:01. A budget judges the exact time, never the text.
     QTest::newRow("none") << QStringList{} << int(WithinBudget) << QStringList{};
-    QTest::newRow("file budget met exactly")
-        << QStringList{"--file-budget", "0:03:40"} << int(WithinBudget) << QStringList{};
+    QTest::newRow("file budget met at its exact time")
+        << QStringList{"--file-budget", "0:03:40,087"} << int(WithinBudget) << QStringList{};
+    QTest::newRow("a file over a budget that its text equals")
+        << QStringList{"--file-budget", "0:03:40"} << int(OverBudget)
+        << QStringList{"ladeuhr: Über dem Budget je Datei (0:03:40): 0:03:40,087 für 1 MB %1/a.png",
+                       "ladeuhr: Gesamt: 0:04:01 für 1,1 MB in 2 Dateien"};
+    QTest::newRow("the total over a budget that its text equals")
+        << QStringList{"--budget", "0:04:01"} << int(OverBudget)
+        << QStringList{"ladeuhr: Über dem Gesamtbudget (0:04:01): 0:04:01,076; Gesamt: 0:04:01 "
+                       "für 1,1 MB in 2 Dateien"};
     QTest::newRow("file budget exceeded")
         << QStringList{"--file-budget", "0:00:21"} << int(OverBudget)
         << QStringList{"ladeuhr: Über dem Budget je Datei (0:00:21): 0:03:40 für 1 MB %1/a.png",
                        "ladeuhr: Gesamt: 0:04:01 für 1,1 MB in 2 Dateien"};
-    QTest::newRow("total budget met exactly")
-        << QStringList{"--budget", "0:04:01"} << int(WithinBudget) << QStringList{};
+    QTest::newRow("total budget met at its exact time")
+        << QStringList{"--budget", "0:04:01,076"} << int(WithinBudget) << QStringList{};
     QTest::newRow("both exceeded")
         << QStringList{"--budget", "0:04:00", "--file-budget", "0:00:20"} << int(OverBudget)
         << QStringList{"ladeuhr: Über dem Budget je Datei (0:00:20): 0:03:40 für 1 MB %1/a.png",
@@ -806,20 +815,21 @@ void ReportTest::ciFormats_data()
     QTest::addColumn<int>("filesOver");
     QTest::addColumn<bool>("totalOver");
 
-    // At 4764,375 bytes per second: 250000 bytes take 0:00:52, 120000 0:00:25, 64000 0:00:13,
-    // 30000 0:00:06; the rest at most 0:00:02, the total 0:01:41 or 0:01:42 (as large as the
-    // file system makes its folders).
+    // At 4764,375 bytes per second: 250000 bytes take 0:00:52, 120000 0:00:25 (25.19 s, over a
+    // budget of 0:00:25 although shown as it), 64000 0:00:13, 30000 0:00:06; the rest at most
+    // 0:00:02, the total 0:01:41 or 0:01:42 (as large as the file system makes its folders).
     QTest::newRow("no budget") << QStringList{} << false << int(WithinBudget) << 0 << false;
     QTest::newRow("file budget") << QStringList{"--file-budget", "0:00:10"} << false
                                  << int(OverBudget) << 3 << false;
     QTest::newRow("both budgets") << QStringList{"--file-budget", "0:00:25", "--budget", "0:01:30"}
-                                  << false << int(OverBudget) << 1 << true;
+                                  << false << int(OverBudget) << 2 << true;
     QTest::newRow("total budget met, a dangling link")
         << QStringList{"--budget", "0:01:50"} << true << int(UsageOrUnreadable) << 0 << false;
-    // Times of a few microseconds, which a shortest number text would write with an exponent.
+    // Times of a few microseconds, which a shortest number text would write with an exponent;
+    // the three largest files take a microsecond or more, and so are over a budget of nothing.
     QTest::newRow("a very fast connection")
-        << QStringList{"--rate", "1000G", "--file-budget", "0:00:00"} << false << int(WithinBudget)
-        << 0 << false;
+        << QStringList{"--rate", "1000G", "--file-budget", "0:00:00"} << false << int(OverBudget)
+        << 3 << false;
 }
 
 // JUnit and GitHub read back by their readers agree with the JSON document row by row, name by
@@ -967,7 +977,7 @@ void ReportTest::stepSummary()
     const QByteArray fifo = bytes(site.base) + "/fifo";
     QCOMPARE(::mkfifo(fifo.constData(), 0644), 0);
     const RunResult toFifo = runWith({"--format", "github"}, {site.root}, fifo);
-    QCOMPARE(toFifo.code, int(WithinBudget));
+    QCOMPARE(toFifo.code, int(UsageOrUnreadable));
     QVERIFY2(toFifo.err.contains("Die Zusammenfassung"), toFifo.err.constData());
 }
 

@@ -100,7 +100,7 @@ void ReportTransferTest::commandLine_data()
         << QStringList{"--profile", "WPT Cable", "--availability", "80"}
         << "5000000 80 rtt 28 ms none/0 - - - -";
     QTest::newRow("every preset by name")
-        << QStringList{"--profile", "Lighthouse Desktop"} << "10240000 100 rtt 40 ms";
+        << QStringList{"--profile", "Lighthouse Desktop"} << "10485760 100 rtt 40 ms";
     QTest::newRow("round trip on a profile, decimal comma")
         << QStringList{"--profile", "4", "--rtt", "12,5"} << "42350 90 rtt 12.5 ms";
     QTest::newRow("round trip replaces the preset's")
@@ -400,11 +400,17 @@ void ReportTransferTest::budgets_data()
         << QStringList{"Über dem Budget je Datei (0:00:00,187): 0:00:00,188 für 97,7 KB %1/b.png",
                        "Über dem Gesamtbudget (0:00:00,295): Gesamt: 0:00:00,296 für 146,5 KB in "
                        "3 Dateien"};
-    QTest::newRow("whole seconds compare as shown")
+    // At the window's profile b.png takes 20.989 s, both 31.484 s, shown as whole seconds.
+    QTest::newRow("whole seconds compare exactly")
         << QStringList{"--budget", "31s", "--file-budget", "20.5s"} << int(OverBudget)
-        << QStringList{"file-budget 20500 21000 0 b.png", "budget 31000 31000 1 -"}
+        << QStringList{"file-budget 20500 20989.1 0 b.png", "budget 31000 31483.7 0 -"}
         << QStringList{"Über dem Budget je Datei (0:00:20,500): 0:00:21 für 97,7 KB %1/b.png",
-                       "Gesamt: 0:00:31 für 146,5 KB in 3 Dateien"};
+                       "Über dem Gesamtbudget (0:00:31): 0:00:31,484; Gesamt: 0:00:31 für "
+                       "146,5 KB in 3 Dateien"};
+    QTest::newRow("whole seconds held at the exact time")
+        << QStringList{"--budget", "31484ms", "--file-budget", "0:00:20,990"} << int(WithinBudget)
+        << QStringList{"file-budget 20990 20989.1 1 -", "budget 31484 31483.7 1 -"}
+        << QStringList{};
     QTest::newRow("sizes held exactly")
         << QStringList{"--size-budget", "150000", "--file-size-budget", "100000B"}
         << int(WithinBudget)

@@ -10,16 +10,20 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -29,6 +33,9 @@ namespace {
 // The argument that makes this program one slider step's write of the store and nothing else,
 // for the tests that need it done by an ordinary user.
 constexpr char StoreOnceArgument[] = "--store-once";
+// The same write straight through the file layer, with its outcome as the exit code: 0 written,
+// 1 reported as not written.
+constexpr char WriteOnceArgument[] = "--write-once";
 
 const QByteArray FullStore = "[General]\nRegler0=9\nRegler1=55\n_Top=1200\n_Left=-300\n";
 
@@ -97,6 +104,8 @@ private slots:
     void failedWritesLeaveTheStoreAsItWas();
     void lockedStoreIsLeftAlone_data();
     void lockedStoreIsLeftAlone();
+    void failedRenameLeavesTheStoreAsItWas_data();
+    void failedRenameLeavesTheStoreAsItWas();
     void fifoSwappedInNeverBlocks_data();
     void fifoSwappedInNeverBlocks();
     void configFolder_data();
@@ -545,7 +554,6 @@ void SettingsTest::sizeKeysAreKept()
     QCOMPARE(readStoredCoordinate(WidthKey), qint64(15000));
 }
 
-
 void SettingsTest::failedWritesLeaveTheStoreAsItWas_data()
 {
     QTest::addColumn<QString>("failure");
@@ -639,6 +647,78 @@ void SettingsTest::lockedStoreIsLeftAlone()
     QCOMPARE(folderEntries(folder), entries);
 }
 
+void SettingsTest::failedRenameLeavesTheStoreAsItWas_data()
+{
+    QTest::addColumn<QString>("place");
+    // The new file is written and synced beside the store in both; only the rename over the
+    // store is refused.
+    QTest::newRow("another user's store in a sticky folder") << "sticky";
+    QTest::newRow("store bind-mounted into place") << "bind mount";
+}
+
+void SettingsTest::failedRenameLeavesTheStoreAsItWas()
+{
+    QFETCH(QString, place);
+    if (::geteuid() != 0)
+        QSKIP("giving the store to another user or mounting onto it needs root, which CI has");
+    SettingsSandbox sandbox;
+    const QString file = sandbox.filePath();
+    const QString folder = QFileInfo(file).path();
+    QVERIFY(QDir().mkpath(folder));
+    writeFile(file, FullStore);
+    const QByteArray nativeFile = QFile::encodeName(file);
+
+    QString program = QCoreApplication::applicationFilePath();
+    QStringList prefix;
+    QTemporaryDir outside;
+    QString mountedFrom;
+    if (place == QLatin1String("sticky")) {
+        // Anyone may create files in the folder, as in /tmp, but only the owner of the store
+        // may replace it; the store itself is writable for everyone, so the write goes ahead.
+        const QByteArray root = QFile::encodeName(QFileInfo(folder).path());
+        QVERIFY(::chmod(root.constData(), 0711) == 0);
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 01777) == 0);
+        QVERIFY(::chmod(nativeFile.constData(), 0666) == 0);
+        prefix = QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                             QStringLiteral("--clear-groups"), program};
+        program = QStringLiteral("setpriv");
+    } else {
+        // As a container or a sandbox hands a single file in from outside.
+        mountedFrom = outside.filePath(QStringLiteral("Ladeuhr.conf"));
+        writeFile(mountedFrom, FullStore);
+        if (::mount(QFile::encodeName(mountedFrom).constData(), nativeFile.constData(), nullptr,
+                    MS_BIND, nullptr) != 0)
+            QSKIP(qPrintable(QStringLiteral("no bind mount here: %1").arg(strerror(errno))));
+    }
+    const auto unmount = qScopeGuard([&] {
+        if (!mountedFrom.isEmpty())
+            ::umount2(nativeFile.constData(), MNT_DETACH);
+    });
+    const QString before = fileState(file);
+    const QStringList entries = folderEntries(folder);
+    const auto run = [&](const char* argument) {
+        QProcess step;
+        step.start(program, prefix + QStringList{QLatin1String(argument),
+                                                 QLatin1String(TransferRateSetting.key),
+                                                 QStringLiteral("7")});
+        if (!step.waitForFinished(60000) || step.exitStatus() != QProcess::NormalExit)
+            return -1;
+        return step.exitCode();
+    };
+
+    // The file layer says the store was not written; the store says nothing, as the window
+    // goes on with the values it has.
+    QCOMPARE(run(WriteOnceArgument), 1);
+    QCOMPARE(fileState(file), before);
+    QCOMPARE(folderEntries(folder), entries);
+    QCOMPARE(run(StoreOnceArgument), 0);
+    QCOMPARE(fileState(file), before);
+    QCOMPARE(folderEntries(folder), entries);
+    QCOMPARE(readSliderPosition(TransferRateSetting), 9);
+    if (!mountedFrom.isEmpty())
+        QCOMPARE(fileContent(mountedFrom), FullStore);
+}
+
 void SettingsTest::fifoSwappedInNeverBlocks_data()
 {
     QTest::addColumn<QString>("step");
@@ -720,6 +800,13 @@ int main(int argc, char* argv[])
     if (argc == 4 && qstrcmp(argv[1], StoreOnceArgument) == 0) {
         SetEinstellung(QString::fromUtf8(argv[2]), QString::fromUtf8(argv[3]));
         return 0;
+    }
+    if (argc == 4 && qstrcmp(argv[1], WriteOnceArgument) == 0) {
+        const QString path = settingsFilePath(QLatin1String(SettingsOrganisation),
+                                              QLatin1String(SettingsApplication));
+        return writeSettingsFile(path, {{QString::fromUtf8(argv[2]), QString::fromUtf8(argv[3])}})
+                   ? 0
+                   : 1;
     }
     QApplication application(argc, argv);
     application.setAttribute(Qt::AA_Use96Dpi, true);

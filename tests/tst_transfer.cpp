@@ -3,6 +3,7 @@
 // while they are read, and the millisecond texts of the load model. Links only the core.
 
 #include "core/format/millisecond_duration.h"
+#include "core/transfer/connection_presets.h"
 #include "core/transfer/content_encoding.h"
 #include "core/transfer/request_time.h"
 #include "core/transfer/stream_compressor.h"
@@ -35,6 +36,38 @@
 Q_DECLARE_METATYPE(ContentEncoding)
 
 namespace {
+
+// Each preset as its tool defines it, the figure worked out the way the tool works it out.
+struct PinnedPreset
+{
+    const char* name;
+    double bitsPerSecond;
+    double roundTripMs;
+    const char* source;
+};
+
+const PinnedPreset PinnedPresets[] = {
+    // Chrome DevTools' network presets give bytes per second, scaled down by their own factor
+    // for the overhead of a real network, and a latency scaled up by another.
+    {"Chrome 3G", 500 * 1000 / 8 * 0.8 * 8, 400 * 5,
+     "DevTools 3G: download 500 kbit/s x 0.8, latency 400 ms x 5"},
+    {"Chrome Slow 4G", 1.6 * 1000 * 1000 / 8 * 0.9 * 8, 150 * 3.75,
+     "DevTools Slow 4G: download 1.6 Mbit/s x 0.9, latency 150 ms x 3.75"},
+    {"Chrome Fast 4G", 9 * 1000 * 1000 / 8 * 0.9 * 8, 60 * 2.75,
+     "DevTools Fast 4G: download 9 Mbit/s x 0.9, latency 60 ms x 2.75"},
+    // Lighthouse's throttling constants are in Kbps of 1024 bit/s, and its simulator turns them
+    // into bit/s by another 1024.
+    {"Lighthouse Mobil", 1.6 * 1024 * 1024, 150,
+     "Lighthouse mobileSlow4G: throughputKbps 1.6 x 1024, rttMs 150"},
+    {"Lighthouse Desktop", 10 * 1024 * 1024, 40,
+     "Lighthouse desktopDense4G: throughputKbps 10 x 1024, rttMs 40"},
+    // WebPageTest's connectivity profiles: bwIn in Kbps of 1000 bit/s, latency in ms.
+    {"WPT 3G", 1600 * 1000, 300, "WebPageTest 3G: bwIn 1600, latency 300"},
+    {"WPT 4G", 9000 * 1000, 170, "WebPageTest 4G: bwIn 9000, latency 170"},
+    {"WPT LTE", 12000 * 1000, 70, "WebPageTest LTE: bwIn 12000, latency 70"},
+    {"WPT Cable", 5000 * 1000, 28, "WebPageTest Cable: bwIn 5000, latency 28"},
+    {"WPT FIOS", 20000 * 1000, 4, "WebPageTest FIOS: bwIn 20000, latency 4"},
+};
 
 QByteArray randomBytes(qsizetype size, quint32 seed)
 {
@@ -186,6 +219,9 @@ private slots:
     void millisecondTexts();
     void compressibleNames_data();
     void compressibleNames();
+    void presetsAreTheToolsOwnFigures_data();
+    void presetsAreTheToolsOwnFigures();
+    void presetsAreListedInTheirOrder();
 };
 
 void TransferTest::encodedSizes_data()
@@ -583,6 +619,41 @@ void TransferTest::compressibleNames()
     QFETCH(QByteArray, name);
     QFETCH(bool, compressible);
     QCOMPARE(isCompressibleName(name), compressible);
+}
+
+void TransferTest::presetsAreTheToolsOwnFigures_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<double>("bitsPerSecond");
+    QTest::addColumn<double>("roundTripMs");
+    for (const PinnedPreset& pinned : PinnedPresets) {
+        QTest::newRow(pinned.source)
+            << QString::fromUtf8(pinned.name) << pinned.bitsPerSecond << pinned.roundTripMs;
+    }
+}
+
+void TransferTest::presetsAreTheToolsOwnFigures()
+{
+    QFETCH(QString, name);
+    QFETCH(double, bitsPerSecond);
+    QFETCH(double, roundTripMs);
+    const ConnectionPreset* preset = findConnectionPreset(name.toUpper());
+    QVERIFY(preset);
+    QCOMPARE(preset->name, name);
+    QCOMPARE(preset->bitsPerSecond, bitsPerSecond);
+    QCOMPARE(preset->roundTripMs, roundTripMs);
+}
+
+void TransferTest::presetsAreListedInTheirOrder()
+{
+    // A preset added without its figures pinned above fails here.
+    QStringList listed;
+    for (const ConnectionPreset& preset : connectionPresets())
+        listed.append(preset.name);
+    QStringList pinned;
+    for (const PinnedPreset& preset : PinnedPresets)
+        pinned.append(QString::fromUtf8(preset.name));
+    QCOMPARE(listed, pinned);
 }
 
 QTEST_GUILESS_MAIN(TransferTest)

@@ -303,7 +303,7 @@ QString usageText()
 
 QString versionText()
 {
-    return programNameAndVersion() + QLatin1Char('\n');
+    return programVersionLine() + QLatin1Char('\n');
 }
 
 QString profileListText()

@@ -29,7 +29,8 @@ void appendMarkup(std::string& out, QByteArrayView utf8)
 
 void appendMarkup(std::string& out, const QString& text)
 {
-    appendMarkup(out, QByteArrayView(text.toUtf8()));
+    // A message may quote outside text, and XML cannot carry most controls.
+    appendMarkup(out, QByteArrayView(escapeControls(text).toUtf8()));
 }
 
 namespace {
@@ -53,7 +54,7 @@ void escapeNoncharacters(std::string& escaped)
 
 void appendXmlText(std::string& out, const QString& text)
 {
-    const QByteArray utf8 = text.toUtf8();
+    const QByteArray utf8 = escapeControls(text).toUtf8();
     std::string escaped(utf8.constData(), std::size_t(utf8.size()));
     escapeNoncharacters(escaped);
     appendMarkup(out, QByteArrayView(escaped.data(), qsizetype(escaped.size())));

@@ -1,6 +1,7 @@
 #include "report/report.h"
 
 #include "core/budget/budget_file.h"
+#include "core/format/name_escape.h"
 #include "report/report_budget.h"
 #include "report/report_document.h"
 #include "report/report_pages.h"
@@ -17,8 +18,10 @@
 int runReport(const ReportSettings& settings, const QList<QByteArray>& paths,
               const ReportStreams& streams)
 {
+    // Every message may quote outside text; whatever slipped through unescaped still must not
+    // steer the terminal or start a line of its own in a CI log.
     const auto sayError = [&streams](const QString& text) {
-        streams.error(QByteArray("ladeuhr: ") + text.toUtf8() + '\n');
+        streams.error(QByteArray("ladeuhr: ") + escapeControls(text).toUtf8() + '\n');
     };
 
     // A budget file that cannot be used is a usage error, found before anything is measured.
@@ -63,8 +66,10 @@ int runReport(const ReportSettings& settings, const QList<QByteArray>& paths,
     };
     document.moreText = [&](ReportOutput& text) { pages.writeText(text, rows); };
     document.groups = pages.groups(rows);
-    if (budgetOutcome)
+    if (budgetOutcome) {
         document.moreVerdicts = pages.verdicts(*budgetOutcome);
+        document.warnings = unmatchedPathMessages(*budgetOutcome);
+    }
 
     {
         ReportOutput out(streams.output);
@@ -95,10 +100,13 @@ int runReport(const ReportSettings& settings, const QList<QByteArray>& paths,
     const int outputError = streams.finishOutput ? streams.finishOutput() : 0;
     if (outputError != 0)
         sayError(outputErrorMessage(outputError));
+    bool summaryFailed = false;
     if (settings.format == ReportFormat::Github && !streams.stepSummaryPath.isEmpty()) {
         if (const std::optional<QString> error =
-                appendToSummary(streams.stepSummaryPath, githubSummary(document)))
+                appendToSummary(streams.stepSummaryPath, githubSummary(document))) {
             sayError(*error);
+            summaryFailed = true;
+        }
     }
     for (const QString& message : budgetMessages(document.budgets, rows, settings, document.totals))
         sayError(message);
@@ -111,9 +119,12 @@ int runReport(const ReportSettings& settings, const QList<QByteArray>& paths,
         }
         if (const QString note = uncheckedTimingsMessage(*budgetOutcome); !note.isEmpty())
             sayError(note);
+        for (const QString& warning : document.warnings)
+            sayError(warning);
         overBudget = overBudget || budgetOutcome->exceeded();
     }
-    if (outputError != 0 || !rows.problems().isEmpty())
+    // A summary the job asked for and did not get is a failed write like any other.
+    if (outputError != 0 || summaryFailed || !rows.problems().isEmpty())
         return UsageOrUnreadable;
     return overBudget ? OverBudget : WithinBudget;
 }

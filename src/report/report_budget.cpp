@@ -7,13 +7,46 @@
 #include "report/report_durations.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 namespace {
 
-// Doubles, not integers: a download time far beyond any budget still compares correctly.
-double shownMilliseconds(double seconds, bool millisecondTexts)
+// A time in milliseconds as a budget judges it: the exact time, to the microsecond. That is finer
+// than any text shows, and coarser than the rounding of single precision, in which each row's
+// time is kept: a file computed to take exactly its budget holds it. Doubles, not integers: a
+// download time far beyond any budget still compares correctly.
+double budgetMilliseconds(double seconds)
 {
-    return millisecondTexts ? roundHalfEven(seconds * 1000.0) : roundHalfEven(seconds) * 1000.0;
+    return roundHalfEven(seconds * 1.0e6) / 1000.0;
+}
+
+// "0:00:02,000400": the last resort when even milliseconds round a time down to its limit.
+QString microsecondText(double milliseconds)
+{
+    const double microseconds = roundHalfEven(milliseconds * 1000.0);
+    const double rest = std::fmod(microseconds, 1.0e6);
+    std::string text;
+    appendFormatDauer(text, (microseconds - rest) / 1.0e6);
+    const std::string digits = std::to_string(static_cast<int>(rest) + 1000000);
+    text += ',';
+    text += digits.substr(1);
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+// A time over its limit with enough digits to see that it is: the report's own digits where
+// they already differ from the limit's, else milliseconds, else microseconds.
+QString exceedingText(double seconds, qint64 limitMs, bool millisecondTexts)
+{
+    const double limitSeconds = static_cast<double>(limitMs) / 1000.0;
+    const QString shown = reportDurationText(seconds, millisecondTexts);
+    if (!(budgetMilliseconds(seconds) > static_cast<double>(limitMs)) ||
+        shown != reportDurationText(limitSeconds, millisecondTexts))
+        return shown;
+    const QString milliseconds = FormatDauerMillis(seconds);
+    if (milliseconds != FormatDauerMillis(limitSeconds))
+        return milliseconds;
+    return microsecondText(budgetMilliseconds(seconds));
 }
 
 QString limitText(const BudgetResult& budget, bool millisecondTexts)
@@ -26,21 +59,32 @@ QString limitText(const BudgetResult& budget, bool millisecondTexts)
 }
 
 // What is over a budget per file, without the file's name, which each form writes its own way.
-QString fileFinding(BudgetKind kind, const QString& limit, const ReportTable& rows, int index)
+QString fileFinding(const BudgetResult& budget, const QString& limit, const ReportTable& rows,
+                    int index)
 {
-    if (kind == BudgetKind::File) {
+    if (budget.kind == BudgetKind::File) {
         return QStringLiteral("Über dem Budget je Datei (%1): %2 für %3")
-            .arg(limit, rows.text(index, FileListModel::DurationColumn),
+            .arg(limit,
+                 exceedingText(double(rows.row(index).seconds), budget.limit,
+                               rows.millisecondTexts()),
                  rows.text(index, FileListModel::SizeColumn));
     }
     return QStringLiteral("Über dem Größenbudget je Datei (%1): %2 übertragen")
         .arg(limit, FormatBytes(static_cast<double>(rows.transferBytes(index)), 1, false));
 }
 
-QString totalFinding(BudgetKind kind, const QString& limit, const ReportSettings& settings,
-                     const ReportTotals& totals)
+QString totalFinding(const BudgetResult& budget, const QString& limit,
+                     const ReportSettings& settings, const ReportTotals& totals)
 {
-    if (kind == BudgetKind::Total) {
+    if (budget.kind == BudgetKind::Total) {
+        const bool ms = settings.millisecondTexts;
+        const QString exact = exceedingText(totals.load.seconds, budget.limit, ms);
+        // The total's own line shows the time rounded; when that hides why it failed, the
+        // digits that show it come first.
+        if (exact != reportDurationText(totals.load.seconds, ms)) {
+            return QStringLiteral("Über dem Gesamtbudget (%1): %2; %3")
+                .arg(limit, exact, totalsLine(totals, settings));
+        }
         return QStringLiteral("Über dem Gesamtbudget (%1): %2")
             .arg(limit, totalsLine(totals, settings));
     }
@@ -74,7 +118,6 @@ std::vector<BudgetResult> checkBudgets(const ReportTable& rows, const ReportSett
                                        const ReportTotals& totals)
 {
     std::vector<BudgetResult> results;
-    const bool ms = settings.millisecondTexts;
     const auto perFile = [&](BudgetKind kind, qint64 limit, auto measure) {
         BudgetResult result{kind, limit, 0.0, true, {}};
         for (int index = 0; index < rows.count(); ++index) {
@@ -93,14 +136,14 @@ std::vector<BudgetResult> checkBudgets(const ReportTable& rows, const ReportSett
     };
     if (settings.fileBudgetMs) {
         perFile(BudgetKind::File, *settings.fileBudgetMs,
-                [&](int index) { return shownMilliseconds(rows.row(index).seconds, ms); });
+                [&](int index) { return budgetMilliseconds(double(rows.row(index).seconds)); });
     }
     if (settings.fileSizeBudgetBytes) {
         perFile(BudgetKind::FileSize, *settings.fileSizeBudgetBytes,
                 [&](int index) { return static_cast<double>(rows.transferBytes(index)); });
     }
     if (settings.budgetMs)
-        total(BudgetKind::Total, *settings.budgetMs, shownMilliseconds(totals.load.seconds, ms));
+        total(BudgetKind::Total, *settings.budgetMs, budgetMilliseconds(totals.load.seconds));
     if (settings.sizeBudgetBytes)
         total(BudgetKind::TotalSize, *settings.sizeBudgetBytes, totals.transferBytes.value());
     return results;
@@ -129,7 +172,7 @@ QString budgetMeasuredText(const BudgetResult& budget, const ReportSettings& set
 {
     if (!isTimeBudget(budget.kind))
         return FormatBytes(budget.measured, 1, false);
-    return reportDurationText(budget.measured / 1000.0, settings.millisecondTexts);
+    return exceedingText(budget.measured / 1000.0, budget.limit, settings.millisecondTexts);
 }
 
 std::vector<BudgetFinding> budgetFindings(const std::vector<BudgetResult>& budgets,
@@ -141,10 +184,10 @@ std::vector<BudgetFinding> budgetFindings(const std::vector<BudgetResult>& budge
     for (const BudgetResult& budget : budgets) {
         const QString limit = limitText(budget, settings.millisecondTexts);
         for (const int index : budget.offending)
-            files.push_back({index, budget.kind, fileFinding(budget.kind, limit, rows, index)});
+            files.push_back({index, budget.kind, fileFinding(budget, limit, rows, index)});
         if (budget.held || !budget.offending.empty())
             continue;
-        sums.push_back({-1, budget.kind, totalFinding(budget.kind, limit, settings, totals)});
+        sums.push_back({-1, budget.kind, totalFinding(budget, limit, settings, totals)});
     }
     std::stable_sort(files.begin(), files.end(),
                      [](const BudgetFinding& a, const BudgetFinding& b) { return a.row < b.row; });
@@ -163,13 +206,13 @@ QStringList budgetMessages(const std::vector<BudgetResult>& budgets, const Repor
         exceeded = exceeded || !budget.held;
         const QString limit = limitText(budget, ms);
         for (const int index : budget.offending) {
-            messages.append(fileFinding(budget.kind, limit, rows, index) + QLatin1Char(' ') +
+            messages.append(fileFinding(budget, limit, rows, index) + QLatin1Char(' ') +
                             escapeName(rows.row(index).path, ControlEscape::All));
         }
         if (budget.held || !budget.offending.empty())
             continue;
         totalNamed = true;
-        messages.append(totalFinding(budget.kind, limit, settings, totals));
+        messages.append(totalFinding(budget, limit, settings, totals));
     }
     if (exceeded && !totalNamed)
         messages.append(totalsLine(totals, settings));

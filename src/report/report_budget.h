@@ -10,9 +10,8 @@
 
 enum class BudgetKind { Total, File, TotalSize, FileSize };
 
-// One budget given and how the run stands against it. Times are compared in the milliseconds
-// the duration texts show (whole seconds where they show whole seconds), so that a run fails
-// exactly when a shown duration is greater than the budget; sizes in transfer bytes.
+// One budget given and how the run stands against it. Times are compared exactly, in
+// milliseconds to the microsecond, however the texts round them; sizes in transfer bytes.
 struct BudgetResult
 {
     BudgetKind kind = BudgetKind::Total;
@@ -44,7 +43,8 @@ std::vector<BudgetFinding> budgetFindings(const std::vector<BudgetResult>& budge
 
 // "Gesamtbudget", "Budget je Datei", "Größenbudget", "Größenbudget je Datei".
 QString budgetTitle(BudgetKind kind);
-// The limit and the measured value (the total, or the largest file's) as the texts show them.
+// The limit and the measured value (the total, or the largest file's) as the texts show them; a
+// measured time over its limit with the digits that show it is.
 QString budgetLimitText(const BudgetResult& budget, const ReportSettings& settings);
 QString budgetMeasuredText(const BudgetResult& budget, const ReportSettings& settings);
 

@@ -26,14 +26,19 @@ QString connectionText(const ReportSettings& settings)
     return text;
 }
 
+QString loadTotalsText(const LoadTotals& load, bool milliseconds)
+{
+    if (!milliseconds)
+        return load.text();
+    if (load.seconds == 0.0)
+        return QStringLiteral("( keine Auswahl )");
+    return FormatDauerMillis(load.seconds) + QStringLiteral(" für ") +
+           FormatBytes(load.size.value(), 1, false);
+}
+
 QString totalsText(const ReportTotals& totals, const ReportSettings& settings)
 {
-    if (!settings.millisecondTexts)
-        return totals.load.text();
-    if (totals.load.seconds == 0.0)
-        return QStringLiteral("( keine Auswahl )");
-    return FormatDauerMillis(totals.load.seconds) + QStringLiteral(" für ") +
-           FormatBytes(totals.load.size.value(), 1, false);
+    return loadTotalsText(totals.load, settings.millisecondTexts);
 }
 
 QString totalsLine(const ReportTotals& totals, const ReportSettings& settings)

@@ -48,6 +48,9 @@ struct ReportDocument
     std::vector<ReportGroup> groups;
     // Verdicts beyond the options' budgets, such as a budget file's, for those formats.
     std::vector<ReportVerdict> moreVerdicts;
+    // German notes that change no exit code (a budget file's path that matches no page), shown
+    // beside the problems by the formats that show problems.
+    QStringList warnings = {};
 };
 
 // The forms of a report, each writing the whole document.
@@ -71,6 +74,7 @@ inline constexpr int JsonReportFormat = 2;
 // round trip when there is one.
 QString connectionText(const ReportSettings& settings);
 // "0:00:21 für 97,7 KB", or "( keine Auswahl )" while the time is 0, as the window's label.
+QString loadTotalsText(const LoadTotals& load, bool milliseconds);
 QString totalsText(const ReportTotals& totals, const ReportSettings& settings);
 // "Gesamt: 0:00:21 für 97,7 KB in 1 Datei", with the transfer size when it is compressed.
 QString totalsLine(const ReportTotals& totals, const ReportSettings& settings);

@@ -49,11 +49,12 @@ void appendCommand(std::string& out, const char* command, const QByteArray* file
     out += ' ';
     if (file) {
         out += "file=";
-        appendCommandText(out, QByteArrayView(escapedNameBytes(*file)), true);
+        // A control character would reach the log raw: the runner decodes only its own escapes.
+        appendCommandText(out, QByteArrayView(escapedNameBytes(*file, ControlEscape::All)), true);
         out += ',';
     }
     out += "title=Ladeuhr::";
-    appendCommandText(out, QByteArrayView(message.toUtf8()), false);
+    appendCommandText(out, QByteArrayView(escapeControls(message).toUtf8()), false);
     out += '\n';
 }
 
@@ -101,6 +102,8 @@ void writeGithubReport(const ReportDocument& document, ReportOutput& out)
     }
     for (const QString& problem : rows.problems())
         appendCommand(lines, "warning", nullptr, problem);
+    for (const QString& warning : document.warnings)
+        appendCommand(lines, "warning", nullptr, warning);
     out << QByteArrayView(lines.data(), qsizetype(lines.size()));
 }
 
@@ -133,7 +136,13 @@ QByteArray githubSummary(const ReportDocument& document)
         if (verdict.held)
             continue;
         out += "- ❌ ";
-        appendMarkdownText(out, QByteArrayView(verdict.text.toUtf8()));
+        appendMarkdownText(out, QByteArrayView(escapeControls(verdict.text).toUtf8()));
+        out += '\n';
+        listed = true;
+    }
+    for (const QString& warning : document.warnings) {
+        out += "- ⚠️ ";
+        appendMarkdownText(out, QByteArrayView(escapeControls(warning).toUtf8()));
         out += '\n';
         listed = true;
     }

@@ -130,7 +130,8 @@ void writeTotals(std::string& out, const ReportDocument& document)
                       .arg(FormatBytes(totals.transferBytes.value(), 1, false));
     appendMarkup(out, detail);
     out += "</p>\n";
-    if (!document.budgets.empty() || !document.moreVerdicts.empty()) {
+    if (!document.budgets.empty() || !document.moreVerdicts.empty() ||
+        !document.warnings.isEmpty()) {
         out += "<ul class=\"verdicts\">\n";
         for (const BudgetResult& budget : document.budgets) {
             appendVerdict(out, budget.held,
@@ -142,6 +143,11 @@ void writeTotals(std::string& out, const ReportDocument& document)
         }
         for (const ReportVerdict& verdict : document.moreVerdicts)
             appendVerdict(out, verdict.held, verdict.text);
+        for (const QString& warning : document.warnings) {
+            out += "<li class=\"note\">&#9888; ";
+            appendMarkup(out, warning);
+            out += "</li>\n";
+        }
         out += "</ul>\n";
     }
     out += "</section>\n";

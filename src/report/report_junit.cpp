@@ -175,6 +175,12 @@ void writeJunitReport(const ReportDocument& document, ReportOutput& out)
         }
         suites += "    </properties>\n";
         suites += cases;
+        // Warnings fail no test, so they are told where a CI server shows a suite's messages.
+        if (lastGroup && !document.warnings.isEmpty()) {
+            suites += "    <system-err>";
+            appendXmlText(suites, document.warnings.join(QLatin1Char('\n')));
+            suites += "</system-err>\n";
+        }
         suites += "  </testsuite>\n";
         out << QByteArrayView(suites.data(), qsizetype(suites.size()));
         suites.clear();

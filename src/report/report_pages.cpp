@@ -5,6 +5,9 @@
 #include "core/page/page_url.h"
 #include "core/rows/load_totals.h"
 #include "core/rows/row_measuring.h"
+#include "report/report_durations.h"
+
+#include <QSet>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -80,7 +83,9 @@ std::vector<MeasuredPage> ReportPages::measuredPages(const ReportRows& rows) con
         MeasuredPage whole{"/", QStringLiteral("/"), {}};
         for (int i = 0; i < rows.count(); ++i) {
             const qint64 transfer = rows.transferBytes(i);
-            if (rows.row(i).length != NotMeasured && transfer != NotMeasured)
+            // A folder is no request: a browser only ever asks for files.
+            if (rows.row(i).length != NotMeasured && transfer != NotMeasured &&
+                rows.type(i) != ResourceType::Folder)
                 whole.requests.push_back({rows.type(i), false, transfer});
         }
         pages.push_back(std::move(whole));
@@ -97,7 +102,7 @@ std::vector<MeasuredPage> ReportPages::measuredPages(const ReportRows& rows) con
             }
             const int row = index.value(resource.path, -1);
             if (row >= 0 && rows.row(row).length != NotMeasured &&
-                rows.transferBytes(row) != NotMeasured)
+                rows.transferBytes(row) != NotMeasured && rows.type(row) != ResourceType::Folder)
                 page.requests.push_back({resource.type, false, rows.transferBytes(row)});
         }
         pages.push_back(std::move(page));
@@ -179,7 +184,8 @@ void ReportPages::writeJsonFields(ReportOutput& out, const ReportRows& rows,
             totals.insert(QStringLiteral("bytes"), double(figures.totals.size.value()));
             totals.insert(QStringLiteral("transfer_bytes"), double(figures.transferBytes));
             totals.insert(QStringLiteral("seconds"), figures.totals.seconds);
-            totals.insert(QStringLiteral("text"), figures.totals.text());
+            totals.insert(QStringLiteral("text"),
+                          loadTotalsText(figures.totals, settings.millisecondTexts));
             QJsonObject page;
             page.insert(QStringLiteral("page"), shown(crawled.path));
             page.insert(QStringLiteral("path"), shown(pathBelowRoot(crawled.path, root_)));
@@ -191,7 +197,9 @@ void ReportPages::writeJsonFields(ReportOutput& out, const ReportRows& rows,
     }
     if (budgets) {
         out << QByteArrayView(",\n  \"timings_not_checked\": ")
-            << compact(QJsonArray::fromStringList(budgets->uncheckedTimings));
+            << compact(QJsonArray::fromStringList(budgets->uncheckedTimings))
+            << QByteArrayView(",\n  \"warnings\": ")
+            << compact(QJsonArray::fromStringList(unmatchedPathMessages(*budgets)));
     }
 }
 
@@ -225,15 +233,19 @@ void ReportPages::writeText(ReportOutput& out, const ReportRows& rows) const
         return;
     const QHash<QByteArray, int> index = rowIndex(rows);
     out << QStringLiteral("\nSeiten (Stammordner %1):\n").arg(shown(root_));
+    // Each address once, in the order met; a page may load tens of thousands of them.
     QStringList thirdParty;
+    QSet<QByteArray> listed;
     for (const CrawledPage& crawled : crawl_.pages) {
         PageFigures figures;
         for (const int resourceIndex : crawled.resources) {
             const PageResource& resource = crawl_.resources[std::size_t(resourceIndex)];
             if (resource.isThirdParty()) {
                 ++figures.thirdParty;
-                if (!thirdParty.contains(shown(resource.path)))
+                if (!listed.contains(resource.path)) {
+                    listed.insert(resource.path);
                     thirdParty.append(shown(resource.path));
+                }
                 continue;
             }
             ++figures.files;
@@ -241,12 +253,13 @@ void ReportPages::writeText(ReportOutput& out, const ReportRows& rows) const
             if (row >= 0)
                 figures.totals.add(rows.row(row));
         }
-        QString line = QStringLiteral("  %1: %2 in %3")
-                           .arg(shown(pathBelowRoot(crawled.path, root_)),
-                                QStringLiteral("%1 für %2")
-                                    .arg(FormatDauer(figures.totals.seconds),
-                                         FormatBytes(figures.totals.size.value(), 1, false)),
-                                fileCountText(figures.files));
+        QString line =
+            QStringLiteral("  %1: %2 in %3")
+                .arg(shown(pathBelowRoot(crawled.path, root_)),
+                     QStringLiteral("%1 für %2")
+                         .arg(reportDurationText(figures.totals.seconds, rows.millisecondTexts()),
+                              FormatBytes(figures.totals.size.value(), 1, false)),
+                     fileCountText(figures.files));
         if (figures.thirdParty > 0)
             line += QStringLiteral(", dazu %1 von anderen Hosts").arg(figures.thirdParty);
         out << line + QLatin1Char('\n');

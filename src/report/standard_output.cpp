@@ -27,10 +27,14 @@ int StandardOutput::finish()
     return error_ == EPIPE ? 0 : error_;
 }
 
-QString outputErrorMessage(int error)
+QString writeErrorReason(int error)
 {
     QString reason;
     switch (error) {
+    case ENOENT:
+        reason = QStringLiteral("die Datei gibt es nicht");
+        break;
+
     case ENOSPC:
         reason = QStringLiteral("kein Platz mehr auf dem Datenträger");
         break;
@@ -60,6 +64,11 @@ QString outputErrorMessage(int error)
                      .arg(QString::fromLocal8Bit(std::strerror(error)));
         break;
     }
+    return reason;
+}
+
+QString outputErrorMessage(int error)
+{
     return QStringLiteral("Die Ausgabe konnte nicht vollständig geschrieben werden: %1.")
-        .arg(reason);
+        .arg(writeErrorReason(error));
 }

@@ -19,6 +19,8 @@ private:
     int error_ = 0;
 };
 
+// Why a write failed, in German ("kein Platz mehr auf dem Datenträger"), for an error number.
+QString writeErrorReason(int error);
 // "Die Ausgabe konnte nicht vollständig geschrieben werden: ..." for the error number of a failed
 // write.
 QString outputErrorMessage(int error);

@@ -1,8 +1,12 @@
 #include "core/budget/budget_check.h"
 
+#include "core/budget/path_pattern.h"
 #include "core/format/name_escape.h"
 
+#include <algorithm>
+
 #include <array>
+#include <optional>
 
 namespace {
 
@@ -72,6 +76,20 @@ BudgetOutcome checkBudgets(const BudgetList& budgets, const std::vector<Measured
                 outcome.uncheckedTimings.append(timing.metric);
         }
     }
+    for (std::size_t index = 0; index < budgets.size(); ++index) {
+        const std::optional<QString>& path = budgets[index].path;
+        // A budget without a path is meant for every page there is, however few.
+        if (!path)
+            continue;
+        const bool matched =
+            std::any_of(pages.begin(), pages.end(), [&path](const MeasuredPage& page) {
+                return pathMatches(page.budgetPath, *path);
+            });
+        if (!matched) {
+            outcome.unmatchedBudgets.push_back(int(index));
+            outcome.unmatchedPaths.append(*path);
+        }
+    }
     for (const MeasuredPage& page : pages) {
         const Budget* budget = budgetForPath(budgets, page.budgetPath);
         if (!budget)
@@ -110,6 +128,18 @@ QString verdictMessage(const BudgetVerdict& verdict)
         .arg(verdict.over ? QStringLiteral("Über dem Budget") : QStringLiteral("Im Budget"),
              escapeName(verdict.page, ControlEscape::All), verdict.resourceType,
              size ? QStringLiteral("Größe") : QStringLiteral("Anzahl"), measured, limit);
+}
+
+QStringList unmatchedPathMessages(const BudgetOutcome& outcome)
+{
+    QStringList messages;
+    for (qsizetype i = 0; i < outcome.unmatchedPaths.size(); ++i) {
+        messages.append(QStringLiteral("Warnung: Der Pfad \"%1\" der Budgetdatei (budgets[%2]) "
+                                       "passt zu keiner Seite; seine Grenzen werden nicht geprüft.")
+                            .arg(escapeText(outcome.unmatchedPaths[i]))
+                            .arg(outcome.unmatchedBudgets[std::size_t(i)]));
+    }
+    return messages;
 }
 
 QString uncheckedTimingsMessage(const BudgetOutcome& outcome)

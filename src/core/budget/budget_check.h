@@ -41,6 +41,10 @@ struct BudgetOutcome
 {
     std::vector<BudgetVerdict> verdicts; // every limit checked, over or not, page by page
     QStringList uncheckedTimings;        // each metric named once
+    // The budgets whose path matches no page, by their place in the file: their limits are never
+    // checked, which a typing error in a path would otherwise hide.
+    std::vector<int> unmatchedBudgets;
+    QStringList unmatchedPaths; // as written
     bool exceeded() const;
 };
 
@@ -50,5 +54,7 @@ BudgetOutcome checkBudgets(const BudgetList& budgets, const std::vector<Measured
 // "Über dem Budget der Budgetdatei: Seite '/site/index.html', script Größe: 120,5 KiB
 // (123392 Bytes), erlaubt 100 KiB"
 QString verdictMessage(const BudgetVerdict& verdict);
+// One German warning for each budget whose path matches no page, naming it escaped.
+QStringList unmatchedPathMessages(const BudgetOutcome& outcome);
 // The note that timings need a browser, or empty when the budgets name none.
 QString uncheckedTimingsMessage(const BudgetOutcome& outcome);

@@ -35,16 +35,18 @@ const char* const timingMetrics[] = {
     "total-blocking-time",    "speed-index", "largest-contentful-paint", "cumulative-layout-shift",
 };
 
-// A value as the message shows it: a string in quotes, anything else as JSON writes it.
+// A value as the message shows it: a string in quotes, anything else as JSON writes it. The file
+// may come with a pull request, so what it says is escaped before it reaches a terminal or a CI
+// log, where a line break could start a workflow command of its own.
 QString shownValue(const QJsonValue& value)
 {
     if (value.isString())
-        return QStringLiteral("\"%1\"").arg(value.toString());
+        return QStringLiteral("\"%1\"").arg(escapeText(value.toString()));
     if (value.isUndefined())
         return QStringLiteral("(fehlt)");
     QJsonArray wrapper{value};
     QByteArray json = QJsonDocument(wrapper).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(json.mid(1, json.size() - 2));
+    return escapeControls(QString::fromUtf8(json.mid(1, json.size() - 2)));
 }
 
 std::optional<QString> unknownKeys(const QJsonObject& object, const QStringList& known,
@@ -53,7 +55,7 @@ std::optional<QString> unknownKeys(const QJsonObject& object, const QStringList&
     QStringList unknown;
     for (auto it = object.begin(); it != object.end(); ++it) {
         if (!known.contains(it.key()))
-            unknown.append(QStringLiteral("\"%1\"").arg(it.key()));
+            unknown.append(QStringLiteral("\"%1\"").arg(escapeText(it.key())));
     }
     if (unknown.isEmpty())
         return std::nullopt;

@@ -1,11 +1,13 @@
 #include "core/budget/path_pattern.h"
 
+#include "core/format/name_escape.h"
+
 std::optional<QString> pathPatternError(const QString& pattern)
 {
     const auto error = [&pattern](const QString& reason) {
         return QStringLiteral("Ungültiger Pfad \"%1\" im Budget: %2 Pfade folgen den Mustern "
                               "von robots.txt.")
-            .arg(pattern, reason);
+            .arg(escapeText(pattern), reason);
     };
     if (!pattern.startsWith(QLatin1Char('/')))
         return error(QStringLiteral("Er muss mit \"/\" beginnen."));

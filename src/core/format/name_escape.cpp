@@ -153,6 +153,38 @@ QString escapeName(const QByteArray& name, ControlEscape controls)
     return QString::fromUtf8(escapedNameBytes(name, controls));
 }
 
+QString escapeControls(const QString& text)
+{
+    const auto control = [](QChar c) {
+        return c != QLatin1Char('\n') && isControlCharacter(c.unicode());
+    };
+    // Our own texts hold no controls at all, nearly always.
+    if (std::none_of(text.begin(), text.end(), control))
+        return text;
+    const QByteArray utf8 = text.toUtf8();
+    std::string out;
+    out.reserve(std::size_t(utf8.size()) + 16);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.constData());
+    for (qsizetype at = 0; at < utf8.size();) {
+        const Sequence sequence = validSequence(bytes, at, utf8.size());
+        const int length = std::max(sequence.length, 1);
+        if (sequence.length > 0 && sequence.character != '\n' &&
+            isControlCharacter(sequence.character)) {
+            for (int i = 0; i < length; ++i)
+                appendHexEscape(out, bytes[at + i]);
+        } else {
+            out.append(utf8.constData() + at, std::size_t(length));
+        }
+        at += length;
+    }
+    return QString::fromUtf8(out.data(), qsizetype(out.size()));
+}
+
+QString escapeText(const QString& text)
+{
+    return escapeName(text.toUtf8(), ControlEscape::All);
+}
+
 QByteArray unescapeName(const QString& text)
 {
     QByteArray out;

@@ -32,5 +32,14 @@ void appendEscapedName(std::string& out, QByteArrayView name,
 // U+2066 to U+2069).
 bool isControlCharacter(char32_t character);
 
+// A text of the program's own that may quote outside text (a message naming a file, a key of a
+// budget file): each control character (see isControlCharacter) but the line break has its UTF-8
+// bytes written as "\xHH", so that it cannot steer a terminal or a CI log. A line break is the
+// text's own (a message in two lines): outside text in it is escaped whole where it is quoted,
+// with escapeName or escapeText. Backslashes stay as they are, for the same reason.
+QString escapeControls(const QString& text);
+// Outside text written into a message: the escape of names, with every control escaped.
+QString escapeText(const QString& text);
+
 // The bytes of an escaped name. Sequences that the escape never writes are kept as they are.
 QByteArray unescapeName(const QString& text);

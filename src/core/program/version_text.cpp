@@ -22,6 +22,14 @@ QString programNameAndVersion()
         .arg(version.revision);
 }
 
+QString programVersionLine()
+{
+    constexpr int LetterBare = 257;
+    constexpr int DottedBare = 1;
+    return QStringLiteral("%1 %2 (%3)")
+        .arg(QLatin1String(ProgramName), AppVersionText(LetterBare), AppVersionText(DottedBare));
+}
+
 QString AppVersionText(int style)
 {
     return AppVersionText(style, programVersion());

@@ -12,8 +12,11 @@ struct ProgramVersion
 
 // The version recorded in the build (project() in CMakeLists.txt).
 ProgramVersion programVersion();
-// "Ladeuhr 1.2.3": how the reports and --version name the program that wrote them.
+// "Ladeuhr 1.2.3": how the reports name the program that wrote them.
 QString programNameAndVersion();
+// "Ladeuhr 1.5a (1.5.111)": the version as the about dialog names it, then in full; the line
+// --version prints.
+QString programVersionLine();
 
 // Version styles: bit 8 (256) shows the revision as a letter, else as a dotted number; the low
 // byte frames it: 0 " (V…)", 1 bare, anything else empty.

@@ -143,6 +143,10 @@ private:
     void finishIntake();
     // Ends a running intake at once; the rows taken so far stay.
     void cancelIntake();
+    // Stops a running intake for a command that removes rows: the rows it has taken are
+    // shown, nothing more of it comes. The intake still ends with finishIntake() once the rows
+    // are removed. False when no intake ran.
+    bool stopIntakeForRemoval();
     // Shows the rows that the intake has taken so far, selected, at the top of the list.
     void flushNewRows();
     // Shows the last row the intake has taken in the hint panel; `always` even if it was
@@ -208,6 +212,8 @@ private:
     EdgeAnchors anchors_;
     QAction* saveCsvAction_ = nullptr;
     QAction* saveHtmlAction_ = nullptr;
+    // The folder a file was last saved to in this session, where a save without rows opens.
+    QString lastSaveFolder_;
     // Recalculates once a selection made with the keys has settled.
     QTimer* keyboardSelectionSettle_ = nullptr;
 };

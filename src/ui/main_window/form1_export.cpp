@@ -8,11 +8,13 @@
 #include "core/rows/file_list_model.h"
 #include "report/given_rows.h"
 #include "report/report_document.h"
+#include "report/report_facts.h"
 #include "ui/widgets/message_box.h"
 #include "ui/widgets/save_file_dialog.h"
 
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QSlider>
 
@@ -49,15 +51,49 @@ ReportSettings exportSettings(const Form1& window)
     return settings;
 }
 
-void saveRows(Form1& window, const QString& title, const QString& nameFilter,
-              const QString& fileName, const DocumentWriter& write)
+// `folder` or the nearest folder above it that exists; empty when that would be the root.
+QString existingFolder(QString folder)
+{
+    if (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    while (folder.size() > 1 && !QFileInfo(folder).isDir())
+        folder = QFileInfo(folder).path();
+    return folder.size() > 1 ? folder : QString();
+}
+
+// Where the dialog opens: beside the rows saved, as a site's report belongs next to the site.
+// Rows with no folder in common but the root, or none at all, give the folder saved to last, or
+// the one the program was started in. Never simply the home folder: the program may run as
+// another user than the one whose files are listed.
+QString saveStartFolder(const ReportTable& rows, const QString& lastSaveFolder)
+{
+    const QString common = existingFolder(QFile::decodeName(commonFolder(rows)));
+    if (!common.isEmpty())
+        return common;
+    const QString last = existingFolder(lastSaveFolder);
+    return !last.isEmpty() ? last : QDir::currentPath();
+}
+
+// The chosen file's path, or an empty text when the user cancelled.
+QString askTarget(Form1& window, const ReportTable& rows, QString& lastSaveFolder,
+                  const QString& title, const QString& nameFilter, const QString& fileName)
+{
+    const QString folder = saveStartFolder(rows, lastSaveFolder);
+    const QString path =
+        askSaveFileName(&window, title, nameFilter, QDir(folder).filePath(fileName));
+    if (!path.isEmpty())
+        lastSaveFolder = QFileInfo(path).absolutePath();
+    return path;
+}
+
+void saveRows(Form1& window, QString& lastSaveFolder, const QString& title,
+              const QString& nameFilter, const QString& fileName, const DocumentWriter& write)
 {
     // The rows are taken before the dialog: what is saved is what was selected when asked.
     const GivenRows rows(exportedRows(window));
     const ReportSettings settings = exportSettings(window);
     ReportDocument document{rows, settings, ReportTotals::of(rows), {}, {}, {}, {}, {}, {}};
-    const QString path =
-        askSaveFileName(&window, title, nameFilter, QDir::home().filePath(fileName));
+    const QString path = askTarget(window, rows, lastSaveFolder, title, nameFilter, fileName);
     if (path.isEmpty())
         return;
 
@@ -110,13 +146,14 @@ void Form1::buildExportActions()
 
 void Form1::saveAsCsv()
 {
-    saveRows(*this, QStringLiteral("Als CSV speichern"), QStringLiteral("CSV-Dateien (*.csv)"),
-             QStringLiteral("ladezeiten.csv"), &writeCsvReport);
+    saveRows(*this, lastSaveFolder_, QStringLiteral("Als CSV speichern"),
+             QStringLiteral("CSV-Dateien (*.csv)"), QStringLiteral("ladezeiten.csv"),
+             &writeCsvReport);
 }
 
 void Form1::saveAsHtmlReport()
 {
-    saveRows(*this, QStringLiteral("Als HTML-Bericht speichern"),
+    saveRows(*this, lastSaveFolder_, QStringLiteral("Als HTML-Bericht speichern"),
              QStringLiteral("HTML-Berichte (*.html *.htm)"), QStringLiteral("ladezeiten.html"),
              &writeHtmlReport);
 }

@@ -174,6 +174,21 @@ void Form1::cancelIntake()
     finishIntake();
 }
 
+bool Form1::stopIntakeForRemoval()
+{
+    if (!intakeRunning_)
+        return false;
+    // Whatever the walk still holds goes with it: a user who empties the list in the middle of
+    // a drop does not want the rest of that drop back a moment later.
+    walk_->cancel();
+    walk_.reset();
+    // The rows taken but not shown yet would have joined the list and its selection at the
+    // next turn; they join now, so that the removal meets them as the user would have.
+    flushNewRows();
+    lastAddedPath_.clear();
+    return true;
+}
+
 void Form1::AddToList(const QByteArray& path, const std::optional<FileFacts>& facts)
 {
     if (!model_->addPending(path, facts, RateFactor * AvailFactor))

@@ -113,12 +113,18 @@ QPushButton* Form1::Btn(int index) const
 void Form1::Btn_Click(int index)
 {
     switch (index) {
-    case 0:
+    case 0: {
+        // The intake ends on the emptied list, so its sort and recalculation have no rows to
+        // work on; the hint then tells of the empty list, not of the intake.
+        const bool stopped = stopIntakeForRemoval();
         model_->clear();
+        if (stopped)
+            finishIntake();
         liste_->setFocus();
         UserInfoLeereListe();
         ChkSituation();
         break;
+    }
     case 1:
         ListeSelect(1);
         liste_->setFocus();
@@ -134,11 +140,19 @@ void Form1::Btn_Click(int index)
         liste_->setFocus();
         recalculateWithoutBlocking();
         break;
-    case 4:
+    case 4: {
+        // Deleting stops a running intake too: rows of it arriving after the delete would
+        // come back selected, and the next delete would take rows the user never saw.
+        const bool stopped = stopIntakeForRemoval();
         ClearAllSelectedItems();
         liste_->setFocus();
-        recalculateWithoutBlocking();
+        // The intake's end recalculates every row that is left.
+        if (stopped)
+            finishIntake();
+        else
+            recalculateWithoutBlocking();
         break;
+    }
     case 5:
         InfoFormFreeware::showInstance();
         break;
