@@ -84,7 +84,7 @@ int runCase(const QString& dir, const QString& name)
         QFile file(dir + QLatin1Char('/') + name.mid(6));
         if (!file.open(QIODevice::ReadOnly))
             return 1;
-        found = limitNesting(file.read(PageInputLimit)).size();
+        found = guardNesting(file.read(PageInputLimit)).html.size();
     } else {
         QList<QByteArray> pages;
         for (const QString& page : name.split(QLatin1Char('+')))
