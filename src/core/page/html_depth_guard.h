@@ -9,6 +9,7 @@
 // The deepest nesting of elements the HTML parser is given; browsers stop nesting at about the
 // same depth (Blink at 512).
 inline constexpr int HtmlNestingLimit = 512;
+inline constexpr int NoNestingLimit = -1;
 // Formatting elements (b, i, a, font...) open at once. The parser re-opens every one of them
 // in each new block, so a page with thousands costs it the square of that; browsers keep only
 // three alike, pages never need more than a few dozen.

@@ -1,7 +1,5 @@
 #include "core/page/html_document.h"
 
-#include "core/page/html_depth_guard.h"
-
 #include <modest/finder/finder.h>
 #include <modest/finder/pseudo_class.h>
 #include <modest/finder/type.h>
@@ -725,11 +723,13 @@ HtmlDocument::HtmlDocument(HtmlDocument&&) noexcept = default;
 HtmlDocument& HtmlDocument::operator=(HtmlDocument&&) noexcept = default;
 HtmlDocument::~HtmlDocument() = default;
 
-HtmlDocument HtmlDocument::parse(QByteArrayView html)
+HtmlDocument HtmlDocument::parse(QByteArrayView html, int nestingLimit)
 {
     HtmlDocument document;
     ParsedHtml& parsed = *document.d_;
-    const GuardedHtml guarded = guardNesting(html);
+    const GuardedHtml guarded = nestingLimit == NoNestingLimit
+                                    ? GuardedHtml{html.toByteArray(), 0, {}}
+                                    : guardNesting(html, nestingLimit);
     parsed.cutTags = guarded.cutTags;
     myhtml_tree_t* tree = parsed.objects.tree;
     // As a browser with scripts on: a noscript's content is text, never loaded.
