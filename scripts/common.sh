@@ -5,15 +5,15 @@ LADEUHR_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # What building and running Ladeuhr needs on Debian 12.
 LADEUHR_BUILD_PACKAGES=(g++ cmake make qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6
     qt6-qpa-plugins libgl-dev libxcb1-dev pkg-config fonts-dejavu-core qt6-translations-l10n
-    zlib1g-dev libbrotli-dev libzstd-dev libgumbo-dev libmodest-dev)
+    zlib1g-dev libbrotli-dev libzstd-dev libmodest-dev)
 # What the headless test suite needs besides: a virtual X server with a window manager, a drag
 # source and the accessibility bus for the end-to-end test (and a screenshot tool for its
 # failures), the validators for the installed tree, the reference compressors the benchmark
 # compares with, a browser that opens the HTML report and reads its DOM back, and a validator for
-# the JUnit report.
+# the JUnit report, and libgumbo, with which the HTML report's suite reads the report back.
 LADEUHR_TEST_PACKAGES=(xvfb xauth openbox x11-utils xdotool imagemagick python3 python3-gi
     gir1.2-gtk-3.0 python3-pyatspi gir1.2-atspi-2.0 at-spi2-core dbus dbus-x11 procps
-    desktop-file-utils appstream gzip brotli chromium libxml2-utils)
+    desktop-file-utils appstream gzip brotli chromium libxml2-utils libgumbo-dev)
 
 ladeuhr_install_missing() {
     local missing=()

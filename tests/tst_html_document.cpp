@@ -1,6 +1,7 @@
 // The parsed page: its elements as a browser with scripts on builds them, and selector lists
 // matched against them the way a browser matches a stylesheet's rules at load.
 
+#include "core/page/html_depth_guard.h"
 #include "core/page/html_document.h"
 #include "core/page/html_references.h"
 
@@ -19,6 +20,32 @@ const QByteArray selectorPage =
     "<svg><path/><path/></svg></body></html>";
 constexpr int selectorPageElements = 20;
 
+int treeDepth(const HtmlDocument& document)
+{
+    int deepest = 0;
+    for (const HtmlElement& element : document.elements()) {
+        int depth = 0;
+        for (HtmlElement above = element; above; above = above.parent())
+            ++depth;
+        deepest = std::max(deepest, depth);
+    }
+    return deepest;
+}
+
+QByteArray repeated(const QByteArray& text, int times)
+{
+    return text.repeated(times);
+}
+
+// Different attributes, so that the parser's rule for three alike does not thin them out.
+QByteArray formattingElements(int pairs)
+{
+    QByteArray page;
+    for (int i = 0; i < pairs; ++i)
+        page += "<b class=" + QByteArray::number(i) + "><i class=" + QByteArray::number(i) + ">";
+    return page;
+}
+
 } // namespace
 
 class HtmlDocumentTest : public QObject
@@ -33,6 +60,11 @@ private slots:
     void selectorSpecificity_data();
     void selectorSpecificity();
     void referenceDetails();
+    void hostilePages_data();
+    void hostilePages();
+    void guardLeavesOrdinaryPages_data();
+    void guardLeavesOrdinaryPages();
+    void offsetsPastCuts();
 };
 
 void HtmlDocumentTest::elementsInDocumentOrder()
@@ -258,6 +290,100 @@ void HtmlDocumentTest::referenceDetails()
     QCOMPARE(found.inlineModules[0].offset, page.indexOf("<script type=module>"));
     QVERIFY(found.importMap);
     QCOMPARE(found.importMap->text, QByteArray("{\"imports\": {\"a\": \"./a.js\"}}"));
+}
+
+void HtmlDocumentTest::hostilePages_data()
+{
+    QTest::addColumn<QByteArray>("page"); // followed by the image that must be found
+    QTest::addColumn<bool>("cut");        // whether the guard must leave tags out
+
+    QTest::newRow("style in math, then 300,000 q")
+        << "<math><style>" + repeated("<q>", 300000) << true;
+    QTest::newRow("100,000 empty comments") << repeated("<!---->", 100000) << false;
+    QTest::newRow("style in svg, then 200,000 div")
+        << "<svg><style>" + repeated("<div>", 200000) << true;
+    QTest::newRow("title in svg, then 200,000 div")
+        << "<svg><title>" + repeated("<div>", 200000) << true;
+    QTest::newRow("picture of 10,000 sources and 10,000 images")
+        << "<picture>" + repeated("<source srcset=s.png media='(max-width: 1px)'>", 10000) +
+               repeated("<img src=i.png>", 10000) + "</picture>"
+        << false;
+    QTest::newRow("2,000 formatting pairs, then 10,000 div")
+        << formattingElements(2000) + repeated("<div>", 10000) << true;
+    QTest::newRow("formatting reopened in 2,000 paragraphs")
+        << repeated("<p>" + formattingElements(40) + "</p>", 2000) << true;
+    QTest::newRow("100,000 self-closing paths in svg")
+        << "<svg>" + repeated("<path d='M0 0'/>", 100000) + "</svg>" << false;
+    QTest::newRow("svg 510 deep") << "<svg>" + repeated("<g>", 500) + "<path/></svg>" << false;
+    QTest::newRow("200,000 unclosed divs") << repeated("<div>", 200000) << true;
+    QTest::newRow("100,000 nested tables") << repeated("<table><tr><td>", 100000) << true;
+}
+
+void HtmlDocumentTest::hostilePages()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(bool, cut);
+    page = "<!DOCTYPE html><body>" + page + "<img src=found.png>";
+    const HtmlDocument document = HtmlDocument::parse(page);
+    const HtmlReferences found = htmlReferences(document, ScreenModel{});
+    QVERIFY(!found.references.empty());
+    QCOMPARE(found.references.back().text, QByteArray("found.png"));
+    QCOMPARE(found.references.back().offset, page.lastIndexOf("<img"));
+    QCOMPARE(document.cutTags() > 0, cut);
+    // html, body and what the parser adds around a table beyond the elements the guard counts.
+    QVERIFY2(treeDepth(document) <= HtmlNestingLimit + 8,
+             QByteArray::number(treeDepth(document)).constData());
+}
+
+void HtmlDocumentTest::guardLeavesOrdinaryPages_data()
+{
+    QTest::addColumn<QByteArray>("page");
+
+    QTest::newRow("500 nested divs") << repeated("<div>", 500) + "<img src=a.png>";
+    QTest::newRow("an inline svg of paths")
+        << "<p>" + repeated("<svg><g>" + repeated("<path d='M0 0'/>", 300) + "</g></svg>", 4) +
+               "<img src=a.png>";
+    QTest::newRow("foreign content, broken out of")
+        << repeated("<svg><g><div><math><mi><b>x</b></mi></math></div>", 200) + "<img src=b.png>";
+    QTest::newRow("paragraphs, lists and tables")
+        << repeated("<p>a<ul><li>b<li>c</ul><table><tr><td>d<td>e</table>", 2000);
+    QTest::newRow("500 bold, as in a sloppy page")
+        << repeated("<b>", 60) + "<img src=a.png>" + repeated("<p>x<b>y</b>", 500);
+    QTest::newRow("raw text with tags in it")
+        << "<noscript>" + repeated("<div>", 1000) + "</noscript><textarea>" +
+               repeated("<div>", 1000) + "</textarea><script>" + repeated("<div>", 1000) +
+               "</script><img src=a.png>";
+}
+
+void HtmlDocumentTest::guardLeavesOrdinaryPages()
+{
+    QFETCH(QByteArray, page);
+    const GuardedHtml guarded = guardNesting(page);
+    QCOMPARE(guarded.cutTags, 0);
+    QVERIFY(guarded.html == page);
+    QVERIFY(guarded.shifts.empty());
+    // The parser's own tree stays under the limit too, so the guard did not count too little.
+    const HtmlDocument document = HtmlDocument::parse(page);
+    QVERIFY(treeDepth(document) <= HtmlNestingLimit);
+    QCOMPARE(document.cutTags(), 0);
+}
+
+void HtmlDocumentTest::offsetsPastCuts()
+{
+    // Left-out tags do not move what follows: offsets are those of the page as written.
+    const QByteArray page = repeated("<div class=x>", 700) + "<b style='background:url(s.png)'>" +
+                            repeated("</div>", 100) + "<img src=a.png>" + repeated("<span>", 300) +
+                            "<img src=p.png>";
+    const HtmlDocument document = HtmlDocument::parse(page);
+    QVERIFY(document.cutTags() >= 188);
+    const HtmlReferences found = htmlReferences(document, ScreenModel{});
+    QByteArrayList texts;
+    for (const HtmlReference& reference : found.references)
+        texts.append(reference.text);
+    QCOMPARE(texts.join(' '), QByteArray("background:url(s.png) a.png p.png"));
+    QCOMPARE(found.references[1].offset, page.indexOf("<img"));
+    QCOMPARE(found.references[2].offset, page.indexOf("<img src=p.png"));
+    QCOMPARE(found.references[0].offset, page.indexOf("<b style"));
 }
 
 QTEST_GUILESS_MAIN(HtmlDocumentTest)

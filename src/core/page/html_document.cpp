@@ -1,7 +1,5 @@
 #include "core/page/html_document.h"
 
-#include "core/page/html_depth_guard.h"
-
 #include <modest/finder/finder.h>
 #include <modest/finder/pseudo_class.h>
 #include <modest/finder/type.h>
@@ -725,15 +723,19 @@ HtmlDocument::HtmlDocument(HtmlDocument&&) noexcept = default;
 HtmlDocument& HtmlDocument::operator=(HtmlDocument&&) noexcept = default;
 HtmlDocument::~HtmlDocument() = default;
 
-HtmlDocument HtmlDocument::parse(QByteArrayView html)
+HtmlDocument HtmlDocument::parse(QByteArrayView html, int nestingLimit)
 {
     HtmlDocument document;
     ParsedHtml& parsed = *document.d_;
-    const QByteArray guarded = limitNesting(html);
+    const GuardedHtml guarded = nestingLimit == NoNestingLimit
+                                    ? GuardedHtml{html.toByteArray(), 0, {}}
+                                    : guardNesting(html, nestingLimit);
+    parsed.cutTags = guarded.cutTags;
     myhtml_tree_t* tree = parsed.objects.tree;
     // As a browser with scripts on: a noscript's content is text, never loaded.
     tree->flags = myhtml_tree_flags(tree->flags | MyHTML_TREE_FLAGS_SCRIPT);
-    myhtml_parse(tree, MyENCODING_UTF_8, guarded.constData(), std::size_t(guarded.size()));
+    myhtml_parse(tree, MyENCODING_UTF_8, guarded.html.constData(),
+                 std::size_t(guarded.html.size()));
 
     // Document order without recursion: the tree is not trusted to be shallow.
     myhtml_tree_node_t* top = myhtml_tree_get_document(tree);
@@ -744,7 +746,8 @@ HtmlDocument HtmlDocument::parse(QByteArrayView html)
             node->data = reinterpret_cast<void*>(std::uintptr_t(parsed.elements.size()));
             qsizetype offset = -1;
             if (node->token) {
-                offset = qsizetype(myhtml_node_element_position(node).begin);
+                offset =
+                    guarded.originalOffset(qsizetype(myhtml_node_element_position(node).begin));
             }
             parsed.offsets.push_back(offset);
             if (!parsed.body &&

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/page/html_depth_guard.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 
@@ -113,7 +115,8 @@ public:
     HtmlDocument& operator=(HtmlDocument&&) noexcept;
     ~HtmlDocument();
 
-    static HtmlDocument parse(QByteArrayView html);
+    // `nestingLimit` is for comparisons only: NoNestingLimit leaves the page unguarded.
+    static HtmlDocument parse(QByteArrayView html, int nestingLimit = HtmlNestingLimit);
 
     // Every element in document order, outside template contents (which a browser keeps out
     // of the document).

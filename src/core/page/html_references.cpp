@@ -251,23 +251,34 @@ private:
     {
         const HtmlElement parent = element.parent();
         if (parent && parent.isHtml("picture")) {
-            for (HtmlElement source = parent.firstChild(); source && !(source == element);
-                 source = source.nextSibling()) {
-                if (!source.isHtml("source") || !source.hasAttribute("srcset") ||
-                    !mediaMatches(attributeView(source, "media"), screen_) ||
-                    !supportedSourceType(attributeView(source, "type")))
-                    continue;
-                // A source whose set holds no candidate is passed over, like one that does
-                // not match.
-                if (const auto chosen =
-                        chooseSrcsetCandidate(attributeView(source, "srcset"), screen_))
-                    return addUrl(element, *chosen, ReferenceRole::Resource, ResourceType::Image);
-            }
+            if (const std::optional<QByteArray> chosen = pictureSource(parent, element))
+                return addUrl(element, *chosen, ReferenceRole::Resource, ResourceType::Image);
         }
         if (const auto chosen = chooseSrcsetCandidate(attributeView(element, "srcset"), screen_,
                                                       attributeView(element, "src")))
             return addUrl(element, *chosen, ReferenceRole::Resource, ResourceType::Image);
         return nullptr;
+    }
+
+    // The first source before the image that fits the screen. The scan goes on where the
+    // last image of the same picture left it, so that a picture of thousands of sources and
+    // images costs its length once, not its square.
+    std::optional<QByteArray> pictureSource(const HtmlElement& picture, const HtmlElement& image)
+    {
+        if (!(picture_.picture == picture))
+            picture_ = {picture, picture.firstChild(), std::nullopt};
+        while (!picture_.chosen && picture_.next && !(picture_.next == image)) {
+            const HtmlElement source = picture_.next;
+            picture_.next = source.nextSibling();
+            if (!source.isHtml("source") || !source.hasAttribute("srcset") ||
+                !mediaMatches(attributeView(source, "media"), screen_) ||
+                !supportedSourceType(attributeView(source, "type")))
+                continue;
+            // A source whose set holds no candidate is passed over, like one that does not
+            // match.
+            picture_.chosen = chooseSrcsetCandidate(attributeView(source, "srcset"), screen_);
+        }
+        return picture_.chosen;
     }
 
     // A media element's own src, else its first source a browser can play.
@@ -290,6 +301,12 @@ private:
     const ScreenModel& screen_;
     HtmlReferences result_;
     bool inHead_ = false;
+    struct PictureScan
+    {
+        HtmlElement picture;
+        HtmlElement next;
+        std::optional<QByteArray> chosen;
+    } picture_;
 };
 
 } // namespace
