@@ -36,6 +36,7 @@ constexpr ValueOption ReportValueOptions[] = {{"profile", "N|NAME"},
                                               {"root", "ORDNER"},
                                               {"dpr", "N"},
                                               {"viewport", "PX"},
+                                              {"http", "VERSION"},
                                               {"budget-file", "DATEI"}};
 
 CommandLine failure(const QString& message)
@@ -82,7 +83,7 @@ std::optional<QString> applyPageOptions(const QCommandLineParser& parser, Report
             settings.pages.append(*path);
     }
     if (settings.pages.isEmpty()) {
-        for (const char* name : {"root", "dpr", "viewport"}) {
+        for (const char* name : {"root", "dpr", "viewport", "http", "connection-setup"}) {
             if (isSet(name))
                 return QStringLiteral("Die Option --%1 gilt nur mit --page.")
                     .arg(QString::fromLatin1(name));
@@ -114,11 +115,19 @@ std::optional<QString> applyPageOptions(const QCommandLineParser& parser, Report
             return *error;
         settings.viewportWidth = std::get<int>(parsed);
     }
+    if (isSet("http")) {
+        const Parsed<HttpVersion> parsed = parseHttpVersion(value("http"));
+        if (const QString* error = std::get_if<QString>(&parsed))
+            return *error;
+        settings.http = std::get<HttpVersion>(parsed);
+    }
+    settings.connectionSetup = isSet("connection-setup");
     if (isSet("root")) {
         const std::optional<QByteArray> root = pathValue(value("root"), currentFolder);
         if (!root)
             return QStringLiteral("Die Option --root braucht einen Ordner.");
         settings.pageRoot = *root;
+        settings.pageRootGiven = true;
     } else {
         const QByteArray& first = settings.pages.first();
         settings.pageRoot = first.left(std::max<qsizetype>(first.lastIndexOf('/'), 1));
@@ -153,6 +162,8 @@ CommandLine parseCommandLine(const QList<QByteArray>& arguments)
     const QCommandLineOption report(QStringLiteral("report"));
     const QCommandLineOption reverse(QStringLiteral("reverse"));
     const QCommandLineOption listProfiles(QStringLiteral("list-profiles"));
+    const QCommandLineOption connectionSetup(QStringLiteral("connection-setup"));
+    parser.addOption(connectionSetup);
     parser.addOption(listProfiles);
     parser.addOption(help);
     parser.addOption(version);
@@ -194,6 +205,8 @@ CommandLine parseCommandLine(const QList<QByteArray>& arguments)
     if (!reportMode) {
         if (parser.isSet(reverse))
             return failure(QStringLiteral("Die Option --reverse gilt nur mit --report."));
+        if (parser.isSet(connectionSetup))
+            return failure(QStringLiteral("Die Option --connection-setup gilt nur mit --report."));
         for (const ValueOption& option : ReportValueOptions) {
             if (parser.isSet(QString::fromLatin1(option.name)))
                 return failure(QStringLiteral("Die Option --%1 gilt nur mit --report.")
@@ -401,11 +414,19 @@ QString helpText()
                "                          Ordner der ersten Seite)\n"
                "  --dpr N                 Pixelverhältnis für srcset (Vorgabe: 1)\n"
                "  --viewport PX           Fensterbreite für srcset und media (Vorgabe: 1280)\n"
-               "  Gefolgt wird img, picture, link (stylesheet, icon, preload, modulepreload,\n"
-               "  manifest), script, video, audio, track, object, embed, iframe, input\n"
-               "  type=image, style und in Stylesheets url() und @import; nicht Links und nichts\n"
-               "  in template, noscript, textarea, title oder Kommentaren. Dateien anderer Hosts\n"
-               "  werden nur genannt, nie geladen. Beispiel:\n"
+               "  --http 1.1|2            HTTP/1.1 mit 6 Verbindungen je Host oder HTTP/2 mit\n"
+               "                          einer (Vorgabe: 2)\n"
+               "  --connection-setup      neue Verbindungen zahlen DNS, TCP, TLS und Slow Start\n"
+               "  Gezählt wird, was Chromium mit Skripten lädt: img und picture (srcset mit\n"
+               "  sizes), Stylesheets und ihre @import, Skripte und Module mit ihren Importen,\n"
+               "  video, audio, track, object, embed, iframe, Icons, Preloads; aus Stylesheets\n"
+               "  nur Bilder von Regeln, die auf ein dargestelltes Element passen, und Schriften,\n"
+               "  die ein Text braucht. Nicht: noscript, template, Links, Prefetch. Dateien\n"
+               "  anderer Hosts werden nur genannt, nie geladen. Je Seite ein Ladeverlauf wie\n"
+               "  in Chromium mit DevTools-Drosselung: \"Darstellung möglich\" (Seite und alles\n"
+               "  Blockierende da) und \"Seite geladen\" (das load-Ereignis). Kein Skript läuft,\n"
+               "  kein Layout, keine CPU-Zeit; --budget gilt dann je Seite für \"Seite geladen\".\n"
+               "  Beispiel:\n"
                "    ladeuhr --report --page dist/index.html --root dist --dpr 2 \\\n"
                "            --budget-file budget.json\n"
                "\n"
@@ -413,7 +434,7 @@ QString helpText()
            profiles +
            QStringLiteral(
                "\n"
-               "Modell: jede Datei kostet eine Umlaufzeit und ihre Übertragung,\n"
+               "Modell ohne --page: jede Datei kostet eine Umlaufzeit und ihre Übertragung,\n"
                "  t = Umlaufzeit + übertragene Bytes / (bit/s / 8 × Verfügbarkeit);\n"
                "Ordner kosten nichts, die Summe zählt die Dateien nacheinander wie das\n"
                "Fenster. Übertragen wird mit --compression die komprimierte Größe der Dateien,\n"

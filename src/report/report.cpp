@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <optional>
 
-int runReport(const ReportSettings& settings, const QList<QByteArray>& paths,
+int runReport(const ReportSettings& givenSettings, const QList<QByteArray>& paths,
               const ReportStreams& streams)
 {
     // Every message may quote outside text; whatever slipped through unescaped still must not
@@ -26,8 +26,8 @@ int runReport(const ReportSettings& settings, const QList<QByteArray>& paths,
 
     // A budget file that cannot be used is a usage error, found before anything is measured.
     std::optional<BudgetList> budgetFile;
-    if (!settings.budgetFile.isEmpty()) {
-        std::variant<BudgetList, QString> read = readBudgetFile(settings.budgetFile);
+    if (!givenSettings.budgetFile.isEmpty()) {
+        std::variant<BudgetList, QString> read = readBudgetFile(givenSettings.budgetFile);
         if (const QString* error = std::get_if<QString>(&read)) {
             sayError(*error);
             return UsageOrUnreadable;
@@ -36,7 +36,18 @@ int runReport(const ReportSettings& settings, const QList<QByteArray>& paths,
     }
 
     ReportPages pages;
-    pages.crawl(settings);
+    pages.crawl(givenSettings);
+    // A page below the site's root refers to "/css/x.css" meaning the site's root: when one
+    // folder above makes every such reference resolve, it is the root the user meant.
+    ReportSettings settings = givenSettings;
+    if (pages.active() && !settings.pageRootGiven && !pages.suggestedRoot().isEmpty()) {
+        settings.pageRoot = pages.suggestedRoot();
+        sayError(QStringLiteral("Hinweis: Die Verweise mit \"/\" führen erst unter '%1' zu "
+                                "Dateien; das gilt als Stammordner (--root %1).")
+                     .arg(escapeName(settings.pageRoot, ControlEscape::All)));
+        pages = ReportPages();
+        pages.crawl(settings);
+    }
     WalkProgress progress(streams.error, streams.errorIsTerminal);
     ReportRows rows;
     for (const QString& problem : pages.problems())
@@ -52,6 +63,7 @@ int runReport(const ReportSettings& settings, const QList<QByteArray>& paths,
     progress.finish();
     for (const QString& problem : rows.problems())
         sayError(problem);
+    pages.simulate(rows, settings);
     std::optional<BudgetOutcome> budgetOutcome;
     if (budgetFile)
         budgetOutcome = checkBudgets(*budgetFile, pages.measuredPages(rows));
@@ -59,6 +71,15 @@ int runReport(const ReportSettings& settings, const QList<QByteArray>& paths,
     // Every row counts, as in the window with all rows selected.
     ReportDocument document{rows, settings, ReportTotals::of(rows), {}, {}, {}, {}, {}, {}};
     document.budgets = checkBudgets(rows, settings, document.totals);
+    std::vector<ReportVerdict> loadVerdicts;
+    if (pages.active()) {
+        // A page is waited for until it has loaded, not for the sum of its files: the total
+        // budget judges each page's load.
+        std::erase_if(document.budgets,
+                      [](const BudgetResult& budget) { return budget.kind == BudgetKind::Total; });
+        loadVerdicts = pages.loadVerdicts(settings);
+        document.waterfalls = pages.reportWaterfalls(rows);
+    }
     if (budgetOutcome)
         document.moreJsonBudgets = budgetFileJsonEntries(*budgetOutcome);
     document.moreJsonFields = [&](ReportOutput& fields) {
@@ -66,8 +87,10 @@ int runReport(const ReportSettings& settings, const QList<QByteArray>& paths,
     };
     document.moreText = [&](ReportOutput& text) { pages.writeText(text, rows); };
     document.groups = pages.groups(rows);
+    document.moreVerdicts = loadVerdicts;
     if (budgetOutcome) {
-        document.moreVerdicts = pages.verdicts(*budgetOutcome);
+        for (ReportVerdict& verdict : pages.verdicts(*budgetOutcome))
+            document.moreVerdicts.push_back(std::move(verdict));
         document.warnings = unmatchedPathMessages(*budgetOutcome);
     }
 
@@ -112,6 +135,12 @@ int runReport(const ReportSettings& settings, const QList<QByteArray>& paths,
         sayError(message);
     bool overBudget = std::any_of(document.budgets.begin(), document.budgets.end(),
                                   [](const BudgetResult& budget) { return !budget.held; });
+    for (const ReportVerdict& verdict : loadVerdicts) {
+        if (!verdict.held) {
+            sayError(verdict.text);
+            overBudget = true;
+        }
+    }
     if (budgetOutcome) {
         for (const BudgetVerdict& verdict : budgetOutcome->verdicts) {
             if (verdict.over)

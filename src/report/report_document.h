@@ -29,6 +29,26 @@ struct ReportVerdict
     bool held = true;
 };
 
+// A page's load as the HTML report draws it: each request from its start to its last byte.
+struct ReportWaterfallBar
+{
+    QByteArray name; // below the root, or another host's URL
+    ResourceType type = ResourceType::Other;
+    double startMs = 0.0;
+    double responseMs = 0.0;
+    double endMs = 0.0;
+    int connection = -1;
+    bool renderBlocking = false;
+};
+
+struct ReportWaterfall
+{
+    QByteArray page; // below the root
+    std::vector<ReportWaterfallBar> bars;
+    double firstRenderMs = 0.0;
+    double loadMs = 0.0;
+};
+
 // Everything a report's document shows, measured and checked before the first byte goes out,
 // so that no document is cut short by a slow walk and every format reads the same figures.
 struct ReportDocument
@@ -51,6 +71,8 @@ struct ReportDocument
     // German notes that change no exit code (a budget file's path that matches no page), shown
     // beside the problems by the formats that show problems.
     QStringList warnings = {};
+    // Page mode: each page's waterfall and milestones.
+    std::vector<ReportWaterfall> waterfalls = {};
 };
 
 // The forms of a report, each writing the whole document.
@@ -68,7 +90,7 @@ QByteArray githubSummary(const ReportDocument& document);
 
 // The version of the JSON document's layout; it changes only when a field changes meaning or
 // disappears.
-inline constexpr int JsonReportFormat = 2;
+inline constexpr int JsonReportFormat = 3;
 
 // The connection as the text report names it: the profile's name, or the rate in bit/s, and a
 // round trip when there is one.

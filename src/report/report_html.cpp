@@ -6,11 +6,14 @@
 
 #include "core/format/formatting.h"
 #include "core/format/local_time.h"
+#include "core/format/millisecond_duration.h"
+#include "core/format/name_escape.h"
 #include "core/program/version_text.h"
 #include "core/rows/row_texts.h"
 #include "report/markup_text.h"
 #include "report/report_durations.h"
 #include "report/report_facts.h"
+#include "report/waterfall_chart.h"
 
 #include <algorithm>
 #include <cmath>
@@ -303,6 +306,46 @@ void writeTable(std::string& out, const ReportTable& rows, const QByteArray& fol
 
 } // namespace
 
+namespace {
+
+// Each page's load: when each file is requested and arrives, and the two milestones.
+void writeWaterfalls(std::string& out, const std::vector<ReportWaterfall>& waterfalls)
+{
+    if (waterfalls.empty())
+        return;
+    out += "<section>\n<h2>Ladeverlauf</h2>\n";
+    for (const ReportWaterfall& waterfall : waterfalls) {
+        std::vector<WaterfallBar> bars;
+        bars.reserve(waterfall.bars.size());
+        for (const ReportWaterfallBar& request : waterfall.bars) {
+            WaterfallBar bar;
+            appendMarkupName(bar.label, request.name);
+            bar.kind = resourceTypeName(request.type);
+            bar.startMs = request.startMs;
+            bar.responseMs = request.responseMs;
+            bar.endMs = request.endMs;
+            bar.detail =
+                QStringLiteral("%1 – %2 ms, Verbindung %3%4")
+                    .arg(QString::number(request.startMs, 'f', 1),
+                         QString::number(request.endMs, 'f', 1))
+                    .arg(request.connection)
+                    .arg(request.renderBlocking ? QStringLiteral(", blockiert die Darstellung")
+                                                : QString())
+                    .replace(QLatin1Char('.'), QLatin1Char(','));
+            bars.push_back(std::move(bar));
+        }
+        const QString heading =
+            QStringLiteral("%1: Darstellung möglich nach %2 · Seite geladen nach %3")
+                .arg(escapeName(waterfall.page, ControlEscape::All),
+                     FormatDauerMillis(waterfall.firstRenderMs / 1000.0),
+                     FormatDauerMillis(waterfall.loadMs / 1000.0));
+        appendWaterfallChart(out, heading, bars, waterfall.firstRenderMs, waterfall.loadMs);
+    }
+    out += "</section>\n";
+}
+
+} // namespace
+
 void writeHtmlReport(const ReportDocument& document, ReportOutput& out)
 {
     const ReportTable& rows = document.rows;
@@ -312,9 +355,12 @@ void writeHtmlReport(const ReportDocument& document, ReportOutput& out)
                        "<meta name=\"color-scheme\" content=\"light dark\">\n"
                        "<title>Ladezeiten – Ladeuhr</title>\n<style>";
     page += Style;
+    if (!document.waterfalls.empty())
+        page += WaterfallChartStyle;
     page += "</style>\n</head>\n<body>\n";
     writeHeading(page, document.settings, folder, rows.count());
     writeTotals(page, document);
+    writeWaterfalls(page, document.waterfalls);
     writeSlowestChart(page, rows, folder);
     writeTypeChart(page, document.totals, rows.millisecondTexts());
     writeTable(page, rows, folder, out);

@@ -2,6 +2,7 @@
 
 #include "core/format/formatting.h"
 #include "core/format/name_escape.h"
+#include "core/page/page_load.h"
 #include "core/page/page_url.h"
 #include "core/rows/load_totals.h"
 #include "core/rows/row_measuring.h"
@@ -10,8 +11,10 @@
 #include <QSet>
 
 #include <QJsonArray>
+
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cmath>
 
 namespace {
 
@@ -25,6 +28,18 @@ QByteArray compact(const QJsonValue& value)
     QJsonArray wrapper{value};
     const QByteArray json = QJsonDocument(wrapper).toJson(QJsonDocument::Compact);
     return json.mid(1, json.size() - 2);
+}
+
+// Milliseconds to the microsecond: finer than any network measures, and stable in print.
+double roundedMs(double ms)
+{
+    return std::round(ms * 1000.0) / 1000.0;
+}
+
+// "1234,5": milliseconds with one decimal and the German comma.
+QString millisecondsText(double ms)
+{
+    return QString::number(ms, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
 struct PageFigures
@@ -80,7 +95,7 @@ std::vector<MeasuredPage> ReportPages::measuredPages(const ReportRows& rows) con
 {
     std::vector<MeasuredPage> pages;
     if (!active_) {
-        MeasuredPage whole{"/", QStringLiteral("/"), {}};
+        MeasuredPage whole{"/", QStringLiteral("/"), {}, {}};
         for (int i = 0; i < rows.count(); ++i) {
             const qint64 transfer = rows.transferBytes(i);
             // A folder is no request: a browser only ever asks for files.
@@ -92,8 +107,12 @@ std::vector<MeasuredPage> ReportPages::measuredPages(const ReportRows& rows) con
         return pages;
     }
     const QHash<QByteArray, int> index = rowIndex(rows);
-    for (const CrawledPage& crawled : crawl_.pages) {
-        MeasuredPage page{crawled.path, QString::fromUtf8(pathBelowRoot(crawled.path, root_)), {}};
+    for (std::size_t p = 0; p < crawl_.pages.size(); ++p) {
+        const CrawledPage& crawled = crawl_.pages[p];
+        MeasuredPage page{
+            crawled.path, QString::fromUtf8(pathBelowRoot(crawled.path, root_)), {}, {}};
+        if (p < waterfalls_.size())
+            page.firstRenderMs = waterfalls_[p].firstRenderMs;
         for (const int resourceIndex : crawled.resources) {
             const PageResource& resource = crawl_.resources[std::size_t(resourceIndex)];
             if (resource.isThirdParty()) {
@@ -140,6 +159,82 @@ std::vector<ReportVerdict> ReportPages::verdicts(const BudgetOutcome& budgets) c
     return verdicts;
 }
 
+void ReportPages::simulate(const ReportRows& rows, const ReportSettings& settings)
+{
+    if (!active_)
+        return;
+    const QHash<QByteArray, int> index = rowIndex(rows);
+    WaterfallOptions options;
+    options.bytesPerSecond = double(settings.speed());
+    options.roundTripMs = settings.roundTripMs;
+    options.http = settings.http;
+    options.connectionSetup = settings.connectionSetup;
+    waterfalls_ = simulatePages(
+        crawl_,
+        [&](int resource) -> qint64 {
+            const int row = index.value(crawl_.resources[std::size_t(resource)].path, -1);
+            if (row < 0 || rows.row(row).length == NotMeasured)
+                return -1;
+            const qint64 transfer = rows.transferBytes(row);
+            return transfer == NotMeasured ? rows.row(row).length : transfer;
+        },
+        options);
+}
+
+std::vector<ReportVerdict> ReportPages::loadVerdicts(const ReportSettings& settings) const
+{
+    std::vector<ReportVerdict> verdicts;
+    if (!settings.budgetMs)
+        return verdicts;
+    const double limit = double(*settings.budgetMs);
+    for (std::size_t p = 0; p < crawl_.pages.size() && p < waterfalls_.size(); ++p) {
+        const double load = waterfalls_[p].loadMs;
+        const bool held = load <= limit;
+        const QByteArray page = pathBelowRoot(crawl_.pages[p].path, root_);
+        verdicts.push_back({page,
+                            QStringLiteral("%1 (%2): Seite '%3' geladen nach %4")
+                                .arg(held ? QStringLiteral("Im Gesamtbudget")
+                                          : QStringLiteral("Über dem Gesamtbudget"),
+                                     FormatDauerMillis(limit / 1000.0), shown(page),
+                                     FormatDauerMillis(load / 1000.0)),
+                            held});
+    }
+    return verdicts;
+}
+
+QString ReportPages::milestonesText(std::size_t page) const
+{
+    if (page >= waterfalls_.size())
+        return {};
+    const Waterfall& waterfall = waterfalls_[page];
+    return QStringLiteral("Darstellung möglich nach %1 · Seite geladen nach %2")
+        .arg(FormatDauerMillis(waterfall.firstRenderMs / 1000.0),
+             FormatDauerMillis(waterfall.loadMs / 1000.0));
+}
+
+std::vector<ReportWaterfall> ReportPages::reportWaterfalls(const ReportRows& rows) const
+{
+    Q_UNUSED(rows);
+    std::vector<ReportWaterfall> views;
+    for (std::size_t p = 0; p < crawl_.pages.size() && p < waterfalls_.size(); ++p) {
+        const CrawledPage& crawled = crawl_.pages[p];
+        const Waterfall& waterfall = waterfalls_[p];
+        ReportWaterfall view{
+            pathBelowRoot(crawled.path, root_), {}, waterfall.firstRenderMs, waterfall.loadMs};
+        for (std::size_t i = 0; i < crawled.requests.size(); ++i) {
+            const PageRequest& request = crawled.requests[i];
+            const PageResource& resource = crawl_.resources[std::size_t(request.resource)];
+            const RequestTiming& timing = waterfall.requests[i];
+            view.bars.push_back(
+                {resource.isThirdParty() ? resource.path : pathBelowRoot(resource.path, root_),
+                 resource.type, timing.startMs, timing.responseStartMs, timing.endMs,
+                 timing.connection, request.renderBlocking});
+        }
+        views.push_back(std::move(view));
+    }
+    return views;
+}
+
 void ReportPages::writeJsonFields(ReportOutput& out, const ReportRows& rows,
                                   const ReportSettings& settings,
                                   const BudgetOutcome* budgets) const
@@ -154,9 +249,18 @@ void ReportPages::writeJsonFields(ReportOutput& out, const ReportRows& rows,
             const CrawledPage& crawled = crawl_.pages[p];
             QJsonArray files;
             PageFigures figures;
-            for (const int resourceIndex : crawled.resources) {
-                const PageResource& resource = crawl_.resources[std::size_t(resourceIndex)];
+            const Waterfall* waterfall = p < waterfalls_.size() ? &waterfalls_[p] : nullptr;
+            for (std::size_t r = 0; r < crawled.resources.size(); ++r) {
+                const PageResource& resource = crawl_.resources[std::size_t(crawled.resources[r])];
                 QJsonObject file;
+                if (waterfall && r < waterfall->requests.size()) {
+                    const RequestTiming& timing = waterfall->requests[r];
+                    file.insert(QStringLiteral("start_ms"), roundedMs(timing.startMs));
+                    file.insert(QStringLiteral("end_ms"), roundedMs(timing.endMs));
+                    file.insert(QStringLiteral("connection"), timing.connection);
+                    file.insert(QStringLiteral("render_blocking"),
+                                crawled.requests[r].renderBlocking);
+                }
                 if (resource.isThirdParty()) {
                     ++figures.thirdParty;
                     file.insert(QStringLiteral("url"), shown(resource.path));
@@ -191,6 +295,12 @@ void ReportPages::writeJsonFields(ReportOutput& out, const ReportRows& rows,
             page.insert(QStringLiteral("path"), shown(pathBelowRoot(crawled.path, root_)));
             page.insert(QStringLiteral("files"), files);
             page.insert(QStringLiteral("totals"), totals);
+            if (waterfall) {
+                page.insert(QStringLiteral("milestones"),
+                            QJsonObject{{QStringLiteral("first_render_ms"),
+                                         roundedMs(waterfall->firstRenderMs)},
+                                        {QStringLiteral("load_ms"), roundedMs(waterfall->loadMs)}});
+            }
             out << QByteArrayView(p == 0 ? "\n    " : ",\n    ") << compact(page);
         }
         out << QByteArrayView(crawl_.pages.empty() ? "]" : "\n  ]");
@@ -209,6 +319,18 @@ std::vector<QByteArray> budgetFileJsonEntries(const BudgetOutcome& budgets)
     for (const BudgetVerdict& verdict : budgets.verdicts) {
         const bool size = verdict.measure == BudgetVerdict::Measure::Size;
         QJsonObject object;
+        if (verdict.measure == BudgetVerdict::Measure::Time) {
+            object.insert(QStringLiteral("source"), QLatin1String("budget-file"));
+            object.insert(QStringLiteral("kind"), QLatin1String("timing"));
+            object.insert(QStringLiteral("page"), shown(verdict.page));
+            object.insert(QStringLiteral("metric"), verdict.resourceType);
+            object.insert(QStringLiteral("unit"), QLatin1String("ms"));
+            object.insert(QStringLiteral("limit"), verdict.limit);
+            object.insert(QStringLiteral("measured"), roundedMs(verdict.measuredMs));
+            object.insert(QStringLiteral("held"), !verdict.over);
+            entries.push_back(compact(object));
+            continue;
+        }
         object.insert(QStringLiteral("source"), QLatin1String("budget-file"));
         object.insert(QStringLiteral("kind"),
                       size ? QLatin1String("type-size") : QLatin1String("type-count"));
@@ -227,6 +349,27 @@ std::vector<QByteArray> budgetFileJsonEntries(const BudgetOutcome& budgets)
     return entries;
 }
 
+void ReportPages::writeWaterfallText(ReportOutput& out, const CrawledPage& crawled,
+                                     const Waterfall& waterfall, qint64 transferBytes) const
+{
+    const int requests = int(crawled.requests.size());
+    out << QStringLiteral("    Darstellung möglich nach %1 · Seite geladen nach %2 (%3, %4)\n")
+               .arg(FormatDauerMillis(waterfall.firstRenderMs / 1000.0),
+                    FormatDauerMillis(waterfall.loadMs / 1000.0),
+                    requests == 1 ? QStringLiteral("1 Anfrage")
+                                  : QStringLiteral("%1 Anfragen").arg(requests),
+                    FormatBytes(transferBytes, 1, false));
+    for (std::size_t i = 0; i < crawled.requests.size() && i < waterfall.requests.size(); ++i) {
+        const RequestTiming& timing = waterfall.requests[i];
+        const PageResource& resource = crawl_.resources[std::size_t(crawled.requests[i].resource)];
+        out << QStringLiteral("    %1 – %2 ms  %3\n")
+                   .arg(millisecondsText(timing.startMs), 10)
+                   .arg(millisecondsText(timing.endMs), 10)
+                   .arg(shown(resource.isThirdParty() ? resource.path
+                                                      : pathBelowRoot(resource.path, root_)));
+    }
+}
+
 void ReportPages::writeText(ReportOutput& out, const ReportRows& rows) const
 {
     if (!active_)
@@ -236,7 +379,8 @@ void ReportPages::writeText(ReportOutput& out, const ReportRows& rows) const
     // Each address once, in the order met; a page may load tens of thousands of them.
     QStringList thirdParty;
     QSet<QByteArray> listed;
-    for (const CrawledPage& crawled : crawl_.pages) {
+    for (std::size_t p = 0; p < crawl_.pages.size(); ++p) {
+        const CrawledPage& crawled = crawl_.pages[p];
         PageFigures figures;
         for (const int resourceIndex : crawled.resources) {
             const PageResource& resource = crawl_.resources[std::size_t(resourceIndex)];
@@ -250,8 +394,11 @@ void ReportPages::writeText(ReportOutput& out, const ReportRows& rows) const
             }
             ++figures.files;
             const int row = index.value(resource.path, -1);
-            if (row >= 0)
+            if (row >= 0) {
                 figures.totals.add(rows.row(row));
+                if (rows.transferBytes(row) != NotMeasured)
+                    figures.transferBytes += rows.transferBytes(row);
+            }
         }
         QString line =
             QStringLiteral("  %1: %2 in %3")
@@ -263,10 +410,13 @@ void ReportPages::writeText(ReportOutput& out, const ReportRows& rows) const
         if (figures.thirdParty > 0)
             line += QStringLiteral(", dazu %1 von anderen Hosts").arg(figures.thirdParty);
         out << line + QLatin1Char('\n');
+        if (p < waterfalls_.size())
+            writeWaterfallText(out, crawled, waterfalls_[p], figures.transferBytes);
     }
     if (thirdParty.isEmpty())
         return;
-    out << QStringLiteral("\nVon anderen Hosts (nicht geladen, ohne Ladezeit):\n");
+    out << QStringLiteral("\nVon anderen Hosts (nicht gelesen; im Ladeverlauf nur mit der "
+                          "Umlaufzeit):\n");
     for (const QString& url : thirdParty)
         out << QStringLiteral("  %1\n").arg(url);
 }

@@ -2,6 +2,7 @@
 
 #include "core/budget/budget_check.h"
 #include "core/page/page_crawl.h"
+#include "core/page/waterfall.h"
 #include "report/report_document.h"
 #include "report/report_output.h"
 #include "report/report_rows.h"
@@ -33,6 +34,18 @@ public:
     // The budget file's verdicts in German, each with the page it belongs to.
     std::vector<ReportVerdict> verdicts(const BudgetOutcome& budgets) const;
 
+    // Loads each page as the waterfall model does, with the rows' transfer sizes.
+    void simulate(const ReportRows& rows, const ReportSettings& settings);
+    const std::vector<Waterfall>& waterfalls() const { return waterfalls_; }
+    // The root the crawl found better than the page's folder, when --root was not given.
+    const QByteArray& suggestedRoot() const { return crawl_.suggestedRoot; }
+    // Each page's waterfall as the HTML report draws it.
+    std::vector<ReportWaterfall> reportWaterfalls(const ReportRows& rows) const;
+    // Each page's load against --budget, in German; none without that budget.
+    std::vector<ReportVerdict> loadVerdicts(const ReportSettings& settings) const;
+    // "Darstellung möglich nach … · Seite geladen nach …" of a page.
+    QString milestonesText(std::size_t page) const;
+
     // The type each local file has by the references that load it.
     QHash<QByteArray, ResourceType> typesByPath() const;
 
@@ -44,11 +57,14 @@ public:
     void writeText(ReportOutput& out, const ReportRows& rows) const;
 
 private:
+    void writeWaterfallText(ReportOutput& out, const CrawledPage& crawled,
+                            const Waterfall& waterfall, qint64 transferBytes) const;
     QHash<QByteArray, int> rowIndex(const ReportRows& rows) const;
 
     bool active_ = false;
     QByteArray root_;
     PageCrawl crawl_;
+    std::vector<Waterfall> waterfalls_; // one per crawled page, once simulated
 };
 
 // The budget file's verdicts as entries of the JSON budgets list, compact JSON objects.

@@ -304,3 +304,14 @@ QString sortName(ReportSort sort)
         return QStringLiteral("name");
     }
 }
+
+Parsed<HttpVersion> parseHttpVersion(const QString& text)
+{
+    const QString name = text.trimmed().toLower();
+    if (name == QLatin1String("1.1") || name == QLatin1String("http/1.1"))
+        return HttpVersion::Http11;
+    if (name == QLatin1String("2") || name == QLatin1String("h2") ||
+        name == QLatin1String("http/2"))
+        return HttpVersion::Http2;
+    return QStringLiteral("--http kennt 1.1 und 2, nicht '%1'.").arg(text);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/page/waterfall.h"
 #include "core/transfer/content_encoding.h"
 
 #include <QByteArray>
@@ -39,8 +40,13 @@ struct ReportSettings
     // this pixel ratio and viewport width; "/x" references count from the root.
     QList<QByteArray> pages;
     QByteArray pageRoot;
+    bool pageRootGiven = false; // --root; otherwise the first page's folder, or a better one found
     double devicePixelRatio = 1.0;
     int viewportWidth = 1280;
+    // How the pages' requests travel: the protocol, and whether new connections pay for their
+    // set-up and slow start (DevTools throttling pays neither).
+    HttpVersion http = HttpVersion::Http2;
+    bool connectionSetup = false;
     // A Lighthouse CI budget.json, absolute; empty when none is given.
     QByteArray budgetFile;
 
@@ -74,5 +80,7 @@ Parsed<Compression> parseCompression(const QString& text);
 Parsed<double> parseDevicePixelRatio(const QString& text);
 // A viewport width in CSS pixels, 1 to 100000.
 Parsed<int> parseViewportWidth(const QString& text);
+// "1.1" or "2" (also "http/1.1", "h2").
+Parsed<HttpVersion> parseHttpVersion(const QString& text);
 
 QString sortName(ReportSort sort);

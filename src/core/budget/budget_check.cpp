@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include <array>
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -70,8 +71,13 @@ bool BudgetOutcome::exceeded() const
 BudgetOutcome checkBudgets(const BudgetList& budgets, const std::vector<MeasuredPage>& pages)
 {
     BudgetOutcome outcome;
+    const bool rendered = std::any_of(pages.begin(), pages.end(), [](const MeasuredPage& page) {
+        return page.firstRenderMs.has_value();
+    });
     for (const Budget& budget : budgets) {
         for (const TimingLimit& timing : budget.timings) {
+            if (rendered && timing.metric == QLatin1String(FirstRenderMetric))
+                continue;
             if (!outcome.uncheckedTimings.contains(timing.metric))
                 outcome.uncheckedTimings.append(timing.metric);
         }
@@ -106,12 +112,27 @@ BudgetOutcome checkBudgets(const BudgetList& budgets, const std::vector<Measured
             outcome.verdicts.push_back({page.page, limit.name, BudgetVerdict::Measure::Count,
                                         limit.budget, count, double(count) > limit.budget});
         }
+        for (const TimingLimit& timing : budget->timings) {
+            if (!page.firstRenderMs || timing.metric != QLatin1String(FirstRenderMetric))
+                continue;
+            const double ms = *page.firstRenderMs;
+            outcome.verdicts.push_back({page.page, timing.metric, BudgetVerdict::Measure::Time,
+                                        double(timing.budget), qint64(std::llround(ms)),
+                                        ms > double(timing.budget), ms});
+        }
     }
     return outcome;
 }
 
 QString verdictMessage(const BudgetVerdict& verdict)
 {
+    if (verdict.measure == BudgetVerdict::Measure::Time) {
+        return QStringLiteral("%1 der Budgetdatei: Seite '%2', %3 (Darstellung möglich, eine "
+                              "Schätzung allein aus dem Netz): %4 ms, erlaubt %5 ms")
+            .arg(verdict.over ? QStringLiteral("Über dem Budget") : QStringLiteral("Im Budget"),
+                 escapeName(verdict.page, ControlEscape::All), verdict.resourceType,
+                 germanNumber(verdict.measuredMs, 3), germanNumber(verdict.limit, 3));
+    }
     const bool size = verdict.measure == BudgetVerdict::Measure::Size;
     const QString measured =
         size ? QStringLiteral("%1 KiB (%2 %3)")
@@ -129,6 +150,8 @@ QString verdictMessage(const BudgetVerdict& verdict)
              escapeName(verdict.page, ControlEscape::All), verdict.resourceType,
              size ? QStringLiteral("Größe") : QStringLiteral("Anzahl"), measured, limit);
 }
+
+const char FirstRenderMetric[] = "first-contentful-paint";
 
 QStringList unmatchedPathMessages(const BudgetOutcome& outcome)
 {

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 #include <vector>
 
 // One request of a page as measured. Transfer size is what the budgets limit; where nothing is
@@ -24,17 +26,21 @@ struct MeasuredPage
     QByteArray page;    // the file, for messages
     QString budgetPath; // "/" and the path below the root, what budget paths are matched against
     std::vector<MeasuredRequest> requests;
+    // When the page can first be drawn, as the network allows it; nothing where no page was
+    // loaded (a budget file over a folder).
+    std::optional<double> firstRenderMs;
 };
 
 struct BudgetVerdict
 {
-    enum class Measure { Size, Count };
+    enum class Measure { Size, Count, Time };
     QByteArray page;
     QString resourceType; // as the budget file names it
     Measure measure = Measure::Size;
-    double limit = 0.0;  // KiB for sizes, requests for counts
-    qint64 measured = 0; // bytes for sizes, requests for counts
+    double limit = 0.0;  // KiB for sizes, requests for counts, milliseconds for times
+    qint64 measured = 0; // bytes for sizes, requests for counts, whole milliseconds for times
     bool over = false;
+    double measuredMs = 0.0; // a time as judged, exactly
 };
 
 struct BudgetOutcome
@@ -47,6 +53,9 @@ struct BudgetOutcome
     QStringList unmatchedPaths; // as written
     bool exceeded() const;
 };
+
+// The one timing the network alone can estimate: it is judged by the first render.
+extern const char FirstRenderMetric[];
 
 // Checks each page against the last budget whose path matches it; a page none matches has none.
 BudgetOutcome checkBudgets(const BudgetList& budgets, const std::vector<MeasuredPage>& pages);

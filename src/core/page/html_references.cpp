@@ -209,9 +209,9 @@ private:
             } else if (rel == "preload") {
                 const std::optional<ResourceType> type = preloadType(element);
                 if (type == ResourceType::Image && element.hasAttribute("imagesrcset")) {
-                    const auto chosen =
-                        chooseSrcsetCandidate(attributeView(element, "imagesrcset"), screen_,
-                                              attributeView(element, "href"));
+                    const auto chosen = chooseSrcsetCandidate(
+                        attributeView(element, "imagesrcset"), screen_,
+                        attributeView(element, "href"), attributeView(element, "imagesizes"));
                     if (chosen)
                         reference = addUrl(element, *chosen, ReferenceRole::Resource, type);
                 } else {
@@ -255,7 +255,8 @@ private:
                 return addUrl(element, *chosen, ReferenceRole::Resource, ResourceType::Image);
         }
         if (const auto chosen = chooseSrcsetCandidate(attributeView(element, "srcset"), screen_,
-                                                      attributeView(element, "src")))
+                                                      attributeView(element, "src"),
+                                                      attributeView(element, "sizes")))
             return addUrl(element, *chosen, ReferenceRole::Resource, ResourceType::Image);
         return nullptr;
     }
@@ -276,7 +277,8 @@ private:
                 continue;
             // A source whose set holds no candidate is passed over, like one that does not
             // match.
-            picture_.chosen = chooseSrcsetCandidate(attributeView(source, "srcset"), screen_);
+            picture_.chosen = chooseSrcsetCandidate(attributeView(source, "srcset"), screen_, {},
+                                                    attributeView(source, "sizes"));
         }
         return picture_.chosen;
     }
