@@ -28,7 +28,7 @@ struct MeasuredPage
     std::vector<MeasuredRequest> requests;
     // When the page can first be drawn, as the network allows it; nothing where no page was
     // loaded (a budget file over a folder).
-    std::optional<double> firstRenderMs;
+    std::optional<double> firstRenderMs = {};
 };
 
 struct BudgetVerdict
