@@ -84,8 +84,8 @@ def ladeuhr_figures(report, root):
 
 
 def chromium_files(waterfall, origin, root):
-    """The local files Chromium asked for, each with whether a script asked for it; the
-    favicon it fetches on its own is left out."""
+    """The local files Chromium asked for, each with a note when a script asked for it or the
+    server had no such file; the favicon it fetches on its own is left out."""
     files = {}
     for request in waterfall["requests"]:
         url = request["url"]
@@ -95,8 +95,12 @@ def chromium_files(waterfall, origin, root):
         if path == "/favicon.ico" and request["initiator"] == "other":
             continue
         local = os.path.normpath(os.path.join(root, path.lstrip("/")))
-        by_script = request["initiator"] == "script"
-        files[local] = files.get(local, False) or by_script
+        notes = set()
+        if request["initiator"] == "script":
+            notes.add("Skript")
+        if (request.get("status") or 0) >= 400:
+            notes.add(str(request["status"]))
+        files.setdefault(local, set()).update(notes)
     return files
 
 
@@ -127,6 +131,9 @@ def main():
     parser.add_argument("--page", action="append", default=[],
                         help="only pages whose path contains this text")
     parser.add_argument("--chromium", default="chromium")
+    parser.add_argument("--reuse-browser", action="store_true",
+                        help="take Chromium's waterfalls saved by an earlier run where there are "
+                        "some, so that only Ladeuhr runs again")
     options = parser.parse_args()
     presets = options.preset or PRESETS
     protocols = options.http or PROTOCOLS
@@ -142,7 +149,6 @@ def main():
     os.makedirs(options.out, exist_ok=True)
     work = tempfile.mkdtemp(prefix="ladeuhr-nginx-")
     nginx = server.Nginx(root, work)
-    nginx.start()
     results = []
     try:
         for page in pages:
@@ -151,8 +157,10 @@ def main():
                     results.append(measure(options, ladeuhr, nginx, root, page, preset,
                                            protocol))
     finally:
-        nginx.stop()
-        shutil.copy(os.path.join(work, "access.log"), os.path.join(options.out, "access.log"))
+        if nginx.process:
+            nginx.stop()
+            shutil.copy(os.path.join(work, "access.log"),
+                        os.path.join(options.out, "access.log"))
         shutil.rmtree(work, ignore_errors=True)
     report(results, ladeuhr, packages, options.out)
     return 0
@@ -166,21 +174,29 @@ def measure(options, ladeuhr, nginx, root, page, preset, protocol):
     with open(os.path.join(folder, f"ladeuhr-{name}.json"), "w", encoding="utf-8") as out:
         json.dump(model_report, out, indent=1)
     model = ladeuhr_figures(model_report, root)
-    origin = nginx.origins[protocol]
     loads, paints, fetched = [], [], {}
     for run in range(1, options.runs + 1):
-        waterfall = browser.load_page(options.chromium, f"{origin}/{page}", model["rate"],
-                                      model["rtt"], os.path.join(options.out, "chromium.log"))
-        waterfall.update({"page": page, "preset": preset, "http": protocol, "run": run,
-                          "rate_bits_per_second": model["rate"], "round_trip_ms": model["rtt"]})
-        with open(os.path.join(folder, f"chromium-{name}-{run}.json"), "w",
-                  encoding="utf-8") as out:
-            json.dump(waterfall, out, indent=1)
+        saved = os.path.join(folder, f"chromium-{name}-{run}.json")
+        if options.reuse_browser and os.path.exists(saved):
+            with open(saved, encoding="utf-8") as stream:
+                waterfall = json.load(stream)
+        else:
+            if not nginx.process:
+                nginx.start()
+            waterfall = browser.load_page(options.chromium,
+                                          f"{nginx.origins[protocol]}/{page}", model["rate"],
+                                          model["rtt"], os.path.join(options.out, "chromium.log"))
+            waterfall.update({"page": page, "preset": preset, "http": protocol, "run": run,
+                              "rate_bits_per_second": model["rate"],
+                              "round_trip_ms": model["rtt"]})
+            with open(saved, "w", encoding="utf-8") as out:
+                json.dump(waterfall, out, indent=1)
+        origin = "/".join(waterfall["url"].split("/", 3)[:3])
         loads.append(waterfall["load_ms"])
         if waterfall["fcp_ms"] is not None:
             paints.append(waterfall["fcp_ms"])
-        for path, by_script in chromium_files(waterfall, origin, root).items():
-            fetched[path] = fetched.get(path, False) or by_script
+        for path, notes in chromium_files(waterfall, origin, root).items():
+            fetched.setdefault(path, set()).update(notes)
         print(f"  {page} {preset} HTTP/{protocol} run {run}: load {waterfall['load_ms']:.0f} ms,"
               f" FCP {text(waterfall['fcp_ms'])} ms", file=sys.stderr)
     load = statistics.median(loads)
@@ -193,8 +209,9 @@ def measure(options, ladeuhr, nginx, root, page, preset, protocol):
             "ladeuhr_first_render_ms": model["first_render_ms"],
             "load_error_percent": error_percent(model_load, load),
             "fcp_error_percent": error_percent(model["first_render_ms"], fcp),
-            "only_chromium": sorted(os.path.relpath(p, root) + (" (Skript)" if s else "")
-                                    for p, s in fetched.items() if p not in model["files"]),
+            "only_chromium": sorted(os.path.relpath(p, root)
+                                    + (f" ({', '.join(sorted(n))})" if n else "")
+                                    for p, n in fetched.items() if p not in model["files"]),
             "only_ladeuhr": sorted(os.path.relpath(p, root) for p in model["files"]
                                    if p not in fetched),
             "third_party": sorted(model["third_party"])}

@@ -46,12 +46,13 @@ def facts(waterfall):
                      default=None)
     last_byte = max((r["end_ms"] for r in done), default=None)
     busy = [c for r in done for c in r["chunks"]]
-    # The rate while bytes flow: the bytes of every chunk over the span from the first chunk
+    # The rate while bytes flow: the body bytes of every chunk (HTTP/2 reports its encoded
+    # bytes only at the end) over the span from the first chunk
     # to the last, which leaves out the time all requests wait for their latency at once.
     rate = None
     if len(busy) > 1:
         span = max(c[0] for c in busy) - min(c[0] for c in busy)
-        rate = sum(c[1] for c in busy) / span * 8000 if span > 0 else None
+        rate = sum(c[2] for c in busy) / span * 8000 if span > 0 else None
 
     def first(items, key="start_ms"):
         values = [r[key] for r in items if r.get(key) is not None]
