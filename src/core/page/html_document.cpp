@@ -108,6 +108,55 @@ enum class ListFunction { Has, Is, Where };
 // The selector text in the CSS parser's vocabulary. :focus-within and :focus-visible match
 // nothing in an untouched page, just like :focus; :current(), which no browser knows, stays
 // unknown.
+// mycss reads past its input when a combinator follows a compound selector without white space
+// ("a>b", "li+li"), as minified stylesheets write them; a space before each combinator gives it
+// the form it reads safely and means the same. Strings, attribute selectors and the "+" of an
+// An+B ("2n+1") are left as they are.
+QByteArray spacedCombinators(const QByteArray& text)
+{
+    QByteArray out;
+    out.reserve(text.size() + 16);
+    int brackets = 0;
+    int parentheses = 0;
+    char quote = 0;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (quote) {
+            if (c == '\\' && at + 1 < text.size()) {
+                out.append(c);
+                out.append(text[++at]);
+                continue;
+            }
+            if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '\\' && at + 1 < text.size()) {
+            out.append(c);
+            out.append(text[++at]);
+            continue;
+        } else if (c == '[') {
+            ++brackets;
+        } else if (c == ']' && brackets > 0) {
+            --brackets;
+        } else if (c == '(') {
+            ++parentheses;
+        } else if (c == ')' && parentheses > 0) {
+            --parentheses;
+        } else if (brackets == 0 && (c == '>' || c == '~' || c == '+') && !out.isEmpty() &&
+                   out.back() != ' ') {
+            const char before = out.back();
+            const bool anPlusB = c == '+' && parentheses > 0 &&
+                                 ((before >= '0' && before <= '9') || before == 'n' ||
+                                  before == 'N' || before == '(');
+            if (!anPlusB)
+                out.append(' ');
+        }
+        out.append(c);
+    }
+    return out;
+}
+
 QByteArray inParserTerms(QByteArrayView text, std::vector<ListFunction>& functions)
 {
     QByteArray out;
@@ -677,7 +726,7 @@ SelectorList SelectorList::parse(QByteArrayView text)
     result.d_ = std::make_unique<Compiled>();
     Compiled& compiled = *result.d_;
     compiled.parser = SelectorParser::forThisThread();
-    const QByteArray prepared = inParserTerms(text, compiled.functions);
+    const QByteArray prepared = spacedCombinators(inParserTerms(text, compiled.functions));
     mystatus_t status = 0;
     compiled.list =
         mycss_selectors_parse(mycss_entry_selectors(compiled.parser->entry), MyENCODING_UTF_8,

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 
 namespace {
 
@@ -343,11 +344,9 @@ private:
     const std::vector<SelectorMatch>* matches(const QByteArray& selector)
     {
         auto found = matchCache_.find(selector);
-        if (found == matchCache_.end()) {
-            std::optional<std::vector<SelectorMatch>> result = match_(selector);
-            found = matchCache_.insert(selector, std::move(result));
-        }
-        return found->has_value() ? &**found : nullptr;
+        if (found == matchCache_.end())
+            found = matchCache_.emplace(selector, match_(selector)).first;
+        return found->second.has_value() ? &*found->second : nullptr;
     }
 
     Computed computed(int element, Pseudo pseudo)
@@ -437,7 +436,8 @@ private:
     const SelectorMatching& match_;
     const ScreenModel& screen_;
     std::vector<std::vector<Entry>> entries_;
-    QHash<QByteArray, std::optional<std::vector<SelectorMatch>>> matchCache_;
+    // Node-based, so that a rule's matches stay where they are while later rules add theirs.
+    std::map<QByteArray, std::optional<std::vector<SelectorMatch>>> matchCache_;
     std::vector<std::pair<const CssFontFace*, int>> faces_;
     std::vector<std::vector<CssDeclaration>> inlineStore_;
     int nextOrder_ = 0;
