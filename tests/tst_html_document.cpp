@@ -144,6 +144,12 @@ void HtmlDocumentTest::selectorMatches_data()
     QTest::newRow("next sibling") << QByteArray("p + p") << 1;
     QTest::newRow("later sibling") << QByteArray("p ~ span") << 1;
     QTest::newRow("sibling then descendant") << QByteArray("div + section a") << 1;
+    // Minified stylesheets write combinators without spaces, which the engine must read as
+    // the same selectors.
+    QTest::newRow("child, minified") << QByteArray("div>p") << 2;
+    QTest::newRow("next sibling, minified") << QByteArray("p+p") << 1;
+    QTest::newRow("later sibling, minified") << QByteArray("p~span") << 1;
+    QTest::newRow("an+b keeps its plus") << QByteArray("li:nth-child(2n+1)") << 2;
     QTest::newRow("id and class") << QByteArray("#main.wide .note") << 1;
     QTest::newRow("attribute present") << QByteArray("[lang]") << 1;
     QTest::newRow("attribute word") << QByteArray("[class~=box]") << 1;

@@ -79,6 +79,10 @@ private slots:
     void nestingLimitKeepsWhatLoads();
     void inputsThatAreNoPlainText_data();
     void inputsThatAreNoPlainText();
+    void whatTheBrowserFetches_data();
+    void whatTheBrowserFetches();
+    void requestsCarryTheirDiscovery();
+    void rootAboveThePage();
 };
 
 void PageCrawlTest::urls_data()
@@ -510,4 +514,172 @@ void PageCrawlTest::inputsThatAreNoPlainText()
 }
 
 QTEST_GUILESS_MAIN(PageCrawlTest)
+void PageCrawlTest::whatTheBrowserFetches_data()
+{
+    // Each page is index.html beside style.css; every file named anywhere exists, so only what
+    // a browser fetches is found. The expectations follow what Debian's headless Chromium
+    // fetched on the same markup.
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QByteArray>("css");
+    QTest::addColumn<QByteArray>("expected"); // what the page loads besides itself
+
+    const QByteArray sheet = "<link rel=stylesheet href=style.css>";
+    QTest::newRow("srcset with sizes takes the width the slot needs")
+        << QByteArray("<img srcset='s.jpg 400w, m.jpg 800w, l.jpg 1600w' "
+                      "sizes='(max-width: 600px) 100vw, 400px' src=f.jpg>")
+        << QByteArray() << QByteArray("s.jpg");
+    QTest::newRow("a rule's image only where its selector matches, print and hover never")
+        << sheet + "<div class=hero>x</div><a href=#>y</a>"
+        << QByteArray(".hero { background: url(hero.png) } .unused { background: url(no1.png) }"
+                      "a:hover { background: url(no2.png) }"
+                      "@media print { .hero { background: url(no3.png) } }"
+                      "@media (min-width: 1000px) { a { background: url(wide.png) } }")
+        << QByteArray("style.css hero.png wide.png");
+    QTest::newRow("the cascade decides which image, and hidden parts load none")
+        << sheet + "<p class='a b'>x</p><div hidden><span class=c>y</span></div>"
+                   "<div style='display:none'><i class=c>z</i></div>"
+        << QByteArray(".a { background: url(first.png) } p.a.b { background: url(winner.png) }"
+                      ".c { background-image: url(hidden.png) }")
+        << QByteArray("style.css winner.png");
+    QTest::newRow("a font only for the faces drawn text uses, in the first format read")
+        << sheet + "<h1>Titel</h1><p>Text</p>"
+        << QByteArray("body { font-family: 'Web Font', serif }"
+                      "@font-face { font-family: 'Web Font'; src: url(r.eot);"
+                      "  src: url(r.eot?#iefix) format('embedded-opentype'),"
+                      "  url(r.woff2) format('woff2'), url(r.woff) format('woff') }"
+                      "@font-face { font-family: 'Web Font'; font-weight: 700;"
+                      "  src: url(b.woff2) format('woff2') }"
+                      "@font-face { font-family: 'Web Font'; font-style: italic;"
+                      "  src: url(i.woff2) format('woff2') }"
+                      "@font-face { font-family: 'Web Font'; unicode-range: U+0400-04FF;"
+                      "  src: url(cyrillic.woff2) format('woff2') }"
+                      "@font-face { font-family: Unused; src: url(u.woff2) }")
+        << QByteArray("style.css b.woff2 r.woff2");
+    QTest::newRow("an icon font drawn by a pseudo-element's content")
+        << sheet + "<span class='fa fa-home'></span>"
+        << QByteArray(".fa { font-family: Icons } .fa-home::before { content: '\\f015' }"
+                      "@font-face { font-family: Icons; src: url(icons.woff2) format('woff2') }")
+        << QByteArray("style.css icons.woff2");
+    QTest::newRow("image-set takes one candidate")
+        << sheet + "<div class=x>x</div>"
+        << QByteArray(".x { background-image: image-set('one.png' 1x, 'two.png' 2x) }")
+        << QByteArray("style.css one.png");
+    QTest::newRow("noscript in the head loads nothing, modules their imports, nomodule nothing")
+        << QByteArray("<head><noscript><link rel=stylesheet href=nojs.css></noscript>"
+                      "<script type=module src=main.mjs></script>"
+                      "<script nomodule src=legacy.js></script></head>"
+                      "<script type=module>import './inline.mjs';</script>")
+        << QByteArray() << QByteArray("main.mjs dep.mjs inline.mjs");
+    QTest::newRow("two queries of another host are two requests")
+        << QByteArray("<script src='https://cdn.example.com/a.js?v=1'></script>"
+                      "<script src='https://cdn.example.com/a.js?v=2'></script>")
+        << QByteArray()
+        << QByteArray("https://cdn.example.com/a.js?v=1 https://cdn.example.com/a.js?v=2");
+    QTest::newRow("lazy images near the top load, further down not")
+        << QByteArray("<img src=1.png><img src=2.png><img src=3.png loading=lazy>"
+                      "<img src=4.png><img src=5.png loading=lazy>")
+        << QByteArray() << QByteArray("1.png 2.png 3.png 4.png");
+}
+
+void PageCrawlTest::whatTheBrowserFetches()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(QByteArray, css);
+    QFETCH(QByteArray, expected);
+    QTemporaryDir temporary;
+    const QByteArray root = bytes(temporary.path());
+    writeTextFile(temporary.filePath(QStringLiteral("index.html")), "<!DOCTYPE html>" + page);
+    writeTextFile(temporary.filePath(QStringLiteral("style.css")), css);
+    writeTextFile(temporary.filePath(QStringLiteral("main.mjs")),
+                  "import { a } from './dep.mjs';\n// import './comment.mjs';\n");
+    for (const char* name :
+         {"s.jpg", "m.jpg", "l.jpg", "f.jpg", "hero.png", "no1.png", "no2.png", "no3.png",
+          "wide.png", "first.png", "winner.png", "hidden.png", "r.eot", "r.woff2", "r.woff",
+          "b.woff2", "i.woff2", "cyrillic.woff2", "u.woff2", "icons.woff2", "one.png", "two.png",
+          "nojs.css", "legacy.js", "dep.mjs", "comment.mjs", "inline.mjs", "1.png", "2.png",
+          "3.png", "4.png", "5.png"})
+        writeTextFile(temporary.filePath(QString::fromLatin1(name)), "x");
+
+    const PageCrawl crawl = crawlPages({root + "/index.html"}, PageOptions{root, {}});
+    QByteArrayList found;
+    for (const PageResource& resource : crawl.resources) {
+        if (resource.path != root + "/index.html")
+            found.append(resource.isThirdParty() ? resource.path
+                                                 : resource.path.mid(root.size() + 1));
+    }
+    QCOMPARE(found.join(' '), expected);
+    QVERIFY2(crawl.problems.isEmpty(), qPrintable(crawl.problems.join(u'\n')));
+}
+
+void PageCrawlTest::requestsCarryTheirDiscovery()
+{
+    // The chain a waterfall needs: the page reveals the stylesheet and the head script halfway
+    // or earlier, the stylesheet its import, the import the font once the page is rendered.
+    QTemporaryDir temporary;
+    const QByteArray root = bytes(temporary.path());
+    const QByteArray page = "<!DOCTYPE html><head><link rel=stylesheet href=a.css>"
+                            "<script src=head.js></script><script async src=late.js></script>"
+                            "</head><body><p>Text</p><img src=i.png></body>";
+    writeTextFile(temporary.filePath(QStringLiteral("index.html")), page);
+    writeTextFile(temporary.filePath(QStringLiteral("a.css")), "@import 'b.css';");
+    writeTextFile(temporary.filePath(QStringLiteral("b.css")),
+                  "p { font-family: F } @font-face { font-family: F; src: url(f.woff2) }");
+    for (const char* name : {"head.js", "late.js", "i.png", "f.woff2"})
+        writeTextFile(temporary.filePath(QString::fromLatin1(name)), "x");
+
+    const PageCrawl crawl = crawlPages({root + "/index.html"}, PageOptions{root, {}});
+    QCOMPARE(crawl.pages.size(), std::size_t(1));
+    const std::vector<PageRequest>& requests = crawl.pages[0].requests;
+    QByteArrayList names;
+    for (const PageRequest& request : requests)
+        names.append(crawl.resources[std::size_t(request.resource)].path.mid(root.size() + 1));
+    QCOMPARE(names.join(' '), QByteArray("index.html a.css b.css head.js late.js i.png f.woff2"));
+    struct Expected
+    {
+        int parent;
+        bool renderBlocking;
+        bool blocksParser;
+        bool afterRender;
+    };
+    const Expected expected[] = {{-1, false, false, false}, {0, true, false, false},
+                                 {1, true, false, false},   {0, true, true, false},
+                                 {0, false, false, false},  {0, false, false, false},
+                                 {2, false, false, true}};
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        QCOMPARE(requests[i].parent, expected[i].parent);
+        QCOMPARE(requests[i].renderBlocking, expected[i].renderBlocking);
+        QCOMPARE(requests[i].blocksParser, expected[i].blocksParser);
+        QCOMPARE(requests[i].afterRender, expected[i].afterRender);
+    }
+    // Found where the page's bytes name them, not when the page has arrived whole.
+    QCOMPARE(requests[1].discoveredAt, double(page.indexOf("<link")) / double(page.size()));
+    QCOMPARE(requests[2].discoveredAt, 1.0);
+    QCOMPARE(requests[3].priority, RequestPriority::High);
+    QCOMPARE(requests[4].priority, RequestPriority::Low);
+    QCOMPARE(requests[6].priority, RequestPriority::High);
+}
+
+void PageCrawlTest::rootAboveThePage()
+{
+    // A page in a subfolder of its site refers to the site's root with "/": the one folder
+    // above under which every such reference resolves is found.
+    QTemporaryDir temporary;
+    const QByteArray site = bytes(temporary.path()) + "/site";
+    writeTextFile(QString::fromUtf8(site + "/docs/page.html"),
+                  "<link rel=stylesheet href=/css/x.css><img src=/img/y.png><img src=local.png>");
+    for (const char* name : {"/css/x.css", "/img/y.png", "/docs/local.png"})
+        writeTextFile(QString::fromUtf8(site + name), "x");
+
+    const PageCrawl guessed =
+        crawlPages({site + "/docs/page.html"}, PageOptions{site + "/docs", {}});
+    QCOMPARE(guessed.suggestedRoot, site);
+    QVERIFY(!guessed.problems.isEmpty());
+    QVERIFY2(guessed.problems.last().contains(QString::fromUtf8("--root " + site)),
+             qPrintable(guessed.problems.last()));
+
+    const PageCrawl right = crawlPages({site + "/docs/page.html"}, PageOptions{site, {}});
+    QVERIFY(right.suggestedRoot.isEmpty());
+    QVERIFY2(right.problems.isEmpty(), qPrintable(right.problems.join(u'\n')));
+}
+
 #include "tst_page_crawl.moc"

@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QXmlStreamReader>
 
+#include <algorithm>
+
 namespace {
 
 struct Run
@@ -58,6 +60,7 @@ private slots:
     void usageErrors_data();
     void usageErrors();
     void formatsForCiPerPage();
+    void budgetJudgesEachPageLoad();
 };
 
 void PageReportTest::fixturePages()
@@ -83,7 +86,8 @@ void PageReportTest::fixturePages()
         if (file.type != "third-party")
             expectedRows.append(QString::fromUtf8(file.path));
     }
-    expectedRows << QStringLiteral("other/page.html") << QStringLiteral("js/module.mjs");
+    expectedRows << QStringLiteral("other/page.html") << QStringLiteral("js/module.mjs")
+                 << QStringLiteral("img/h1.png");
     const QString prefix = root + QLatin1Char('/');
     QCOMPARE(
         strings(document.value(QStringLiteral("rows")).toArray(), QStringLiteral("path"), prefix),
@@ -101,13 +105,32 @@ void PageReportTest::fixturePages()
     QCOMPARE(totals.value(QStringLiteral("files")).toInt(), expectedIndex.size() - 2);
     QCOMPARE(pages[1].toObject().value(QStringLiteral("path")).toString(),
              QStringLiteral("/other/page.html"));
+    // Each page's waterfall: every file from its request to its last byte, the page first, and
+    // the two milestones within it.
+    const QJsonObject milestones = index.value(QStringLiteral("milestones")).toObject();
+    const double firstRender = milestones.value(QStringLiteral("first_render_ms")).toDouble();
+    const double load = milestones.value(QStringLiteral("load_ms")).toDouble();
+    QVERIFY(firstRender > 0.0 && firstRender <= load);
+    double latestEnd = 0.0;
+    for (const QJsonValue& value : index.value(QStringLiteral("files")).toArray()) {
+        const QJsonObject file = value.toObject();
+        const double start = file.value(QStringLiteral("start_ms")).toDouble(-1.0);
+        const double end = file.value(QStringLiteral("end_ms")).toDouble(-1.0);
+        QVERIFY2(start >= 0.0 && start <= end, qPrintable(file.value(QStringLiteral("path")).toString()));
+        QVERIFY(file.contains(QStringLiteral("connection")));
+        QVERIFY(file.value(QStringLiteral("render_blocking")).isBool());
+        latestEnd = std::max(latestEnd, end);
+    }
+    QCOMPARE(load, latestEnd);
     QCOMPARE(document.value(QStringLiteral("problems")).toArray().size(), 2);
 
     // The text report names the pages and the other hosts' files it did not load.
     const Run text = runProgram(
         root, {QStringLiteral("--report"), QStringLiteral("--page"), QStringLiteral("index.html")});
     QVERIFY(text.out.contains("  /index.html: "));
-    QVERIFY(text.out.contains("  https://cdn.example.com/lib.js\n"));
+    QVERIFY(text.out.contains("    Darstellung möglich nach 0:00:"));
+    QVERIFY(text.out.contains(" ms  /css/site.php\n"));
+    QVERIFY(text.out.contains("  https://cdn.example.com/lib.js?v=1\n"));
 }
 
 void PageReportTest::budgetFiles_data()
@@ -135,6 +158,13 @@ void PageReportTest::budgetFiles_data()
         << QByteArray(R"([{"resourceCounts": [{"resourceType": "total", "budget": 0}]},
                           {"path": "/blog/", "resourceCounts": [{"resourceType": "total", "budget": 9}]}])")
         << true << 1 << QStringLiteral("total Anzahl: 3 Anfragen, erlaubt 0 Anfragen");
+    QTest::newRow("the first contentful paint is judged by the first render")
+        << QByteArray(R"([{"timings": [{"metric": "first-contentful-paint", "budget": 1},
+                          {"metric": "interactive", "budget": 1}]}])")
+        << true << 1
+        << QStringLiteral("Über dem Budget der Budgetdatei: Seite '%1/page.html', "
+                          "first-contentful-paint (Darstellung möglich, eine Schätzung allein aus "
+                          "dem Netz)");
     QTest::newRow("timings are only named")
         << QByteArray(R"([{"timings": [{"metric": "largest-contentful-paint", "budget": 1}]}])")
         << true << 0 << QStringLiteral("Zeitbudgets (largest-contentful-paint)");
@@ -233,6 +263,33 @@ void PageReportTest::usageErrors()
 }
 
 QTEST_GUILESS_MAIN(PageReportTest)
+void PageReportTest::budgetJudgesEachPageLoad()
+{
+    // In page mode a visitor waits for a page to load, not for the sum of its files one after
+    // another: --budget judges each page's "Seite geladen".
+    QTemporaryDir temporary;
+    writeTextFile(temporary.filePath(QStringLiteral("a.html")),
+                  "<img src=1.png><img src=2.png><img src=3.png>");
+    writeTextFile(temporary.filePath(QStringLiteral("b.html")), "<p>leer</p>");
+    for (const char* name : {"1.png", "2.png", "3.png"})
+        makeFile(temporary.filePath(QString::fromLatin1(name)), 150000);
+    // At "Chrome Slow 4G" (180,000 bytes a second, 562.5 ms round trip) the three pictures
+    // share the rate once the page has arrived: about 0.56 + 0.56 + 2.5 s = 3.6 s; one after
+    // another, each with its round trip, they would take 4.8 s.
+    const QStringList arguments{QStringLiteral("--report"), QStringLiteral("--profile"),
+                                QStringLiteral("Chrome Slow 4G"), QStringLiteral("--page"),
+                                QStringLiteral("a.html"), QStringLiteral("--page"),
+                                QStringLiteral("b.html"), QStringLiteral("--budget")};
+    const Run held = runProgram(temporary.path(), QStringList(arguments) << QStringLiteral("4s"));
+    QCOMPARE(held.code, 0);
+    const Run over = runProgram(temporary.path(), QStringList(arguments) << QStringLiteral("2s"));
+    QCOMPARE(over.code, 1);
+    QVERIFY2(over.err.contains(QStringLiteral("Über dem Gesamtbudget (0:00:02,000): Seite "
+                                              "'/a.html' geladen nach 0:00:03,")),
+             qPrintable(over.err));
+    QVERIFY2(!over.err.contains(QStringLiteral("'/b.html'")), qPrintable(over.err));
+}
+
 #include "tst_page_report.moc"
 
 // JUnit has a testsuite per page, with each page's files, a file over the size budget failing

@@ -602,7 +602,7 @@ void ReportTest::formatsAgree()
     const QJsonDocument document = QJsonDocument::fromJson(json.out, &error);
     QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
     const QJsonObject top = document.object();
-    QCOMPARE(top.value("format").toInt(), 2);
+    QCOMPARE(top.value("format").toInt(), 3);
     const QJsonObject settings = top.value("settings").toObject();
     QCOMPARE(settings.value("profile_name").toString(), QStringLiteral("Modem 56 kBit"));
     QCOMPARE(settings.value("speed_bytes_per_second").toDouble(), 4764.375);

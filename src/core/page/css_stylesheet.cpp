@@ -82,11 +82,19 @@ QByteArrayView withoutComments(QByteArrayView text, QByteArray& storage)
     return storage;
 }
 
-// Only what can fetch a file, pick a font or take an element out of the rendering is kept.
+// Only what can fetch a file, pick a font, generate text or take an element out of the
+// rendering is kept.
 bool keptProperty(const QByteArray& property, QByteArrayView value)
 {
     if (property == "display" || property == "font" || property == "font-family" ||
-        property == "font-weight" || property == "font-style")
+        property == "font-weight" || property == "font-style" || property == "content")
+        return true;
+    // A shorthand without an image still takes away one an earlier rule gave.
+    if (property == "background" || property == "background-image" ||
+        property == "list-style" || property == "list-style-image" ||
+        property == "border-image" || property == "border-image-source" ||
+        property == "mask" || property == "mask-image" || property == "-webkit-mask" ||
+        property == "-webkit-mask-image")
         return true;
     return value.contains(QByteArrayView("url(")) || value.contains(QByteArrayView("URL(")) ||
            value.contains(QByteArrayView("image-set(")) || value.contains(QByteArrayView("Url("));
