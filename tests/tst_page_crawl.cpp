@@ -593,11 +593,12 @@ void PageCrawlTest::whatTheBrowserFetches()
     writeTextFile(temporary.filePath(QStringLiteral("main.mjs")),
                   "import { a } from './dep.mjs';\n// import './comment.mjs';\n");
     for (const char* name :
-         {"s.jpg", "m.jpg", "l.jpg", "f.jpg", "hero.png", "no1.png", "no2.png", "no3.png",
-          "wide.png", "first.png", "winner.png", "hidden.png", "r.eot", "r.woff2", "r.woff",
-          "b.woff2", "i.woff2", "cyrillic.woff2", "u.woff2", "icons.woff2", "one.png", "two.png",
-          "nojs.css", "legacy.js", "dep.mjs", "comment.mjs", "inline.mjs", "1.png", "2.png",
-          "3.png", "4.png", "5.png"})
+         {"s.jpg",   "m.jpg",       "l.jpg",      "f.jpg",     "hero.png",   "no1.png",
+          "no2.png", "no3.png",     "wide.png",   "first.png", "winner.png", "hidden.png",
+          "r.eot",   "r.woff2",     "r.woff",     "b.woff2",   "i.woff2",    "cyrillic.woff2",
+          "u.woff2", "icons.woff2", "one.png",    "two.png",   "nojs.css",   "legacy.js",
+          "dep.mjs", "comment.mjs", "inline.mjs", "1.png",     "2.png",      "3.png",
+          "4.png",   "5.png"})
         writeTextFile(temporary.filePath(QString::fromLatin1(name)), "x");
 
     const PageCrawl crawl = crawlPages({root + "/index.html"}, PageOptions{root, {}});

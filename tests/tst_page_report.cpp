@@ -116,7 +116,8 @@ void PageReportTest::fixturePages()
         const QJsonObject file = value.toObject();
         const double start = file.value(QStringLiteral("start_ms")).toDouble(-1.0);
         const double end = file.value(QStringLiteral("end_ms")).toDouble(-1.0);
-        QVERIFY2(start >= 0.0 && start <= end, qPrintable(file.value(QStringLiteral("path")).toString()));
+        QVERIFY2(start >= 0.0 && start <= end,
+                 qPrintable(file.value(QStringLiteral("path")).toString()));
         QVERIFY(file.contains(QStringLiteral("connection")));
         QVERIFY(file.value(QStringLiteral("render_blocking")).isBool());
         latestEnd = std::max(latestEnd, end);
@@ -276,10 +277,10 @@ void PageReportTest::budgetJudgesEachPageLoad()
     // At "Chrome Slow 4G" (180,000 bytes a second, 562.5 ms round trip) the three pictures
     // share the rate once the page has arrived: about 0.56 + 0.56 + 2.5 s = 3.6 s; one after
     // another, each with its round trip, they would take 4.8 s.
-    const QStringList arguments{QStringLiteral("--report"), QStringLiteral("--profile"),
+    const QStringList arguments{QStringLiteral("--report"),       QStringLiteral("--profile"),
                                 QStringLiteral("Chrome Slow 4G"), QStringLiteral("--page"),
-                                QStringLiteral("a.html"), QStringLiteral("--page"),
-                                QStringLiteral("b.html"), QStringLiteral("--budget")};
+                                QStringLiteral("a.html"),         QStringLiteral("--page"),
+                                QStringLiteral("b.html"),         QStringLiteral("--budget")};
     const Run held = runProgram(temporary.path(), QStringList(arguments) << QStringLiteral("4s"));
     QCOMPARE(held.code, 0);
     const Run over = runProgram(temporary.path(), QStringList(arguments) << QStringLiteral("2s"));

@@ -90,11 +90,10 @@ bool keptProperty(const QByteArray& property, QByteArrayView value)
         property == "font-weight" || property == "font-style" || property == "content")
         return true;
     // A shorthand without an image still takes away one an earlier rule gave.
-    if (property == "background" || property == "background-image" ||
-        property == "list-style" || property == "list-style-image" ||
-        property == "border-image" || property == "border-image-source" ||
-        property == "mask" || property == "mask-image" || property == "-webkit-mask" ||
-        property == "-webkit-mask-image")
+    if (property == "background" || property == "background-image" || property == "list-style" ||
+        property == "list-style-image" || property == "border-image" ||
+        property == "border-image-source" || property == "mask" || property == "mask-image" ||
+        property == "-webkit-mask" || property == "-webkit-mask-image")
         return true;
     return value.contains(QByteArrayView("url(")) || value.contains(QByteArrayView("URL(")) ||
            value.contains(QByteArrayView("image-set(")) || value.contains(QByteArrayView("Url("));

@@ -23,14 +23,32 @@ struct Face
     FontFaceTraits traits;
     std::vector<CodePointRange> ranges; // empty: every character
     QByteArray url;
+    std::vector<QByteArray> fallbacks;
     int source = -1;
 };
+
+// Every source of a `src` value a browser reads, in its order: the first, then what it would
+// fetch after each one failed.
+std::vector<QByteArray> readableSources(QByteArrayView src)
+{
+    std::vector<QByteArray> urls;
+    const std::vector<QByteArray> entries = splitSelectorList(src);
+    for (std::size_t first = 0; first < entries.size(); ++first) {
+        if (std::optional<QByteArray> url = firstFontSource(entries[first]))
+            urls.push_back(std::move(*url));
+    }
+    return urls;
+}
 
 Face faceOf(const FontFaceSource& input)
 {
     Face face;
     face.source = input.source;
-    face.url = firstFontSource(input.face->descriptor("src")).value_or(QByteArray());
+    std::vector<QByteArray> sources = readableSources(input.face->descriptor("src"));
+    if (!sources.empty()) {
+        face.url = sources.front();
+        face.fallbacks.assign(sources.begin() + 1, sources.end());
+    }
     face.ranges = parseUnicodeRange(input.face->descriptor("unicode-range"))
                       .value_or(std::vector<CodePointRange>());
     face.traits.weight = parseFontWeightDescriptor(input.face->descriptor("font-weight"))
@@ -195,7 +213,7 @@ std::vector<FontFetch> fontFetches(std::span<const FontFaceSource> faces,
                 remaining.subtract(covered);
                 if (!taken.contains(face) && !face->url.isEmpty()) {
                     taken.insert(face);
-                    fetches.push_back({face->url, face->source});
+                    fetches.push_back({face->url, face->source, face->fallbacks});
                 }
             }
         }

@@ -28,6 +28,8 @@ struct FontFetch
 {
     QByteArray url;
     int source = -1;
+    // The face's later sources a browser reads, tried in turn when one is not on the server.
+    std::vector<QByteArray> fallbacks;
 };
 
 // What a page's text asks for before any rule: the browser's default serif at 400.

@@ -351,10 +351,27 @@ private:
             const bool inSheet = fetch.source >= 0;
             const SheetUse* sheet = inSheet ? &sheets[std::size_t(fetch.source)] : nullptr;
             const ResourceType type = fetch.font ? ResourceType::Font : ResourceType::Image;
-            follow(state, sheet ? sheet->read->path : file, sheet ? sheet->base : base,
-                   Found{fetch.url, type, sheet ? sheet->request : request, 1.0, true, false,
-                         priorityFor(type, false, false)});
+            const QByteArray& from = sheet ? sheet->read->path : file;
+            const UrlBase& fromBase = sheet ? sheet->base : base;
+            Found found{fetch.url, type,  sheet ? sheet->request : request, 1.0,
+                        true,      false, priorityFor(type, false, false)};
+            // A font missing on the server is a 404, after which the browser asks for the
+            // face's next source.
+            for (const QByteArray& fallback : fetch.fallbacks) {
+                if (!isMissingLocalFile(found.text, fromBase))
+                    break;
+                follow(state, from, fromBase, found);
+                found.text = fallback;
+            }
+            follow(state, from, fromBase, found);
         }
+    }
+
+    bool isMissingLocalFile(const QByteArray& reference, const UrlBase& base) const
+    {
+        const ResolvedUrl resolved = resolveUrl(reference, base, options_.root);
+        return resolved.kind == ResolvedUrl::Kind::Local &&
+               (!readFileFacts(resolved.path) || isFolder(resolved.path));
     }
 
     // The request for a reference: a new one, the one already made for the same file, or -1

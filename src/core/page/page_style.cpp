@@ -260,12 +260,13 @@ public:
     {
         std::vector<StyleFetch> fetches;
         QSet<QByteArray> taken;
-        const auto take = [&](QByteArrayView url, int source, bool font) {
+        const auto take = [&](QByteArrayView url, int source, bool font,
+                              std::vector<QByteArray> fallbacks = {}) {
             const QByteArray key = QByteArray::number(source) + ' ' + url.toByteArray();
             if (url.isEmpty() || taken.contains(key))
                 return;
             taken.insert(key);
-            fetches.push_back({url.toByteArray(), source, font});
+            fetches.push_back({url.toByteArray(), source, font, std::move(fallbacks)});
         };
 
         std::vector<bool> rendered(elements_.size(), true);
@@ -313,7 +314,7 @@ public:
         for (const auto& [face, source] : faces_)
             faces.push_back({face, source});
         for (const FontFetch& font : fontFetches(faces, texts))
-            take(font.url, font.source, true);
+            take(font.url, font.source, true, font.fallbacks);
         return fetches;
     }
 

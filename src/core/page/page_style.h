@@ -47,6 +47,7 @@ struct StyleFetch
     QByteArray url;  // as written in the stylesheet
     int source = -1; // the StyleSheetInput::source of the sheet, -1 for a style attribute
     bool font = false;
+    std::vector<QByteArray> fallbacks; // a font's later sources, should this one be missing
 };
 
 // Applies the sheets to the page as a browser does at its first render: cascade, inheritance,
