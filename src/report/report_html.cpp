@@ -27,6 +27,7 @@ constexpr int SlowestShown = 20;
 constexpr int ChartWidth = 960;
 constexpr int BarSpace = 640;
 constexpr int BarPitch = 40;
+constexpr int WaterfallLabelBytes = 40;
 
 constexpr char Style[] = R"(
 :root { color-scheme: light dark; --text: #1b1f24; --muted: #57606a; --back: #ffffff;
@@ -317,9 +318,17 @@ void writeWaterfalls(std::string& out, const std::vector<ReportWaterfall>& water
     for (const ReportWaterfall& waterfall : waterfalls) {
         std::vector<WaterfallBar> bars;
         bars.reserve(waterfall.bars.size());
+        const QByteArray folder = waterfall.page.left(waterfall.page.lastIndexOf('/') + 1);
         for (const ReportWaterfallBar& request : waterfall.bars) {
             WaterfallBar bar;
-            appendMarkupName(bar.label, request.name);
+            // Beside the bars there is room for a name, not a path: the part below the page's
+            // folder, and of a long one its end, which tells files apart.
+            QByteArray name = request.name.startsWith(folder) && folder.size() > 1
+                                  ? request.name.mid(folder.size())
+                                  : request.name;
+            if (name.size() > WaterfallLabelBytes)
+                name = "\xE2\x80\xA6" + name.right(WaterfallLabelBytes - 1);
+            appendMarkupName(bar.label, name);
             bar.kind = resourceTypeName(request.type);
             bar.startMs = request.startMs;
             bar.responseMs = request.responseMs;

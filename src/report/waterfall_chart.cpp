@@ -13,7 +13,9 @@ constexpr int ChartWidth = 960;
 constexpr int LabelSpace = 300;
 constexpr int RowPitch = 18;
 constexpr int AxisHeight = 34;
-constexpr int MilestoneHeadroom = 20;
+constexpr int MilestoneHeadroom = 34;
+// Room right of the time axis for its last number and a milestone's label.
+constexpr int RightMargin = 40;
 
 void appendPixels(std::string& out, double value)
 {
@@ -38,14 +40,17 @@ void appendMilestone(std::string& out, double x, int height, const char* kind, c
     out += kind;
     out += "\"><line x1=\"";
     appendPixels(out, x);
-    out += "\" y1=\"" + std::to_string(MilestoneHeadroom - 4) + "\" x2=\"";
+    out += "\" y1=\"16\" x2=\"";
     appendPixels(out, x);
     out += "\" y2=\"" + std::to_string(height - AxisHeight) + "\"/><text x=\"";
-    // The first render's label stands left of its line and the load's right of it, so that
-    // two milestones close together keep both labels readable.
-    const bool left = std::string_view(kind) == "render";
+    // The first render's label stands on the first line, the load's on the second, so that
+    // two milestones close together keep both labels readable; a label near the chart's
+    // right edge stands left of its line.
+    const bool render = std::string_view(kind) == "render";
+    const bool left = x > ChartWidth - 160;
     appendPixels(out, left ? x - 4.0 : x + 4.0);
-    out += left ? "\" y=\"12\" text-anchor=\"end\">" : "\" y=\"12\">";
+    out += render ? "\" y=\"12\"" : "\" y=\"26\"";
+    out += left ? " text-anchor=\"end\">" : ">";
     appendMarkup(out, text);
     out += "</text></g>\n";
 }
@@ -72,7 +77,7 @@ void appendWaterfallChart(std::string& out, const QString& heading,
     double spanMs = std::max(loadMs, 1.0);
     for (const WaterfallBar& bar : bars)
         spanMs = std::max(spanMs, bar.endMs);
-    const double scale = double(ChartWidth - LabelSpace - 8) / spanMs;
+    const double scale = double(ChartWidth - LabelSpace - RightMargin) / spanMs;
     const auto xOf = [&](double ms) { return LabelSpace + ms * scale; };
     const int height = MilestoneHeadroom + int(bars.size()) * RowPitch + AxisHeight;
 
@@ -106,8 +111,8 @@ void appendWaterfallChart(std::string& out, const QString& heading,
     }
     const int axisTop = height - AxisHeight + 4;
     out += "<g class=\"axis\"><line x1=\"" + std::to_string(LabelSpace) + "\" y1=\"" +
-           std::to_string(axisTop) + "\" x2=\"" + std::to_string(ChartWidth - 8) + "\" y2=\"" +
-           std::to_string(axisTop) + "\"/>";
+           std::to_string(axisTop) + "\" x2=\"" + std::to_string(ChartWidth - RightMargin) +
+           "\" y2=\"" + std::to_string(axisTop) + "\"/>";
     const double step = tickStep(spanMs);
     for (double tick = 0.0; tick <= spanMs + step * 1e-9; tick += step) {
         out += "<text class=\"tick\" x=\"";
