@@ -517,8 +517,10 @@ QTEST_GUILESS_MAIN(PageCrawlTest)
 void PageCrawlTest::whatTheBrowserFetches_data()
 {
     // Each page is index.html beside style.css; every file named anywhere exists, so only what
-    // a browser fetches is found. The expectations follow what Debian's headless Chromium
-    // fetched on the same markup.
+    // a browser fetches is found. Debian's headless Chromium fetched the same on the same
+    // markup, but for two rows: as these files are no fonts, it also asked for r.woff once
+    // r.woff2 failed to decode; and it laid out the tiny images and so loaded the last lazy
+    // one too, where without layout only the first four images count as near the viewport.
     QTest::addColumn<QByteArray>("page");
     QTest::addColumn<QByteArray>("css");
     QTest::addColumn<QByteArray>("expected"); // what the page loads besides itself
