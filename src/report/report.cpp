@@ -78,7 +78,7 @@ int runReport(const ReportSettings& givenSettings, const QList<QByteArray>& path
         std::erase_if(document.budgets,
                       [](const BudgetResult& budget) { return budget.kind == BudgetKind::Total; });
         loadVerdicts = pages.loadVerdicts(settings);
-        document.waterfalls = pages.reportWaterfalls(rows);
+        document.waterfalls = pages.reportWaterfalls();
     }
     if (budgetOutcome)
         document.moreJsonBudgets = budgetFileJsonEntries(*budgetOutcome);

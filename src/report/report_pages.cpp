@@ -202,19 +202,8 @@ std::vector<ReportVerdict> ReportPages::loadVerdicts(const ReportSettings& setti
     return verdicts;
 }
 
-QString ReportPages::milestonesText(std::size_t page) const
+std::vector<ReportWaterfall> ReportPages::reportWaterfalls() const
 {
-    if (page >= waterfalls_.size())
-        return {};
-    const Waterfall& waterfall = waterfalls_[page];
-    return QStringLiteral("Darstellung möglich nach %1 · Seite geladen nach %2")
-        .arg(FormatDauerMillis(waterfall.firstRenderMs / 1000.0),
-             FormatDauerMillis(waterfall.loadMs / 1000.0));
-}
-
-std::vector<ReportWaterfall> ReportPages::reportWaterfalls(const ReportRows& rows) const
-{
-    Q_UNUSED(rows);
     std::vector<ReportWaterfall> views;
     for (std::size_t p = 0; p < crawl_.pages.size() && p < waterfalls_.size(); ++p) {
         const CrawledPage& crawled = crawl_.pages[p];

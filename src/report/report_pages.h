@@ -40,11 +40,9 @@ public:
     // The root the crawl found better than the page's folder, when --root was not given.
     const QByteArray& suggestedRoot() const { return crawl_.suggestedRoot; }
     // Each page's waterfall as the HTML report draws it.
-    std::vector<ReportWaterfall> reportWaterfalls(const ReportRows& rows) const;
+    std::vector<ReportWaterfall> reportWaterfalls() const;
     // Each page's load against --budget, in German; none without that budget.
     std::vector<ReportVerdict> loadVerdicts(const ReportSettings& settings) const;
-    // "Darstellung möglich nach … · Seite geladen nach …" of a page.
-    QString milestonesText(std::size_t page) const;
 
     // The type each local file has by the references that load it.
     QHash<QByteArray, ResourceType> typesByPath() const;

@@ -2,6 +2,8 @@
 
 #include "core/page/css_references.h"
 
+#include <QHash>
+
 namespace {
 
 bool isWhitespace(char c)
@@ -90,10 +92,7 @@ bool keptProperty(const QByteArray& property, QByteArrayView value)
         property == "font-weight" || property == "font-style" || property == "content")
         return true;
     // A shorthand without an image still takes away one an earlier rule gave.
-    if (property == "background" || property == "background-image" || property == "list-style" ||
-        property == "list-style-image" || property == "border-image" ||
-        property == "border-image-source" || property == "mask" || property == "mask-image" ||
-        property == "-webkit-mask" || property == "-webkit-mask-image")
+    if (imagePropertySlot(property) >= 0)
         return true;
     return value.contains(QByteArrayView("url(")) || value.contains(QByteArrayView("URL(")) ||
            value.contains(QByteArrayView("image-set(")) || value.contains(QByteArrayView("Url("));
@@ -397,6 +396,26 @@ private:
 };
 
 } // namespace
+
+int imagePropertySlot(QByteArrayView property)
+{
+    static const QHash<QByteArray, int> byName = {
+        {"background", 0},
+        {"background-image", 0},
+        {"list-style", 1},
+        {"list-style-image", 1},
+        {"border-image", 2},
+        {"border-image-source", 2},
+        {"mask", 3},
+        {"mask-image", 3},
+        {"-webkit-mask", 4},
+        {"-webkit-mask-image", 4},
+        {"-webkit-mask-box-image", 4},
+        {"cursor", 5},
+        {"shape-outside", 6},
+    };
+    return byName.value(property.toByteArray(), -1);
+}
 
 QByteArrayView CssFontFace::descriptor(QByteArrayView name) const
 {

@@ -51,6 +51,12 @@ using MediaCheck = std::function<bool(QByteArrayView mediaQueryList)>;
 // counts only before the first other rule.
 CssStylesheet parseStylesheet(QByteArrayView css, const MediaCheck& mediaMatches);
 
+// The properties whose value can fetch an image, each shorthand in the slot of the longhand it
+// sets, so that a later `background: red` takes away an earlier `background: url(a.png)`;
+// -1 for any other property.
+inline constexpr int ImagePropertySlots = 7;
+int imagePropertySlot(QByteArrayView property);
+
 // The declarations of a style attribute.
 std::vector<CssDeclaration> parseDeclarations(QByteArrayView block);
 

@@ -32,26 +32,20 @@ struct PageResource
     bool isThirdParty() const { return type == ResourceType::ThirdParty; }
 };
 
-// One request of a page load, as the waterfall needs it: which earlier request reveals it and
-// when, and how the browser treats it.
-struct PageRequest
+// One request of a page load: its file, and what the waterfall needs of it (which earlier
+// request reveals it and when, and how the browser treats it). Its transfer bytes are left to
+// the measuring; the origin is 0 for the site itself, then one number per other host.
+struct PageRequest : WaterfallRequest
 {
     int resource = -1; // into PageCrawl::resources
-    int parent = -1;   // into the page's requests; -1 for the page itself
-    double discoveredAt = 1.0;
-    bool afterRender = false;
-    bool renderBlocking = false;
-    bool blocksParser = false; // a classic script in the head
-    bool countsForLoad = true;
-    RequestPriority priority = RequestPriority::Low;
-    int origin = 0; // 0 for the site itself, then one number per other host
 };
 
 struct CrawledPage
 {
     QByteArray path;
-    std::vector<int> resources;        // into PageCrawl::resources: the page first, each once
-    std::vector<PageRequest> requests; // the page first, in the order the browser finds them
+    std::vector<int> resources; // into PageCrawl::resources: the page first, each once
+    // The page first, in the order the browser finds them; a parent is an index into these.
+    std::vector<PageRequest> requests;
 };
 
 // Why a page's files are incomplete, for the formats to tell apart.

@@ -12,15 +12,7 @@ std::vector<Waterfall> simulatePages(const PageCrawl& crawl,
         requests.reserve(page.requests.size());
         for (const PageRequest& request : page.requests) {
             const PageResource& resource = crawl.resources[std::size_t(request.resource)];
-            WaterfallRequest simulated;
-            simulated.parent = request.parent;
-            simulated.discoveredAt = request.discoveredAt;
-            simulated.afterRender = request.afterRender;
-            simulated.origin = request.origin;
-            simulated.renderBlocking = request.renderBlocking;
-            simulated.blocksParser = request.blocksParser;
-            simulated.countsForLoad = request.countsForLoad;
-            simulated.priority = request.priority;
+            WaterfallRequest simulated = request;
             const qint64 bytes = resource.isThirdParty() ? 0 : transferBytes(request.resource);
             simulated.transferBytes = std::max<qint64>(0, bytes) + ResponseHeaderBytes;
             requests.push_back(simulated);

@@ -13,39 +13,6 @@
 
 namespace {
 
-// The properties whose value can fetch an image. A shorthand sets its image as well: a later
-// `background: red` takes away an earlier `background: url(a.png)`.
-enum ImageProperty {
-    BackgroundImage,
-    ListStyleImage,
-    BorderImageSource,
-    MaskImage,
-    WebkitMaskImage,
-    Cursor,
-    ShapeOutside,
-    ImagePropertyCount,
-};
-
-int imagePropertyOf(const QByteArray& property)
-{
-    static const QHash<QByteArray, int> byName = {
-        {"background", BackgroundImage},
-        {"background-image", BackgroundImage},
-        {"list-style", ListStyleImage},
-        {"list-style-image", ListStyleImage},
-        {"border-image", BorderImageSource},
-        {"border-image-source", BorderImageSource},
-        {"mask", MaskImage},
-        {"mask-image", MaskImage},
-        {"-webkit-mask", WebkitMaskImage},
-        {"-webkit-mask-image", WebkitMaskImage},
-        {"-webkit-mask-box-image", WebkitMaskImage},
-        {"cursor", Cursor},
-        {"shape-outside", ShapeOutside},
-    };
-    return byName.value(property, -1);
-}
-
 // The text a `content` value generates: its strings, escapes decoded. Counters, attr() and
 // quotes generate text too, which is all that matters for fonts, so they count as one letter.
 QString contentText(QByteArrayView value)
@@ -139,7 +106,7 @@ struct Computed
     Value fontStyle;
     Value fontShorthand;
     Value content;
-    std::array<Value, ImagePropertyCount> images;
+    std::array<Value, ImagePropertySlots> images;
 };
 
 struct Entry
@@ -400,7 +367,7 @@ private:
                 result.fontStyle = {};
             } else if (property == "content") {
                 result.content = value;
-            } else if (const int image = imagePropertyOf(property); image >= 0) {
+            } else if (const int image = imagePropertySlot(property); image >= 0) {
                 result.images[std::size_t(image)] = value;
             }
         }
