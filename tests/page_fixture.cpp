@@ -110,7 +110,6 @@ QList<ExpectedFile> expectedIndexFiles()
         {"css/site.php", "stylesheet"},
         {"css/base.css", "stylesheet"},
         {"css/print.css", "stylesheet"},
-        {"favicon.ico", "image"},
         {"fonts/extra.bin", "font"},
         {"js/app.js", "script"},
         {"https://cdn.example.com/lib.js?v=1", "third-party"},
@@ -132,6 +131,8 @@ QList<ExpectedFile> expectedIndexFiles()
         {"img/bg.png", "image"},
         {"img/inline.png", "image"},
         {"fonts/x.woff2", "font"},
+        // The icon, which the browser asks for once the page has loaded.
+        {"favicon.ico", "image"},
     };
 }
 

@@ -5,6 +5,7 @@
 #include "core/page/css_references.h"
 #include "core/page/html_depth_guard.h"
 #include "core/page/page_crawl.h"
+#include "core/page/page_load.h"
 #include "core/page/page_url.h"
 #include "core/page/srcset_choice.h"
 #include "file_tree_support.h"
@@ -82,6 +83,9 @@ private slots:
     void whatTheBrowserFetches_data();
     void whatTheBrowserFetches();
     void requestsCarryTheirDiscovery();
+    void missingFilesStillCostTheirRequest();
+    void inlineHeadScriptsHoldTheParser_data();
+    void inlineHeadScriptsHoldTheParser();
     void rootAboveThePage();
 };
 
@@ -254,7 +258,7 @@ void PageCrawlTest::fixtureSite()
                                    resourceTypeName(resource.type)});
     }
     QCOMPARE(listText(union_), listText(all));
-    QCOMPARE(crawl.resources[7].requestType, ResourceType::Script);
+    QCOMPARE(crawl.resources[6].requestType, ResourceType::Script); // the CDN script
 
     QCOMPARE(crawl.problems.size(), 2);
     QVERIFY2(crawl.problems[0].contains(QLatin1String("index.html")) &&
@@ -660,6 +664,90 @@ void PageCrawlTest::requestsCarryTheirDiscovery()
     QCOMPARE(requests[3].priority, RequestPriority::High);
     QCOMPARE(requests[4].priority, RequestPriority::Low);
     QCOMPARE(requests[6].priority, RequestPriority::High);
+}
+
+void PageCrawlTest::missingFilesStillCostTheirRequest()
+{
+    // Debian's documentation names files its packages do not ship; Chromium asks for each,
+    // waits for the 404 of a head stylesheet before it paints, and asks for a font's next
+    // source only once the first one failed.
+    QTemporaryDir temporary;
+    const QByteArray root = bytes(temporary.path());
+    writeTextFile(temporary.filePath(QStringLiteral("index.html")),
+                  "<!DOCTYPE html><head><link rel=stylesheet href=gone.css>"
+                  "<link rel=stylesheet href=a.css></head><body><p>Text</p></body>");
+    writeTextFile(temporary.filePath(QStringLiteral("a.css")),
+                  "p { font-family: F } @font-face { font-family: F; src: url(gone.woff2) "
+                  "format('woff2'), url(f.woff) format('woff') }");
+    writeTextFile(temporary.filePath(QStringLiteral("f.woff")), QByteArray(3000, 'x'));
+
+    const PageCrawl crawl = crawlPages({root + "/index.html"}, PageOptions{root, {}});
+    QCOMPARE(crawl.problems.size(), 2);
+    const std::vector<PageRequest>& requests = crawl.pages[0].requests;
+    QByteArrayList names;
+    for (const PageRequest& request : requests)
+        names.append(request.isFile()
+                         ? crawl.resources[std::size_t(request.resource)].path.mid(root.size() + 1)
+                         : QByteArray("404"));
+    QCOMPARE(names.join(' '), QByteArray("index.html 404 a.css 404 f.woff"));
+    QVERIFY(requests[1].renderBlocking);
+    QCOMPARE(requests[4].parent, 3);
+    QCOMPARE(crawl.pages[0].resources.size(), std::size_t(3)); // files only
+
+    const std::vector<Waterfall> waterfalls = simulatePages(
+        crawl, [](int) { return qint64(1000); }, WaterfallOptions{0.0, 100.0, HttpVersion::Http2});
+    const Waterfall& waterfall = waterfalls.front();
+    // No rate limit: each request is its round trip. The page at 100 ms, the 404 of gone.css
+    // and a.css at 200, the render then; the font's 404 at 300, its fallback at 400.
+    QCOMPARE(waterfall.requests[1].endMs, 200.0);
+    QCOMPARE(waterfall.firstRenderMs, 200.0);
+    QCOMPARE(waterfall.requests[3].endMs, 300.0);
+    QCOMPARE(waterfall.requests[4].startMs, 300.0);
+    QCOMPARE(waterfall.loadMs, 400.0);
+}
+
+void PageCrawlTest::inlineHeadScriptsHoldTheParser_data()
+{
+    // Whether each stylesheet keeps the parser from the <body> (and so Blink in its tight
+    // mode), as Chromium's waterfalls of Sphinx and MkDocs pages show: an inline script waits
+    // for the stylesheets above it, and with them for what they import.
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QByteArray>("expected"); // per stylesheet request, in order
+
+    QTest::newRow("no inline script")
+        << QByteArray("<link rel=stylesheet href=a.css>") << QByteArray("no no");
+    QTest::newRow("an inline script below both")
+        << QByteArray("<link rel=stylesheet href=a.css><script>var x = 1;</script>")
+        << QByteArray("yes yes");
+    QTest::newRow("above one of them")
+        << QByteArray("<link rel=stylesheet href=a.css><script>var x = 1;</script>"
+                      "<link rel=stylesheet href=c.css>")
+        << QByteArray("yes yes no");
+    QTest::newRow("modules and empty scripts hold nothing")
+        << QByteArray("<link rel=stylesheet href=a.css><script type=module>let x;</script>"
+                      "<script> </script>")
+        << QByteArray("no no");
+}
+
+void PageCrawlTest::inlineHeadScriptsHoldTheParser()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(QByteArray, expected);
+    QTemporaryDir temporary;
+    const QByteArray root = bytes(temporary.path());
+    writeTextFile(temporary.filePath(QStringLiteral("index.html")),
+                  "<!DOCTYPE html><head>" + head + "</head><body><p>Text</p></body>");
+    writeTextFile(temporary.filePath(QStringLiteral("a.css")), "@import 'b.css';");
+    for (const char* name : {"b.css", "c.css"})
+        writeTextFile(temporary.filePath(QString::fromLatin1(name)), "p { color: red }");
+
+    const PageCrawl crawl = crawlPages({root + "/index.html"}, PageOptions{root, {}});
+    QByteArrayList held;
+    for (const PageRequest& request : crawl.pages[0].requests) {
+        if (request.renderBlocking)
+            held.append(request.blocksParser ? "yes" : "no");
+    }
+    QCOMPARE(held.join(' '), expected);
 }
 
 void PageCrawlTest::rootAboveThePage()

@@ -106,7 +106,7 @@ void PageReportTest::fixturePages()
     QCOMPARE(pages[1].toObject().value(QStringLiteral("path")).toString(),
              QStringLiteral("/other/page.html"));
     // Each page's waterfall: every file from its request to its last byte, the page first, and
-    // the two milestones within it.
+    // the two milestones within it; the icon is asked for once the page has loaded.
     const QJsonObject milestones = index.value(QStringLiteral("milestones")).toObject();
     const double firstRender = milestones.value(QStringLiteral("first_render_ms")).toDouble();
     const double load = milestones.value(QStringLiteral("load_ms")).toDouble();
@@ -120,7 +120,10 @@ void PageReportTest::fixturePages()
                  qPrintable(file.value(QStringLiteral("path")).toString()));
         QVERIFY(file.contains(QStringLiteral("connection")));
         QVERIFY(file.value(QStringLiteral("render_blocking")).isBool());
-        latestEnd = std::max(latestEnd, end);
+        if (file.value(QStringLiteral("path")).toString().endsWith(QLatin1String("favicon.ico")))
+            QCOMPARE(start, load);
+        else
+            latestEnd = std::max(latestEnd, end);
     }
     QCOMPARE(load, latestEnd);
     QCOMPARE(document.value(QStringLiteral("problems")).toArray().size(), 2);

@@ -287,6 +287,18 @@ void WaterfallTest::timings_data()
         c.loadMs = 204;
         QTest::newRow("render blocker found only after the render") << c;
     }
+    // The page's icon, found in the head at once, waits for the load: page 0, 100, 102; the
+    // image 102, 202, 204 is the load event; only then the icon: 204, 304, 306.
+    {
+        WaterfallRequest icon = image(0, 2999);
+        icon.afterLoad = true;
+        icon.discoveredAt = 0.0;
+        WaterfallCase c{{page(2999), icon, image(0, 2999)}};
+        c.expected = {{0, 100, 102, 0}, {204, 304, 306, 0}, {102, 202, 204, 0}};
+        c.firstRenderMs = 102;
+        c.loadMs = 204;
+        QTest::newRow("the icon after the load") << c;
+    }
     // A page of 105,000 bytes (70 packets), then an image from its host and one from another,
     // 3,000 bytes each, HTTP/1.1. Without connection setup: the page 0, 100, 170; both images
     // at 170, 270, sharing 750 B/ms: 274, each on its host's connection.

@@ -134,6 +134,9 @@ def main():
     parser.add_argument("--reuse-browser", action="store_true",
                         help="take Chromium's waterfalls saved by an earlier run where there are "
                         "some, so that only Ladeuhr runs again")
+    parser.add_argument("--unthrottled", action="store_true",
+                        help="also load each page without any throttling (HTTP/1.1): what is "
+                        "left is the browser's own work on this machine")
     options = parser.parse_args()
     presets = options.preset or PRESETS
     protocols = options.http or PROTOCOLS
@@ -156,6 +159,8 @@ def main():
                 for protocol in protocols:
                     results.append(measure(options, ladeuhr, nginx, root, page, preset,
                                            protocol))
+        unthrottled = ([own_work(options, nginx, page) for page in pages]
+                       if options.unthrottled else [])
     finally:
         if nginx.process:
             nginx.stop()
@@ -163,7 +168,51 @@ def main():
                         os.path.join(options.out, "access.log"))
         shutil.rmtree(work, ignore_errors=True)
     report(results, ladeuhr, packages, options.out)
+    if unthrottled:
+        print(f"\nWithout throttling, HTTP/1.1 (the browser's own work on this machine):")
+        print(f"{'page':<52} {'load':>7} {'FCP':>7}")
+        for row in unthrottled:
+            print(f"{row['page'][-52:]:<52} {text(row['load_ms']):>7} {text(row['fcp_ms']):>7}")
+        with open(os.path.join(options.out, "unthrottled.json"), "w", encoding="utf-8") as out:
+            json.dump(unthrottled, out, indent=1)
     return 0
+
+
+def load_with_retries(options, url, model, attempts=3):
+    # A browser that stalls once on a busy machine says nothing about the page: try again with
+    # a fresh one, and give up on the run only when it keeps failing.
+    for attempt in range(1, attempts + 1):
+        try:
+            return browser.load_page(options.chromium, url, model["rate"], model["rtt"],
+                                     os.path.join(options.out, "chromium.log"))
+        except RuntimeError as failure:
+            if attempt == attempts:
+                raise
+            print(f"  {url}: {failure}; trying again with a fresh browser", file=sys.stderr)
+    raise AssertionError("unreachable")
+
+
+def own_work(options, nginx, page):
+    if not nginx.process:
+        nginx.start()
+    loads, paints = [], []
+    for run in range(1, options.runs + 1):
+        # A throughput of -1 and no latency: DevTools throttles nothing.
+        waterfall = load_with_retries(options, f"{nginx.origins['1.1']}/{page}",
+                                      {"rate": -8, "rtt": 0})
+        loads.append(waterfall["load_ms"])
+        if waterfall["fcp_ms"] is not None:
+            paints.append(waterfall["fcp_ms"])
+        print(f"  {page} unthrottled run {run}: load {waterfall['load_ms']:.0f} ms,"
+              f" FCP {text(waterfall['fcp_ms'])} ms", file=sys.stderr)
+    return {"page": page, "load_ms": statistics.median(loads),
+            "fcp_ms": statistics.median(paints) if paints else None}
+
+
+def page_request_sent(waterfall):
+    """When Chromium sent the page's own request, in ms from the navigation's start."""
+    first = min(waterfall["requests"], key=lambda r: r["start_ms"])
+    return first.get("send_ms") or 0.0
 
 
 def measure(options, ladeuhr, nginx, root, page, preset, protocol):
@@ -174,7 +223,7 @@ def measure(options, ladeuhr, nginx, root, page, preset, protocol):
     with open(os.path.join(folder, f"ladeuhr-{name}.json"), "w", encoding="utf-8") as out:
         json.dump(model_report, out, indent=1)
     model = ladeuhr_figures(model_report, root)
-    loads, paints, fetched = [], [], {}
+    loads, paints, fetched, sent = [], [], {}, []
     for run in range(1, options.runs + 1):
         saved = os.path.join(folder, f"chromium-{name}-{run}.json")
         if options.reuse_browser and os.path.exists(saved):
@@ -183,9 +232,7 @@ def measure(options, ladeuhr, nginx, root, page, preset, protocol):
         else:
             if not nginx.process:
                 nginx.start()
-            waterfall = browser.load_page(options.chromium,
-                                          f"{nginx.origins[protocol]}/{page}", model["rate"],
-                                          model["rtt"], os.path.join(options.out, "chromium.log"))
+            waterfall = load_with_retries(options, f"{nginx.origins[protocol]}/{page}", model)
             waterfall.update({"page": page, "preset": preset, "http": protocol, "run": run,
                               "rate_bits_per_second": model["rate"],
                               "round_trip_ms": model["rtt"]})
@@ -195,12 +242,19 @@ def measure(options, ladeuhr, nginx, root, page, preset, protocol):
         loads.append(waterfall["load_ms"])
         if waterfall["fcp_ms"] is not None:
             paints.append(waterfall["fcp_ms"])
+        sent.append(page_request_sent(waterfall))
         for path, notes in chromium_files(waterfall, origin, root).items():
             fetched.setdefault(path, set()).update(notes)
         print(f"  {page} {preset} HTTP/{protocol} run {run}: load {waterfall['load_ms']:.0f} ms,"
               f" FCP {text(waterfall['fcp_ms'])} ms", file=sys.stderr)
     load = statistics.median(loads)
     fcp = statistics.median(paints) if paints else None
+    # Ladeuhr's clock starts when the page's request goes out; Chromium's at the navigation,
+    # before it has started the page's renderer and sent the request (and on HTTP/2 made the TLS
+    # connection, which DevTools does not throttle): the browser's own work, which grows with
+    # the machine's load.
+    load_sent = statistics.median(l - s for l, s in zip(loads, sent))
+    fcp_sent = (statistics.median(f - s for f, s in zip(paints, sent)) if paints else None)
     model_load = model["load_ms"] if model["load_ms"] is not None else model["serial_ms"]
     return {"page": page, "preset": preset, "http": protocol, "runs": options.runs,
             "chromium_load_ms": load, "chromium_fcp_ms": fcp, "chromium_loads_ms": loads,
@@ -209,6 +263,11 @@ def measure(options, ladeuhr, nginx, root, page, preset, protocol):
             "ladeuhr_first_render_ms": model["first_render_ms"],
             "load_error_percent": error_percent(model_load, load),
             "fcp_error_percent": error_percent(model["first_render_ms"], fcp),
+            "chromium_request_sent_ms": statistics.median(sent),
+            "chromium_load_from_request_ms": load_sent,
+            "chromium_fcp_from_request_ms": fcp_sent,
+            "load_from_request_error_percent": error_percent(model_load, load_sent),
+            "fcp_from_request_error_percent": error_percent(model["first_render_ms"], fcp_sent),
             "only_chromium": sorted(os.path.relpath(p, root)
                                     + (f" ({', '.join(sorted(n))})" if n else "")
                                     for p, n in fetched.items() if p not in model["files"]),
@@ -236,14 +295,17 @@ def report(results, ladeuhr, packages, out):
                 print(f"  {label}: " + ", ".join(items))
     header = (f"\n{'page':<52} {'preset':<18} {'HTTP':<4} {'Chromium load':>13} "
               f"{model_name:>18} {'error':>7} {'Chromium FCP':>12} {'Ladeuhr render':>14} "
-              f"{'error':>7}")
+              f"{'error':>7} {'sent':>6} {'from the request: load, FCP':>15}")
     print(header)
     for r in results:
         model_load = r["ladeuhr_load_ms"] if milestones else r["ladeuhr_serial_ms"]
         print(f"{r['page'][-52:]:<52} {r['preset']:<18} {r['http']:<4} "
               f"{text(r['chromium_load_ms']):>13} {text(model_load):>18} "
               f"{signed(r['load_error_percent']):>7} {text(r['chromium_fcp_ms']):>12} "
-              f"{text(r['ladeuhr_first_render_ms']):>14} {signed(r['fcp_error_percent']):>7}")
+              f"{text(r['ladeuhr_first_render_ms']):>14} {signed(r['fcp_error_percent']):>7} "
+              f"{text(r['chromium_request_sent_ms']):>6} "
+              f"{signed(r['load_from_request_error_percent']):>7} "
+              f"{signed(r['fcp_from_request_error_percent']):>7}")
     print(f"\n{'preset':<18} {'HTTP':<4} {'pages':>5} {'load: median |error|':>21} "
           f"{'largest':>8} {'FCP: median |error|':>20} {'largest':>8}")
     summary = []
@@ -254,7 +316,8 @@ def report(results, ladeuhr, packages, out):
                 continue
             line = {"preset": preset, "http": protocol, "pages": len(group)}
             cells = []
-            for key in ("load_error_percent", "fcp_error_percent"):
+            for key in ("load_error_percent", "fcp_error_percent",
+                        "load_from_request_error_percent", "fcp_from_request_error_percent"):
                 errors = [r[key] for r in group if r[key] is not None]
                 middle = statistics.median(abs(e) for e in errors) if errors else None
                 largest = max(errors, key=abs) if errors else None
@@ -263,7 +326,8 @@ def report(results, ladeuhr, packages, out):
                 cells += [text(middle) + (" %" if middle is not None else ""), signed(largest)]
             summary.append(line)
             print(f"{preset:<18} {protocol:<4} {len(group):>5} {cells[0]:>21} {cells[1]:>8} "
-                  f"{cells[2]:>20} {cells[3]:>8}")
+                  f"{cells[2]:>20} {cells[3]:>8}   from the page's request: "
+                  f"{cells[4]:>5} {cells[5]:>6} {cells[6]:>5} {cells[7]:>6}")
     with open(os.path.join(out, "summary.json"), "w", encoding="utf-8") as stream:
         json.dump({"ladeuhr": ladeuhr.program, "packages": packages, "results": results,
                    "summary": summary}, stream, indent=1, ensure_ascii=False)

@@ -212,6 +212,8 @@ std::vector<ReportWaterfall> ReportPages::reportWaterfalls() const
             pathBelowRoot(crawled.path, root_), {}, waterfall.firstRenderMs, waterfall.loadMs};
         for (std::size_t i = 0; i < crawled.requests.size(); ++i) {
             const PageRequest& request = crawled.requests[i];
+            if (!request.isFile())
+                continue;
             const PageResource& resource = crawl_.resources[std::size_t(request.resource)];
             const RequestTiming& timing = waterfall.requests[i];
             view.bars.push_back(
@@ -239,16 +241,20 @@ void ReportPages::writeJsonFields(ReportOutput& out, const ReportRows& rows,
             QJsonArray files;
             PageFigures figures;
             const Waterfall* waterfall = p < waterfalls_.size() ? &waterfalls_[p] : nullptr;
-            for (std::size_t r = 0; r < crawled.resources.size(); ++r) {
+            // The page's requests are its files in the same order, with its 404s between them.
+            std::size_t request = 0;
+            for (std::size_t r = 0; r < crawled.resources.size(); ++r, ++request) {
+                while (request < crawled.requests.size() && !crawled.requests[request].isFile())
+                    ++request;
                 const PageResource& resource = crawl_.resources[std::size_t(crawled.resources[r])];
                 QJsonObject file;
-                if (waterfall && r < waterfall->requests.size()) {
-                    const RequestTiming& timing = waterfall->requests[r];
+                if (waterfall && request < waterfall->requests.size()) {
+                    const RequestTiming& timing = waterfall->requests[request];
                     file.insert(QStringLiteral("start_ms"), roundedMs(timing.startMs));
                     file.insert(QStringLiteral("end_ms"), roundedMs(timing.endMs));
                     file.insert(QStringLiteral("connection"), timing.connection);
                     file.insert(QStringLiteral("render_blocking"),
-                                crawled.requests[r].renderBlocking);
+                                crawled.requests[request].renderBlocking);
                 }
                 if (resource.isThirdParty()) {
                     ++figures.thirdParty;
@@ -341,7 +347,7 @@ std::vector<QByteArray> budgetFileJsonEntries(const BudgetOutcome& budgets)
 void ReportPages::writeWaterfallText(ReportOutput& out, const CrawledPage& crawled,
                                      const Waterfall& waterfall, qint64 transferBytes) const
 {
-    const int requests = int(crawled.requests.size());
+    const int requests = int(crawled.resources.size());
     out << QStringLiteral("    Darstellung möglich nach %1 · Seite geladen nach %2 (%3, %4)\n")
                .arg(FormatDauerMillis(waterfall.firstRenderMs / 1000.0),
                     FormatDauerMillis(waterfall.loadMs / 1000.0),
@@ -349,6 +355,8 @@ void ReportPages::writeWaterfallText(ReportOutput& out, const CrawledPage& crawl
                                   : QStringLiteral("%1 Anfragen").arg(requests),
                     FormatBytes(transferBytes, 1, false));
     for (std::size_t i = 0; i < crawled.requests.size() && i < waterfall.requests.size(); ++i) {
+        if (!crawled.requests[i].isFile())
+            continue;
         const RequestTiming& timing = waterfall.requests[i];
         const PageResource& resource = crawl_.resources[std::size_t(crawled.requests[i].resource)];
         out << QStringLiteral("    %1 – %2 ms  %3\n")

@@ -183,6 +183,8 @@ private:
         if (!element.hasAttribute("src")) {
             if (module)
                 result_.inlineModules.push_back({element.ownText(), element, element.offset()});
+            else if (inHead_ && !element.ownText().trimmed().isEmpty())
+                result_.lastInlineHeadScript = element.offset();
             return;
         }
         if (HtmlReference* reference =
@@ -203,9 +205,12 @@ private:
                     addFrom(element, "href", ReferenceRole::Stylesheet, ResourceType::Stylesheet);
                 if (reference)
                     reference->media = attributeView(element, "media").toByteArray();
-            } else if (rel == "icon" || rel == "apple-touch-icon" ||
-                       rel == "apple-touch-icon-precomposed") {
-                addFrom(element, "href", ReferenceRole::Resource, ResourceType::Image);
+            } else if (rel == "icon") {
+                // "shortcut icon" has the token too; Chromium on the desktop leaves the
+                // apple-touch-icon to phones.
+                if (HtmlReference* icon =
+                        addFrom(element, "href", ReferenceRole::Resource, ResourceType::Image))
+                    icon->icon = true;
             } else if (rel == "preload") {
                 const std::optional<ResourceType> type = preloadType(element);
                 if (type == ResourceType::Image && element.hasAttribute("imagesrcset")) {

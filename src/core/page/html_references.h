@@ -38,6 +38,7 @@ struct HtmlReference
     bool defer = false;    // scripts
     bool isModule = false; // a script of type module, or a module preload
     bool lazy = false;     // loading=lazy on an img or iframe
+    bool icon = false;     // a link rel=icon
     PreloadHint preload = PreloadHint::None;
     QByteArray preloadAs;     // the `as` of a preload, lower case
     QByteArray fetchPriority; // high, low or auto, lower case; empty when not given
@@ -57,6 +58,9 @@ struct HtmlReferences
     std::vector<HtmlReference> references;   // in document order
     std::vector<InlineScript> inlineModules; // <script type=module> without src, whose imports load
     std::optional<InlineScript> importMap;   // the first <script type=importmap>
+    // Where the last classic script without src in the head stands, in bytes: the parser runs
+    // it only once every stylesheet above it has come, so the body waits for those.
+    qsizetype lastInlineHeadScript = -1;
 };
 
 // What the parsed page makes a browser load, in document order. Not followed: links, and

@@ -77,6 +77,7 @@ struct Found
     bool renderBlocking = false;
     RequestPriority priority = RequestPriority::Low;
     bool blocksParser = false;
+    bool afterLoad = false;
 };
 
 class Crawler
@@ -147,7 +148,14 @@ private:
 
         std::vector<SheetUse> sheets;
         int imagesSeen = 0;
+        // The browser itself asks for one icon, the last one named, once the page has loaded;
+        // a frame's icon it never shows.
+        const HtmlReference* icon = nullptr;
         for (const HtmlReference& reference : references.references) {
+            if (reference.icon) {
+                icon = &reference;
+                continue;
+            }
             const double at = reference.offset < 0 ? 1.0 : std::min(1.0, reference.offset / size);
             switch (reference.role) {
             case ReferenceRole::InlineCss:
@@ -169,8 +177,33 @@ private:
             const double at = module.offset < 0 ? 1.0 : std::min(1.0, double(module.offset) / size);
             moduleImports(state, path, base, request, at, module.text);
         }
+        if (references.lastInlineHeadScript >= 0)
+            holdParserForSheets(request, double(references.lastInlineHeadScript) / size);
         styles(state, path, base, request, document, sheets);
+        if (icon && depth == 0) {
+            Found found{icon->text, ResourceType::Image,     request, 1.0, false,
+                        false,      RequestPriority::Highest};
+            found.afterLoad = true;
+            follow(state, path, base, found);
+        }
         state.framesOpen.remove(path);
+    }
+
+    // The stylesheets a head script waits for hold the parser before the <body> as a script
+    // from a file does; without them Blink would end its tight mode too early.
+    void holdParserForSheets(int document, double scriptAt)
+    {
+        std::vector<PageRequest>& requests = current().requests;
+        for (std::size_t i = 0; i < requests.size(); ++i) {
+            PageRequest& sheet = requests[i];
+            if (!sheet.renderBlocking || sheet.blocksParser)
+                continue;
+            const bool direct = sheet.parent == document && sheet.discoveredAt < scriptAt;
+            const bool imported = sheet.parent >= 0 && sheet.parent != document &&
+                                  requests[std::size_t(sheet.parent)].blocksParser;
+            if (direct || imported)
+                sheet.blocksParser = true;
+        }
     }
 
     void styleElement(PageState& state, const QByteArray& file, const UrlBase& base, int request,
@@ -355,23 +388,33 @@ private:
             const UrlBase& fromBase = sheet ? sheet->base : base;
             Found found{fetch.url, type,  sheet ? sheet->request : request, 1.0,
                         true,      false, priorityFor(type, false, false)};
-            // A font missing on the server is a 404, after which the browser asks for the
-            // face's next source.
-            for (const QByteArray& fallback : fetch.fallbacks) {
-                if (!isMissingLocalFile(found.text, fromBase))
+            // A font missing on the server is a 404, and only once it has come does the
+            // browser ask for the face's next source.
+            for (std::size_t next = 0;; ++next) {
+                if (follow(state, from, fromBase, found) >= 0 || next >= fetch.fallbacks.size())
                     break;
-                follow(state, from, fromBase, found);
-                found.text = fallback;
+                const int notFound = notFoundRequest(state, found.text, fromBase);
+                if (notFound < 0)
+                    break;
+                found.text = fetch.fallbacks[next];
+                found.parent = notFound;
+                found.discoveredAt = 1.0;
             }
-            follow(state, from, fromBase, found);
         }
     }
 
-    bool isMissingLocalFile(const QByteArray& reference, const UrlBase& base) const
+    // The 404 a reference to a missing file of this site got, or -1.
+    int notFoundRequest(const PageState& state, const QByteArray& reference,
+                        const UrlBase& base) const
     {
         const ResolvedUrl resolved = resolveUrl(reference, base, options_.root);
-        return resolved.kind == ResolvedUrl::Kind::Local &&
-               (!readFileFacts(resolved.path) || isFolder(resolved.path));
+        if (resolved.kind != ResolvedUrl::Kind::Local)
+            return -1;
+        const auto known = state.requestOf.constFind(resolved.path);
+        if (known == state.requestOf.cend() ||
+            result_.pages.back().requests[std::size_t(*known)].isFile())
+            return -1;
+        return *known;
     }
 
     // The request for a reference: a new one, the one already made for the same file, or -1
@@ -409,7 +452,7 @@ private:
             PageRequest& earlier = current().requests[std::size_t(*known)];
             earlier.renderBlocking = earlier.renderBlocking || found.renderBlocking;
             earlier.blocksParser = earlier.blocksParser || found.blocksParser;
-            return *known;
+            return earlier.isFile() ? *known : -1;
         }
         if (!readFileFacts(path) || isFolder(path)) {
             if (absolute_.contains(found.text.trimmed()) && missingAbsolute_.isEmpty())
@@ -418,6 +461,11 @@ private:
                    QStringLiteral("Die Seite '%1' lädt '%2'%3, aber die Datei '%4' gibt es nicht.")
                        .arg(shown(state.page), shown(found.text.trimmed()), where(state, file),
                             shown(path)));
+            // The browser still asks for it: the server's 404 takes a connection and a round
+            // trip, and a stylesheet or script in the head holds the first render until it came.
+            PageRequest& notFound = current().requests.emplace_back(requestFor(found));
+            notFound.origin = 0;
+            state.requestOf.insert(path, int(current().requests.size()) - 1);
             return -1;
         }
         const ResourceType type = found.type.value_or(resourceTypeForName(path));
@@ -434,19 +482,26 @@ private:
         }
         CrawledPage& page = current();
         page.resources.push_back(place - 1);
-        PageRequest request;
+        PageRequest request = requestFor(found);
         request.resource = place - 1;
+        request.origin = type == ResourceType::ThirdParty ? originOf(path) : 0;
+        page.requests.push_back(request);
+        const int index = int(page.requests.size()) - 1;
+        state.requestOf.insert(key, index);
+        return index;
+    }
+
+    static PageRequest requestFor(const Found& found)
+    {
+        PageRequest request;
         request.parent = found.parent;
         request.discoveredAt = found.discoveredAt;
         request.afterRender = found.afterRender;
         request.renderBlocking = found.renderBlocking;
         request.blocksParser = found.blocksParser;
         request.priority = found.priority;
-        request.origin = type == ResourceType::ThirdParty ? originOf(path) : 0;
-        page.requests.push_back(request);
-        const int index = int(page.requests.size()) - 1;
-        state.requestOf.insert(key, index);
-        return index;
+        request.afterLoad = found.afterLoad;
+        return request;
     }
 
     int originOf(const QByteArray& url)

@@ -37,7 +37,10 @@ struct PageResource
 // the measuring; the origin is 0 for the site itself, then one number per other host.
 struct PageRequest : WaterfallRequest
 {
-    int resource = -1; // into PageCrawl::resources
+    // Into PageCrawl::resources; -1 for a file of the site that does not exist, which the
+    // browser asks for all the same and the server answers with a 404.
+    int resource = -1;
+    bool isFile() const { return resource >= 0; }
 };
 
 struct CrawledPage

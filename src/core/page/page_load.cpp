@@ -11,10 +11,14 @@ std::vector<Waterfall> simulatePages(const PageCrawl& crawl,
         requests.clear();
         requests.reserve(page.requests.size());
         for (const PageRequest& request : page.requests) {
-            const PageResource& resource = crawl.resources[std::size_t(request.resource)];
             WaterfallRequest simulated = request;
-            const qint64 bytes = resource.isThirdParty() ? 0 : transferBytes(request.resource);
-            simulated.transferBytes = std::max<qint64>(0, bytes) + ResponseHeaderBytes;
+            if (!request.isFile()) {
+                simulated.transferBytes = NotFoundResponseBytes;
+            } else {
+                const PageResource& resource = crawl.resources[std::size_t(request.resource)];
+                const qint64 bytes = resource.isThirdParty() ? 0 : transferBytes(request.resource);
+                simulated.transferBytes = std::max<qint64>(0, bytes) + ResponseHeaderBytes;
+            }
             requests.push_back(simulated);
         }
         waterfalls.push_back(simulateWaterfall(requests, options));

@@ -12,6 +12,9 @@
 // response (date, type, length, modification time, ETag), as Chromium counts them in the
 // bytes a response takes on the wire.
 inline constexpr qint64 ResponseHeaderBytes = 250;
+// A static server's 404 for a missing file: its headers and a short error page (nginx sends
+// 153 bytes of HTML, Apache 196).
+inline constexpr qint64 NotFoundResponseBytes = ResponseHeaderBytes + 200;
 
 // The waterfall of each crawled page, in the crawl's page order. `transferBytes` gives a
 // resource's bytes on the wire without headers, or a negative number where it could not be

@@ -101,6 +101,7 @@ public:
 
 private:
     int parentOf(int request) const;
+    bool countsForLoad(int request) const;
     bool blocksBody(int request) const;
     double revealedAt(int request) const;
     bool rendererGrants(RequestPriority priority) const;
@@ -117,6 +118,7 @@ private:
     void firstByte(int request);
     void lastByte(int request);
     void checkMilestones();
+    void releaseHeldForLoad();
     void advanceTo(double timeMs);
 
     std::span<const WaterfallRequest> requests_;
@@ -132,6 +134,8 @@ private:
     EventQueue byteEvents_;  // in bytes delivered to each arriving response
     qint64 sequence_ = 0;
     std::vector<int> heldForRender_;
+    std::vector<int> heldForLoad_;
+    int loadLeft_ = 0; // requests the load event waits for that have not arrived
     Waterfall result_;
 
     double nowMs_ = 0.0;
@@ -185,7 +189,17 @@ Simulation::Simulation(std::span<const WaterfallRequest> requests, const Waterfa
         if (blocksBody(request))
             ++parserBlockersLeft_;
     }
+    for (int request = 0; request < count; ++request) {
+        if (countsForLoad(request))
+            ++loadLeft_;
+    }
     result_.requests.resize(std::size_t(count));
+}
+
+bool Simulation::countsForLoad(int request) const
+{
+    const WaterfallRequest& r = requests_[std::size_t(request)];
+    return request == 0 || (r.countsForLoad && !r.afterLoad);
 }
 
 int Simulation::parentOf(int request) const
@@ -238,7 +252,10 @@ void Simulation::originChanged(int origin)
 
 void Simulation::reveal(int request)
 {
-    if (requests_[std::size_t(request)].afterRender && !rendered_)
+    const WaterfallRequest& r = requests_[std::size_t(request)];
+    if (r.afterLoad && loadLeft_ > 0)
+        heldForLoad_.push_back(request);
+    else if (r.afterRender && !rendered_)
         heldForRender_.push_back(request);
     else
         submit(request);
@@ -404,6 +421,8 @@ void Simulation::lastByte(int request)
     } else {
         pageArrived_ = true;
     }
+    if (countsForLoad(request) && --loadLeft_ == 0)
+        releaseHeldForLoad();
     if (belowHigh(r.priority))
         --delayableInFlight_;
     for (int i = childStart_[std::size_t(request)]; i < childStart_[std::size_t(request) + 1];
@@ -426,6 +445,17 @@ void Simulation::checkMilestones()
     }
     if (tightMode_ && pageFirstByte_ && parserBlockersLeft_ == 0)
         tightMode_ = false;
+}
+
+void Simulation::releaseHeldForLoad()
+{
+    for (const int request : heldForLoad_) {
+        if (requests_[std::size_t(request)].afterRender && !rendered_)
+            heldForRender_.push_back(request);
+        else
+            submit(request);
+    }
+    heldForLoad_.clear();
 }
 
 void Simulation::advanceTo(double timeMs)
@@ -451,6 +481,13 @@ Waterfall Simulation::run()
         }
         const double clockTimeMs = clockEvents_.empty() ? Infinity : clockEvents_.top().at;
         if (byteTimeMs == Infinity && clockTimeMs == Infinity) {
+            if (!heldForLoad_.empty()) {
+                // Something the load waits for hangs below the icon: let the icon go.
+                loadLeft_ = 0;
+                releaseHeldForLoad();
+                dispatch();
+                continue;
+            }
             if (heldForRender_.empty())
                 break;
             // A render-blocking file that is found only after the render: draw without it.
@@ -482,7 +519,7 @@ Waterfall Simulation::run()
         dispatch();
     }
     for (std::size_t request = 0; request < requests_.size(); ++request) {
-        if (request == 0 || requests_[request].countsForLoad)
+        if (countsForLoad(int(request)))
             result_.loadMs = std::max(result_.loadMs, result_.requests[request].endMs);
     }
     return result_;

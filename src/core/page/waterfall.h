@@ -59,6 +59,9 @@
 // rate, the difference is added before its bytes begin. The window reached stays with the
 // connection for its next response (on HTTP/2, its next stream).
 //
+// The page's icon is asked for by the browser itself once the load event has fired (request
+// `afterLoad`, which counts for neither milestone): it never competes with the page's files.
+//
 // Milestones. firstRenderMs ("Darstellung möglich") is when the page and every render-blocking
 // request have arrived. loadMs ("Seite geladen", the load event) is when every request with
 // `countsForLoad` has arrived, the page always among them. A render-blocking request that is
@@ -83,6 +86,7 @@ struct WaterfallRequest
     bool renderBlocking = false; // a stylesheet or a script in the head: the first render waits
     bool blocksParser = false;   // a classic script in the head (no async, defer or module)
     bool countsForLoad = true;   // false for lazy files outside the viewport, prefetches
+    bool afterLoad = false;      // the page's icon: asked for once it has loaded, counts for none
     RequestPriority priority = RequestPriority::Low;
 };
 
