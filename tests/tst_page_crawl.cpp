@@ -2,6 +2,7 @@
 // choice, and the crawl over a real site on disk compared with a hand-written list, plus pages
 // made to hurt a parser.
 
+#include "core/format/problem_text.h"
 #include "core/page/css_references.h"
 #include "core/page/html_depth_guard.h"
 #include "core/page/page_crawl.h"
@@ -256,14 +257,15 @@ void PageCrawlTest::fixtureSite()
     QCOMPARE(listText(union_), listText(all));
     QCOMPARE(crawl.resources[7].requestType, ResourceType::Script);
 
-    QCOMPARE(crawl.problems.size(), 2);
-    QVERIFY2(crawl.problems[0].contains(QLatin1String("index.html")) &&
-                 crawl.problems[0].contains(QLatin1String("'img/missing.png'")),
-             qPrintable(crawl.problems[0]));
-    QVERIFY2(crawl.problems[1].contains(QLatin1String("page.html")) &&
-                 crawl.problems[1].contains(QLatin1String("'../../outside.png'")) &&
-                 crawl.problems[1].contains(QLatin1String("Stammordner")),
-             qPrintable(crawl.problems[1]));
+    const QStringList problems = problemTexts(crawl.problems);
+    QCOMPARE(problems.size(), 2);
+    QVERIFY2(problems[0].contains(QLatin1String("index.html")) &&
+                 problems[0].contains(QLatin1String("'img/missing.png'")),
+             qPrintable(problems[0]));
+    QVERIFY2(problems[1].contains(QLatin1String("page.html")) &&
+                 problems[1].contains(QLatin1String("'../../outside.png'")) &&
+                 problems[1].contains(QLatin1String("Stammordner")),
+             qPrintable(problems[1]));
 
     // A denser screen takes other candidates.
     const PageCrawl dense =
@@ -358,7 +360,7 @@ void PageCrawlTest::hostilePages()
     for (const PageResource& resource : crawl.resources)
         found.append(resource.path.mid(root.size() + 1));
     QCOMPARE(found.join(' '), expected);
-    QCOMPARE(crawl.problems.size(), problems);
+    QCOMPARE(int(crawl.problems.size()), problems);
     for (const CrawledPage& page : crawl.pages)
         QCOMPARE(page.resources.size(), crawl.resources.size());
 }
@@ -390,10 +392,11 @@ void PageCrawlTest::nestingLimitKeepsWhatLoads()
         found.append(resource.path.mid(root.size() + 1));
     // A style attribute's image loads once the page is rendered, after what the markup loads.
     QCOMPARE(found.join(' '), QByteArray("deep.html after.png styled.png big.html early.png"));
-    QCOMPARE(crawl.problems.size(), 1);
-    QVERIFY2(crawl.problems[0].contains(QLatin1String("big.html")) &&
-                 crawl.problems[0].contains(QLatin1String("4 MiB")),
-             qPrintable(crawl.problems[0]));
+    const QStringList problems = problemTexts(crawl.problems);
+    QCOMPARE(problems.size(), 1);
+    QVERIFY2(problems[0].contains(QLatin1String("big.html")) &&
+                 problems[0].contains(QLatin1String("4 MiB")),
+             qPrintable(problems[0]));
 }
 
 void PageCrawlTest::inputsThatAreNoPlainText_data()
@@ -504,12 +507,13 @@ void PageCrawlTest::inputsThatAreNoPlainText()
     for (const PageResource& resource : crawl.resources)
         found.append(resource.path.mid(root.size() + 1));
     QCOMPARE(found.join(' '), expected);
+    const QStringList problems = problemTexts(crawl.problems);
     if (problem.isEmpty()) {
-        QCOMPARE(crawl.problems, QStringList());
+        QCOMPARE(problems, QStringList());
     } else {
-        QCOMPARE(crawl.problems.size(), 1);
-        QVERIFY2(crawl.problems.front().contains(QString::fromUtf8(problem)),
-                 qPrintable(crawl.problems.front()));
+        QCOMPARE(problems.size(), 1);
+        QVERIFY2(problems.front().contains(QString::fromUtf8(problem)),
+                 qPrintable(problems.front()));
     }
 }
 
@@ -611,7 +615,7 @@ void PageCrawlTest::whatTheBrowserFetches()
                                                  : resource.path.mid(root.size() + 1));
     }
     QCOMPARE(found.join(' '), expected);
-    QVERIFY2(crawl.problems.isEmpty(), qPrintable(crawl.problems.join(u'\n')));
+    QVERIFY2(crawl.problems.empty(), qPrintable(problemTexts(crawl.problems).join(u'\n')));
 }
 
 void PageCrawlTest::requestsCarryTheirDiscovery()
@@ -676,13 +680,14 @@ void PageCrawlTest::rootAboveThePage()
     const PageCrawl guessed =
         crawlPages({site + "/docs/page.html"}, PageOptions{site + "/docs", {}});
     QCOMPARE(guessed.suggestedRoot, site);
-    QVERIFY(!guessed.problems.isEmpty());
-    QVERIFY2(guessed.problems.last().contains(QString::fromUtf8("--root " + site)),
-             qPrintable(guessed.problems.last()));
+    const QStringList guesses = problemTexts(guessed.problems);
+    QVERIFY(!guesses.isEmpty());
+    QVERIFY2(guesses.last().contains(QString::fromUtf8("--root " + site)),
+             qPrintable(guesses.last()));
 
     const PageCrawl right = crawlPages({site + "/docs/page.html"}, PageOptions{site, {}});
     QVERIFY(right.suggestedRoot.isEmpty());
-    QVERIFY2(right.problems.isEmpty(), qPrintable(right.problems.join(u'\n')));
+    QVERIFY2(right.problems.empty(), qPrintable(problemTexts(right.problems).join(u'\n')));
 }
 
 #include "tst_page_crawl.moc"

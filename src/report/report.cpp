@@ -2,6 +2,7 @@
 
 #include "core/budget/budget_file.h"
 #include "core/format/name_escape.h"
+#include "core/format/problem_text.h"
 #include "report/report_budget.h"
 #include "report/report_document.h"
 #include "report/report_pages.h"
@@ -50,7 +51,7 @@ int runReport(const ReportSettings& givenSettings, const QList<QByteArray>& path
     }
     WalkProgress progress(streams.error, streams.errorIsTerminal);
     ReportRows rows;
-    for (const QString& problem : pages.problems())
+    for (const Problem& problem : pages.problems())
         rows.addProblem(problem);
     rows.take(
         pages.active() ? pages.localFiles() : paths, settings,
@@ -61,8 +62,8 @@ int runReport(const ReportSettings& givenSettings, const QList<QByteArray>& path
     if (pages.active())
         rows.setTypesByPath(pages.typesByPath());
     progress.finish();
-    for (const QString& problem : rows.problems())
-        sayError(problem);
+    for (const Problem& problem : rows.problems())
+        sayError(problemText(problem));
     pages.simulate(rows, settings);
     std::optional<BudgetOutcome> budgetOutcome;
     if (budgetFile)
@@ -153,7 +154,7 @@ int runReport(const ReportSettings& givenSettings, const QList<QByteArray>& path
         overBudget = overBudget || budgetOutcome->exceeded();
     }
     // A summary the job asked for and did not get is a failed write like any other.
-    if (outputError != 0 || summaryFailed || !rows.problems().isEmpty())
+    if (outputError != 0 || summaryFailed || !rows.problems().empty())
         return UsageOrUnreadable;
     return overBudget ? OverBudget : WithinBudget;
 }

@@ -7,6 +7,7 @@
 
 #include "core/format/formatting.h"
 #include "core/format/name_escape.h"
+#include "core/format/problem_text.h"
 #include "core/rows/row_texts.h"
 #include "report/markup_text.h"
 #include "report/report_durations.h"
@@ -100,8 +101,8 @@ void writeGithubReport(const ReportDocument& document, ReportOutput& out)
         if (!verdict.held)
             appendCommand(lines, "error", nullptr, verdict.text);
     }
-    for (const QString& problem : rows.problems())
-        appendCommand(lines, "warning", nullptr, problem);
+    for (const Problem& problem : rows.problems())
+        appendCommand(lines, "warning", nullptr, problemText(problem));
     for (const QString& warning : document.warnings)
         appendCommand(lines, "warning", nullptr, warning);
     out << QByteArrayView(lines.data(), qsizetype(lines.size()));

@@ -6,6 +6,7 @@
 #include "core/format/formatting.h"
 #include "core/format/local_time.h"
 #include "core/format/name_escape.h"
+#include "core/format/problem_text.h"
 #include "core/program/version_text.h"
 #include "core/rows/row_texts.h"
 #include "report/report_durations.h"
@@ -246,9 +247,29 @@ void writeJsonReport(const ReportDocument& document, ReportOutput& out)
     }
     const bool noBudgets = document.budgets.empty() && document.moreJsonBudgets.empty();
     out << QByteArrayView(noBudgets ? "],\n  \"problems\": [" : "\n  ],\n  \"problems\": [");
-    for (qsizetype i = 0; i < rows.problems().size(); ++i)
-        out << QByteArrayView(i == 0 ? "\n    " : ",\n    ") << jsonString(rows.problems()[i]);
-    out << QByteArrayView(rows.problems().isEmpty() ? "]" : "\n  ]");
+    const std::vector<Problem>& problems = rows.problems();
+    for (std::size_t i = 0; i < problems.size(); ++i) {
+        out << QByteArrayView(i == 0 ? "\n    " : ",\n    ")
+            << jsonString(problemText(problems[i]));
+    }
+    // The sentences stay as they were for readers of format 3; a machine reads the kind here,
+    // problem for problem.
+    out << QByteArrayView(problems.empty() ? "],\n  \"problem_details\": ["
+                                           : "\n  ],\n  \"problem_details\": [");
+    std::string detail;
+    for (std::size_t i = 0; i < problems.size(); ++i) {
+        detail = i == 0 ? "\n    {\"kind\": \"" : ",\n    {\"kind\": \"";
+        detail += problemKindName(problems[i].kind);
+        detail += "\", \"path\": ";
+        appendJsonText(detail, scratch, [&problems, i](std::string& name) {
+            appendEscapedName(name, problems[i].path);
+        });
+        detail += ", \"message\": ";
+        detail += jsonString(problemText(problems[i])).toStdString();
+        detail += '}';
+        out << QByteArrayView(detail.data(), qsizetype(detail.size()));
+    }
+    out << QByteArrayView(problems.empty() ? "]" : "\n  ]");
     if (document.moreJsonFields)
         document.moreJsonFields(out);
     out << QByteArrayView("\n}\n");

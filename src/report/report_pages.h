@@ -23,7 +23,7 @@ public:
     bool active() const { return active_; }
     // The files of all pages, each once, in the order a browser meets them.
     QList<QByteArray> localFiles() const;
-    const QStringList& problems() const { return crawl_.problems; }
+    const std::vector<Problem>& problems() const { return crawl_.problems; }
 
     // Each page with its requests; without pages the whole report as one page "/", so that a
     // budget file applies to it.
