@@ -13,8 +13,12 @@
 
 std::vector<ReportGroup> reportGroups(const ReportDocument& document)
 {
-    if (!document.groups.empty())
-        return document.groups;
+    if (!document.pages.empty()) {
+        std::vector<ReportGroup> groups;
+        for (const ReportPage& page : document.pages)
+            groups.push_back({page.name, page.rows});
+        return groups;
+    }
     ReportGroup all{"Ladeuhr", {}};
     all.rows.resize(std::size_t(document.rows.count()));
     std::iota(all.rows.begin(), all.rows.end(), 0);

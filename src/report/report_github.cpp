@@ -97,7 +97,7 @@ void writeGithubReport(const ReportDocument& document, ReportOutput& out)
         const QByteArray path = relativePath(rows.row(finding.row).path, base);
         appendCommand(lines, "error", &path, finding.message);
     }
-    for (const ReportVerdict& verdict : document.moreVerdicts) {
+    for (const ReportVerdict& verdict : document.verdicts) {
         if (!verdict.held)
             appendCommand(lines, "error", nullptr, verdict.text);
     }
@@ -133,7 +133,7 @@ QByteArray githubSummary(const ReportDocument& document)
     }
     // A budget file's verdicts name pages, which are outside input: plain text, one a line.
     bool listed = false;
-    for (const ReportVerdict& verdict : document.moreVerdicts) {
+    for (const ReportVerdict& verdict : document.verdicts) {
         if (verdict.held)
             continue;
         out += "- ❌ ";

@@ -134,7 +134,7 @@ void writeJunitReport(const ReportDocument& document, ReportOutput& out)
         std::vector<std::pair<QString, QString>> failed;
         if (lastGroup)
             failed = totalFailures;
-        for (const ReportVerdict& verdict : document.moreVerdicts) {
+        for (const ReportVerdict& verdict : document.verdicts) {
             if (!verdict.held &&
                 (verdict.group == group.name || (lastGroup && verdict.group.isEmpty())))
                 failed.emplace_back(QStringLiteral("Budgetdatei"), verdict.text);
