@@ -1,5 +1,6 @@
 #include "report/report_facts.h"
 
+#include "core/format/problem_text.h"
 #include "core/rows/row_measuring.h"
 #include "core/walk/file_system.h"
 #include "report/report_document.h"
@@ -23,6 +24,11 @@ std::vector<ReportGroup> reportGroups(const ReportDocument& document)
     all.rows.resize(std::size_t(document.rows.count()));
     std::iota(all.rows.begin(), all.rows.end(), 0);
     return {std::move(all)};
+}
+
+QStringList documentNotes(const ReportDocument& document)
+{
+    return problemTexts(document.rows.problems()) + document.warnings;
 }
 
 QByteArray commonFolder(const ReportTable& rows)

@@ -134,7 +134,8 @@ void writeTotals(std::string& out, const ReportDocument& document)
                       .arg(FormatBytes(totals.transferBytes.value(), 1, false));
     appendMarkup(out, detail);
     out += "</p>\n";
-    if (!document.budgets.empty() || !document.verdicts.empty() || !document.warnings.isEmpty()) {
+    const QStringList notes = documentNotes(document);
+    if (!document.budgets.empty() || !document.verdicts.empty() || !notes.isEmpty()) {
         out += "<ul class=\"verdicts\">\n";
         for (const BudgetResult& budget : document.budgets) {
             appendVerdict(out, budget.held,
@@ -146,7 +147,7 @@ void writeTotals(std::string& out, const ReportDocument& document)
         }
         for (const ReportVerdict& verdict : document.verdicts)
             appendVerdict(out, verdict.held, verdict.text);
-        for (const QString& warning : document.warnings) {
+        for (const QString& warning : notes) {
             out += "<li class=\"note\">&#9888; ";
             appendMarkup(out, warning);
             out += "</li>\n";
