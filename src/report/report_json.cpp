@@ -140,14 +140,17 @@ QByteArray budgetFileEntry(const BudgetVerdict& verdict)
     object.insert(QStringLiteral("page"), shown(verdict.page));
     object.insert(QStringLiteral("limit"), verdict.limit);
     object.insert(QStringLiteral("held"), !verdict.over);
-    if (verdict.measure == BudgetVerdict::Measure::Time) {
+    object.insert(QStringLiteral("measure"),
+                  QLatin1String(budgetMeasureName(verdict.budget.measure)));
+    object.insert(QStringLiteral("scope"), QLatin1String(budgetScopeName(verdict.budget.scope)));
+    if (verdict.budget.measure == BudgetMeasure::Time) {
         object.insert(QStringLiteral("kind"), QLatin1String("timing"));
         object.insert(QStringLiteral("metric"), verdict.resourceType);
         object.insert(QStringLiteral("unit"), QLatin1String("ms"));
         object.insert(QStringLiteral("measured"), roundedMs(verdict.measuredMs));
         return compact(object);
     }
-    const bool size = verdict.measure == BudgetVerdict::Measure::Size;
+    const bool size = verdict.budget.measure == BudgetMeasure::TransferBytes;
     object.insert(QStringLiteral("kind"),
                   size ? QLatin1String("type-size") : QLatin1String("type-count"));
     object.insert(QStringLiteral("resource_type"), verdict.resourceType);
@@ -344,6 +347,11 @@ void writeJsonReport(const ReportDocument& document, ReportOutput& out)
             << field("kind", jsonString(QString::fromLatin1(budgetKindName(budget.kind))))
             << QByteArrayView(", ")
             << field("unit", time ? QByteArray("\"ms\"") : QByteArray("\"bytes\""))
+            << QByteArrayView(", ")
+            << field("measure",
+                     jsonString(QString::fromLatin1(budgetMeasureName(budget.budget.measure))))
+            << QByteArrayView(", ")
+            << field("scope", jsonString(QString::fromLatin1(budgetScopeName(budget.budget.scope))))
             << QByteArrayView(", ") << field("limit", QByteArray::number(budget.limit))
             << QByteArrayView(", ") << field("measured", numberText(budget.measured))
             << QByteArrayView(", ")

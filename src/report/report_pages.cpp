@@ -191,7 +191,8 @@ std::vector<ReportVerdict> ReportPages::loadVerdicts(const ReportSettings& setti
     const double limit = double(*settings.budgetMs);
     for (std::size_t p = 0; p < crawl_.pages.size() && p < waterfalls_.size(); ++p) {
         const double load = waterfalls_[p].loadMs;
-        const bool held = load <= limit;
+        const bool held =
+            holds({BudgetMeasure::Time, BudgetScope::Page, BudgetSource::Option, limit}, load);
         const QByteArray page = pathBelowRoot(crawl_.pages[p].path, root_);
         verdicts.push_back({page,
                             QStringLiteral("%1 (%2): Seite '%3' geladen nach %4")
