@@ -192,12 +192,13 @@ void BudgetFileTest::verdicts()
     const BudgetOutcome outcome = checkBudgets(std::get<BudgetList>(parsed), {page});
     QStringList found;
     for (const BudgetVerdict& verdict : outcome.verdicts) {
-        found.append(QStringLiteral("%1 %2 %3 %4")
-                         .arg(verdict.resourceType, verdict.measure == BudgetVerdict::Measure::Size
-                                                        ? QStringLiteral("size")
-                                                        : QStringLiteral("count"))
-                         .arg(verdict.measured)
-                         .arg(verdict.over ? QStringLiteral("over") : QStringLiteral("within")));
+        found.append(
+            QStringLiteral("%1 %2 %3 %4")
+                .arg(verdict.resourceType, verdict.budget.measure == BudgetMeasure::TransferBytes
+                                               ? QStringLiteral("size")
+                                               : QStringLiteral("count"))
+                .arg(verdict.measured)
+                .arg(verdict.over ? QStringLiteral("over") : QStringLiteral("within")));
     }
     QCOMPARE(found, expected);
     QCOMPARE(outcome.exceeded(), expected.join(u' ').contains(QLatin1String("over")));

@@ -2,6 +2,7 @@
 // choice, and the crawl over a real site on disk compared with a hand-written list, plus pages
 // made to hurt a parser.
 
+#include "core/format/problem_text.h"
 #include "core/page/css_references.h"
 #include "core/page/html_depth_guard.h"
 #include "core/page/page_crawl.h"
@@ -260,14 +261,15 @@ void PageCrawlTest::fixtureSite()
     QCOMPARE(listText(union_), listText(all));
     QCOMPARE(crawl.resources[6].requestType, ResourceType::Script); // the CDN script
 
-    QCOMPARE(crawl.problems.size(), 2);
-    QVERIFY2(crawl.problems[0].contains(QLatin1String("index.html")) &&
-                 crawl.problems[0].contains(QLatin1String("'img/missing.png'")),
-             qPrintable(crawl.problems[0]));
-    QVERIFY2(crawl.problems[1].contains(QLatin1String("page.html")) &&
-                 crawl.problems[1].contains(QLatin1String("'../../outside.png'")) &&
-                 crawl.problems[1].contains(QLatin1String("Stammordner")),
-             qPrintable(crawl.problems[1]));
+    const QStringList problems = problemTexts(crawl.problems);
+    QCOMPARE(problems.size(), 2);
+    QVERIFY2(problems[0].contains(QLatin1String("index.html")) &&
+                 problems[0].contains(QLatin1String("'img/missing.png'")),
+             qPrintable(problems[0]));
+    QVERIFY2(problems[1].contains(QLatin1String("page.html")) &&
+                 problems[1].contains(QLatin1String("'../../outside.png'")) &&
+                 problems[1].contains(QLatin1String("Stammordner")),
+             qPrintable(problems[1]));
 
     // A denser screen takes other candidates.
     const PageCrawl dense =
@@ -362,7 +364,7 @@ void PageCrawlTest::hostilePages()
     for (const PageResource& resource : crawl.resources)
         found.append(resource.path.mid(root.size() + 1));
     QCOMPARE(found.join(' '), expected);
-    QCOMPARE(crawl.problems.size(), problems);
+    QCOMPARE(int(crawl.problems.size()), problems);
     for (const CrawledPage& page : crawl.pages)
         QCOMPARE(page.resources.size(), crawl.resources.size());
 }
@@ -394,10 +396,11 @@ void PageCrawlTest::nestingLimitKeepsWhatLoads()
         found.append(resource.path.mid(root.size() + 1));
     // A style attribute's image loads once the page is rendered, after what the markup loads.
     QCOMPARE(found.join(' '), QByteArray("deep.html after.png styled.png big.html early.png"));
-    QCOMPARE(crawl.problems.size(), 1);
-    QVERIFY2(crawl.problems[0].contains(QLatin1String("big.html")) &&
-                 crawl.problems[0].contains(QLatin1String("4 MiB")),
-             qPrintable(crawl.problems[0]));
+    const QStringList problems = problemTexts(crawl.problems);
+    QCOMPARE(problems.size(), 1);
+    QVERIFY2(problems[0].contains(QLatin1String("big.html")) &&
+                 problems[0].contains(QLatin1String("4 MiB")),
+             qPrintable(problems[0]));
 }
 
 void PageCrawlTest::inputsThatAreNoPlainText_data()
@@ -508,12 +511,13 @@ void PageCrawlTest::inputsThatAreNoPlainText()
     for (const PageResource& resource : crawl.resources)
         found.append(resource.path.mid(root.size() + 1));
     QCOMPARE(found.join(' '), expected);
+    const QStringList problems = problemTexts(crawl.problems);
     if (problem.isEmpty()) {
-        QCOMPARE(crawl.problems, QStringList());
+        QCOMPARE(problems, QStringList());
     } else {
-        QCOMPARE(crawl.problems.size(), 1);
-        QVERIFY2(crawl.problems.front().contains(QString::fromUtf8(problem)),
-                 qPrintable(crawl.problems.front()));
+        QCOMPARE(problems.size(), 1);
+        QVERIFY2(problems.front().contains(QString::fromUtf8(problem)),
+                 qPrintable(problems.front()));
     }
 }
 
@@ -615,7 +619,7 @@ void PageCrawlTest::whatTheBrowserFetches()
                                                  : resource.path.mid(root.size() + 1));
     }
     QCOMPARE(found.join(' '), expected);
-    QVERIFY2(crawl.problems.isEmpty(), qPrintable(crawl.problems.join(u'\n')));
+    QVERIFY2(crawl.problems.empty(), qPrintable(problemTexts(crawl.problems).join(u'\n')));
 }
 
 void PageCrawlTest::requestsCarryTheirDiscovery()
@@ -682,7 +686,7 @@ void PageCrawlTest::missingFilesStillCostTheirRequest()
     writeTextFile(temporary.filePath(QStringLiteral("f.woff")), QByteArray(3000, 'x'));
 
     const PageCrawl crawl = crawlPages({root + "/index.html"}, PageOptions{root, {}});
-    QCOMPARE(crawl.problems.size(), 2);
+    QCOMPARE(crawl.problems.size(), std::size_t(2));
     const std::vector<PageRequest>& requests = crawl.pages[0].requests;
     QByteArrayList names;
     for (const PageRequest& request : requests)
@@ -764,13 +768,14 @@ void PageCrawlTest::rootAboveThePage()
     const PageCrawl guessed =
         crawlPages({site + "/docs/page.html"}, PageOptions{site + "/docs", {}});
     QCOMPARE(guessed.suggestedRoot, site);
-    QVERIFY(!guessed.problems.isEmpty());
-    QVERIFY2(guessed.problems.last().contains(QString::fromUtf8("--root " + site)),
-             qPrintable(guessed.problems.last()));
+    const QStringList guesses = problemTexts(guessed.problems);
+    QVERIFY(!guesses.isEmpty());
+    QVERIFY2(guesses.last().contains(QString::fromUtf8("--root " + site)),
+             qPrintable(guesses.last()));
 
     const PageCrawl right = crawlPages({site + "/docs/page.html"}, PageOptions{site, {}});
     QVERIFY(right.suggestedRoot.isEmpty());
-    QVERIFY2(right.problems.isEmpty(), qPrintable(right.problems.join(u'\n')));
+    QVERIFY2(right.problems.empty(), qPrintable(problemTexts(right.problems).join(u'\n')));
 }
 
 #include "tst_page_crawl.moc"

@@ -32,10 +32,10 @@ public:
         return resourceTypeForName(QByteArrayView(path).sliced(path.lastIndexOf('/') + 1));
     }
     bool millisecondTexts() const override { return false; }
-    const QStringList& problems() const override { return problems_; }
+    const std::vector<Problem>& problems() const override { return problems_; }
 
 private:
     std::vector<FileRow> rows_;
     std::vector<bool> folders_;
-    QStringList problems_;
+    std::vector<Problem> problems_;
 };

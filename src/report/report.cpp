@@ -2,6 +2,7 @@
 
 #include "core/budget/budget_file.h"
 #include "core/format/name_escape.h"
+#include "core/format/problem_text.h"
 #include "report/report_budget.h"
 #include "report/report_document.h"
 #include "report/report_pages.h"
@@ -50,7 +51,7 @@ int runReport(const ReportSettings& givenSettings, const QList<QByteArray>& path
     }
     WalkProgress progress(streams.error, streams.errorIsTerminal);
     ReportRows rows;
-    for (const QString& problem : pages.problems())
+    for (const Problem& problem : pages.problems())
         rows.addProblem(problem);
     rows.take(
         pages.active() ? pages.localFiles() : paths, settings,
@@ -61,61 +62,37 @@ int runReport(const ReportSettings& givenSettings, const QList<QByteArray>& path
     if (pages.active())
         rows.setTypesByPath(pages.typesByPath());
     progress.finish();
-    for (const QString& problem : rows.problems())
-        sayError(problem);
+    for (const Problem& problem : rows.problems())
+        sayError(problemText(problem));
     pages.simulate(rows, settings);
     std::optional<BudgetOutcome> budgetOutcome;
     if (budgetFile)
         budgetOutcome = checkBudgets(*budgetFile, pages.measuredPages(rows));
 
     // Every row counts, as in the window with all rows selected.
-    ReportDocument document{rows, settings, ReportTotals::of(rows), {}, {}, {}, {}, {}, {}};
+    ReportDocument document{rows, settings, ReportTotals::of(rows)};
     document.budgets = checkBudgets(rows, settings, document.totals);
-    std::vector<ReportVerdict> loadVerdicts;
     if (pages.active()) {
         // A page is waited for until it has loaded, not for the sum of its files: the total
         // budget judges each page's load.
         std::erase_if(document.budgets,
                       [](const BudgetResult& budget) { return budget.kind == BudgetKind::Total; });
-        loadVerdicts = pages.loadVerdicts(settings);
-        document.waterfalls = pages.reportWaterfalls();
+        document.verdicts = pages.loadVerdicts(settings);
+        document.pageMode = true;
+        document.pageRoot = pages.root();
+        document.pages = pages.documentPages(rows);
     }
-    if (budgetOutcome)
-        document.moreJsonBudgets = budgetFileJsonEntries(*budgetOutcome);
-    document.moreJsonFields = [&](ReportOutput& fields) {
-        pages.writeJsonFields(fields, rows, settings, budgetOutcome ? &*budgetOutcome : nullptr);
-    };
-    document.moreText = [&](ReportOutput& text) { pages.writeText(text, rows); };
-    document.groups = pages.groups(rows);
-    document.moreVerdicts = loadVerdicts;
     if (budgetOutcome) {
         for (ReportVerdict& verdict : pages.verdicts(*budgetOutcome))
-            document.moreVerdicts.push_back(std::move(verdict));
+            document.verdicts.push_back(std::move(verdict));
+        document.budgetFile = true;
+        document.uncheckedTimings = budgetOutcome->uncheckedTimings;
         document.warnings = unmatchedPathMessages(*budgetOutcome);
     }
 
     {
         ReportOutput out(streams.output);
-        switch (settings.format) {
-        case ReportFormat::Csv:
-            writeCsvReport(document, out);
-            break;
-        case ReportFormat::Json:
-            writeJsonReport(document, out);
-            break;
-        case ReportFormat::Html:
-            writeHtmlReport(document, out);
-            break;
-        case ReportFormat::Junit:
-            writeJunitReport(document, out);
-            break;
-        case ReportFormat::Github:
-            writeGithubReport(document, out);
-            break;
-        default:
-            writeTextReport(document, out);
-            break;
-        }
+        writeReport(document, settings.format, out);
     }
 
     // A build job reads the exit code: a document cut short must not pass for a whole one. The
@@ -135,8 +112,8 @@ int runReport(const ReportSettings& givenSettings, const QList<QByteArray>& path
         sayError(message);
     bool overBudget = std::any_of(document.budgets.begin(), document.budgets.end(),
                                   [](const BudgetResult& budget) { return !budget.held; });
-    for (const ReportVerdict& verdict : loadVerdicts) {
-        if (!verdict.held) {
+    for (const ReportVerdict& verdict : document.verdicts) {
+        if (!verdict.held && !verdict.fromFile) {
             sayError(verdict.text);
             overBudget = true;
         }
@@ -153,7 +130,7 @@ int runReport(const ReportSettings& givenSettings, const QList<QByteArray>& path
         overBudget = overBudget || budgetOutcome->exceeded();
     }
     // A summary the job asked for and did not get is a failed write like any other.
-    if (outputError != 0 || summaryFailed || !rows.problems().isEmpty())
+    if (outputError != 0 || summaryFailed || !rows.problems().empty())
         return UsageOrUnreadable;
     return overBudget ? OverBudget : WithinBudget;
 }

@@ -114,25 +114,34 @@ bool isTimeBudget(BudgetKind kind)
     return kind == BudgetKind::Total || kind == BudgetKind::File;
 }
 
+BudgetLimit optionBudget(BudgetKind kind, qint64 limit)
+{
+    return {isTimeBudget(kind) ? BudgetMeasure::Time : BudgetMeasure::TransferBytes,
+            kind == BudgetKind::Total || kind == BudgetKind::TotalSize ? BudgetScope::Total
+                                                                       : BudgetScope::File,
+            BudgetSource::Option, static_cast<double>(limit)};
+}
+
 std::vector<BudgetResult> checkBudgets(const ReportTable& rows, const ReportSettings& settings,
                                        const ReportTotals& totals)
 {
     std::vector<BudgetResult> results;
     const auto perFile = [&](BudgetKind kind, qint64 limit, auto measure) {
-        BudgetResult result{kind, limit, 0.0, true, {}};
+        BudgetResult result{kind, optionBudget(kind, limit), limit, 0.0, true, {}};
         for (int index = 0; index < rows.count(); ++index) {
             if (rows.row(index).length == NotMeasured)
                 continue;
             const double value = measure(index);
             result.measured = std::max(result.measured, value);
-            if (value > static_cast<double>(limit))
+            if (!holds(result.budget, value))
                 result.offending.push_back(index);
         }
         result.held = result.offending.empty();
         results.push_back(std::move(result));
     };
     const auto total = [&](BudgetKind kind, qint64 limit, double value) {
-        results.push_back({kind, limit, value, !(value > static_cast<double>(limit)), {}});
+        const BudgetLimit budget = optionBudget(kind, limit);
+        results.push_back({kind, budget, limit, value, holds(budget, value), {}});
     };
     if (settings.fileBudgetMs) {
         perFile(BudgetKind::File, *settings.fileBudgetMs,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/budget/budget_model.h"
 #include "report/report_settings.h"
 #include "report/report_table.h"
 #include "report/report_totals.h"
@@ -15,6 +16,7 @@ enum class BudgetKind { Total, File, TotalSize, FileSize };
 struct BudgetResult
 {
     BudgetKind kind = BudgetKind::Total;
+    BudgetLimit budget;    // what the option limits, as every budget is judged
     qint64 limit = 0;      // milliseconds or bytes
     double measured = 0.0; // the total, or the largest file's value, in the same unit
     bool held = true;
@@ -24,6 +26,8 @@ struct BudgetResult
 // "budget", "file-budget", "size-budget", "file-size-budget": the option's name.
 const char* budgetKindName(BudgetKind kind);
 bool isTimeBudget(BudgetKind kind);
+// The option's budget in the one model: a time or transfer bytes, over the total or each file.
+BudgetLimit optionBudget(BudgetKind kind, qint64 limit);
 
 std::vector<BudgetResult> checkBudgets(const ReportTable& rows, const ReportSettings& settings,
                                        const ReportTotals& totals);

@@ -50,3 +50,27 @@ QString totalsLine(const ReportTotals& totals, const ReportSettings& settings)
             QStringLiteral(", übertragen ") + FormatBytes(totals.transferBytes.value(), 1, false);
     return line;
 }
+
+void writeReport(const ReportDocument& document, ReportFormat format, ReportOutput& out)
+{
+    switch (format) {
+    case ReportFormat::Csv:
+        writeCsvReport(document, out);
+        break;
+    case ReportFormat::Json:
+        writeJsonReport(document, out);
+        break;
+    case ReportFormat::Html:
+        writeHtmlReport(document, out);
+        break;
+    case ReportFormat::Junit:
+        writeJunitReport(document, out);
+        break;
+    case ReportFormat::Github:
+        writeGithubReport(document, out);
+        break;
+    case ReportFormat::Text:
+        writeTextReport(document, out);
+        break;
+    }
+}

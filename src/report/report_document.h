@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/budget/budget_check.h"
+#include "core/rows/load_totals.h"
 #include "report/report_budget.h"
 #include "report/report_output.h"
 #include "report/report_rows.h"
@@ -10,7 +12,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
+#include <optional>
 #include <vector>
 
 // A run of rows that a document shows as one part: a page and the files it loads.
@@ -21,19 +23,27 @@ struct ReportGroup
 };
 
 // A verdict that comes with its own German texts; `group` names the part it belongs to, or is
-// empty for the whole report.
+// empty for the whole report. A budget file's verdicts carry their figures for the formats that
+// give them to machines.
 struct ReportVerdict
 {
     QByteArray group;
     QString text;
     bool held = true;
+    std::optional<BudgetVerdict> fromFile = std::nullopt;
 };
 
-// A page's load as the HTML report draws it: each request from its start to its last byte.
-struct ReportWaterfallBar
+// One request of a page: a local file with its row, or another host's address, and when it is
+// requested and arrives once the page has been loaded.
+struct ReportPageRequest
 {
-    QByteArray name; // below the root, or another host's URL
-    ResourceType type = ResourceType::Other;
+    QByteArray path;                         // absolute, or another host's URL
+    QByteArray name;                         // below the root, or the URL
+    ResourceType type = ResourceType::Other; // ThirdParty for another host's
+    // What another host's request is for a browser (a script, an image, …).
+    ResourceType requestType = ResourceType::Other;
+    int row = -1; // a local file's row, -1 when it has none
+    bool timed = false;
     double startMs = 0.0;
     double responseMs = 0.0;
     double endMs = 0.0;
@@ -41,41 +51,49 @@ struct ReportWaterfallBar
     bool renderBlocking = false;
 };
 
-struct ReportWaterfall
+// A page in page mode: its requests in the order a browser finds them, its milestones and the
+// sums of its files.
+struct ReportPage
 {
-    QByteArray page; // below the root
-    std::vector<ReportWaterfallBar> bars;
+    QByteArray file; // absolute
+    QByteArray name; // below the root
+    std::vector<ReportPageRequest> requests;
+    bool loaded = false; // the milestones and the requests' times are known
     double firstRenderMs = 0.0;
     double loadMs = 0.0;
+    LoadTotals totals; // the measured local files
+    qint64 transferBytes = 0;
+    int files = 0; // local requests
+    int thirdParty = 0;
+    std::vector<int> rows; // the rows of its local files
 };
 
 // Everything a report's document shows, measured and checked before the first byte goes out,
-// so that no document is cut short by a slow walk and every format reads the same figures.
+// so that no document is cut short by a slow walk and every format reads the same figures. The
+// formats only render it: none recomputes a total, re-judges a budget or re-words a problem.
 struct ReportDocument
 {
     const ReportTable& rows;
     const ReportSettings& settings;
     ReportTotals totals;
-    std::vector<BudgetResult> budgets;
-    // Page mode and budget files bring their own parts: entries of the JSON budgets list
-    // (compact JSON objects), JSON fields after the problems (each starting with ","), and lines
-    // after the text table.
-    std::vector<QByteArray> moreJsonBudgets;
-    std::function<void(ReportOutput&)> moreJsonFields;
-    std::function<void(ReportOutput&)> moreText;
-    // The parts that formats for people and CI servers show one by one (a page each in page
-    // mode); empty for one part of every row.
-    std::vector<ReportGroup> groups;
-    // Verdicts beyond the options' budgets, such as a budget file's, for those formats.
-    std::vector<ReportVerdict> moreVerdicts;
-    // German notes that change no exit code (a budget file's path that matches no page), shown
-    // beside the problems by the formats that show problems.
+    std::vector<BudgetResult> budgets = {};
+    // Verdicts beyond the options' budgets: each page's load against --budget, then a budget
+    // file's limits.
+    std::vector<ReportVerdict> verdicts = {};
+    // A budget file was given: its timings that need a browser, and its paths that match no page
+    // (German notes that change no exit code, shown beside the problems by the formats that show
+    // problems).
+    bool budgetFile = false;
+    QStringList uncheckedTimings = {};
     QStringList warnings = {};
-    // Page mode: each page's waterfall and milestones.
-    std::vector<ReportWaterfall> waterfalls = {};
+    // Page mode: the root and each page.
+    bool pageMode = false;
+    QByteArray pageRoot = {};
+    std::vector<ReportPage> pages = {};
 };
 
 // The forms of a report, each writing the whole document.
+void writeReport(const ReportDocument& document, ReportFormat format, ReportOutput& out);
 void writeTextReport(const ReportDocument& document, ReportOutput& out);
 void writeCsvReport(const ReportDocument& document, ReportOutput& out);
 void writeJsonReport(const ReportDocument& document, ReportOutput& out);

@@ -1,5 +1,6 @@
 #include "report/report_facts.h"
 
+#include "core/format/problem_text.h"
 #include "core/rows/row_measuring.h"
 #include "core/walk/file_system.h"
 #include "report/report_document.h"
@@ -13,12 +14,21 @@
 
 std::vector<ReportGroup> reportGroups(const ReportDocument& document)
 {
-    if (!document.groups.empty())
-        return document.groups;
+    if (!document.pages.empty()) {
+        std::vector<ReportGroup> groups;
+        for (const ReportPage& page : document.pages)
+            groups.push_back({page.name, page.rows});
+        return groups;
+    }
     ReportGroup all{"Ladeuhr", {}};
     all.rows.resize(std::size_t(document.rows.count()));
     std::iota(all.rows.begin(), all.rows.end(), 0);
     return {std::move(all)};
+}
+
+QStringList documentNotes(const ReportDocument& document)
+{
+    return problemTexts(document.rows.problems()) + document.warnings;
 }
 
 QByteArray commonFolder(const ReportTable& rows)

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -19,6 +20,9 @@ struct ReportGroup;
 // The parts to show one by one: the document's groups (a page each in page mode), or one part
 // "Ladeuhr" of every row.
 std::vector<ReportGroup> reportGroups(const ReportDocument& document);
+
+// What a person reads beside the verdicts: each problem's sentence, then the warnings.
+QStringList documentNotes(const ReportDocument& document);
 
 // The folder that holds every row ("/home/site/"), with its final separator; empty when the
 // rows have nothing in common but the root, or there are none.

@@ -7,6 +7,7 @@
 
 #include "core/format/formatting.h"
 #include "core/format/name_escape.h"
+#include "core/format/problem_text.h"
 #include "core/rows/row_texts.h"
 #include "report/markup_text.h"
 #include "report/report_durations.h"
@@ -96,12 +97,12 @@ void writeGithubReport(const ReportDocument& document, ReportOutput& out)
         const QByteArray path = relativePath(rows.row(finding.row).path, base);
         appendCommand(lines, "error", &path, finding.message);
     }
-    for (const ReportVerdict& verdict : document.moreVerdicts) {
+    for (const ReportVerdict& verdict : document.verdicts) {
         if (!verdict.held)
             appendCommand(lines, "error", nullptr, verdict.text);
     }
-    for (const QString& problem : rows.problems())
-        appendCommand(lines, "warning", nullptr, problem);
+    for (const Problem& problem : rows.problems())
+        appendCommand(lines, "warning", nullptr, problemText(problem));
     for (const QString& warning : document.warnings)
         appendCommand(lines, "warning", nullptr, warning);
     out << QByteArrayView(lines.data(), qsizetype(lines.size()));
@@ -132,7 +133,7 @@ QByteArray githubSummary(const ReportDocument& document)
     }
     // A budget file's verdicts name pages, which are outside input: plain text, one a line.
     bool listed = false;
-    for (const ReportVerdict& verdict : document.moreVerdicts) {
+    for (const ReportVerdict& verdict : document.verdicts) {
         if (verdict.held)
             continue;
         out += "- ❌ ";

@@ -134,8 +134,8 @@ void writeTotals(std::string& out, const ReportDocument& document)
                       .arg(FormatBytes(totals.transferBytes.value(), 1, false));
     appendMarkup(out, detail);
     out += "</p>\n";
-    if (!document.budgets.empty() || !document.moreVerdicts.empty() ||
-        !document.warnings.isEmpty()) {
+    const QStringList notes = documentNotes(document);
+    if (!document.budgets.empty() || !document.verdicts.empty() || !notes.isEmpty()) {
         out += "<ul class=\"verdicts\">\n";
         for (const BudgetResult& budget : document.budgets) {
             appendVerdict(out, budget.held,
@@ -145,9 +145,9 @@ void writeTotals(std::string& out, const ReportDocument& document)
                                                : QStringLiteral("überschritten"),
                                    budgetMeasuredText(budget, settings)));
         }
-        for (const ReportVerdict& verdict : document.moreVerdicts)
+        for (const ReportVerdict& verdict : document.verdicts)
             appendVerdict(out, verdict.held, verdict.text);
-        for (const QString& warning : document.warnings) {
+        for (const QString& warning : notes) {
             out += "<li class=\"note\">&#9888; ";
             appendMarkup(out, warning);
             out += "</li>\n";
@@ -310,16 +310,24 @@ void writeTable(std::string& out, const ReportTable& rows, const QByteArray& fol
 namespace {
 
 // Each page's load: when each file is requested and arrives, and the two milestones.
-void writeWaterfalls(std::string& out, const std::vector<ReportWaterfall>& waterfalls)
+bool anyLoaded(const std::vector<ReportPage>& pages)
 {
-    if (waterfalls.empty())
+    return std::any_of(pages.begin(), pages.end(),
+                       [](const ReportPage& page) { return page.loaded; });
+}
+
+void writeWaterfalls(std::string& out, const std::vector<ReportPage>& pages)
+{
+    if (!anyLoaded(pages))
         return;
     out += "<section>\n<h2>Ladeverlauf</h2>\n";
-    for (const ReportWaterfall& waterfall : waterfalls) {
+    for (const ReportPage& waterfall : pages) {
+        if (!waterfall.loaded)
+            continue;
         std::vector<WaterfallBar> bars;
-        bars.reserve(waterfall.bars.size());
-        const QByteArray folder = waterfall.page.left(waterfall.page.lastIndexOf('/') + 1);
-        for (const ReportWaterfallBar& request : waterfall.bars) {
+        bars.reserve(waterfall.requests.size());
+        const QByteArray folder = waterfall.name.left(waterfall.name.lastIndexOf('/') + 1);
+        for (const ReportPageRequest& request : waterfall.requests) {
             WaterfallBar bar;
             // Beside the bars there is room for a name, not a path: the part below the page's
             // folder, and of a long one its end, which tells files apart.
@@ -345,7 +353,7 @@ void writeWaterfalls(std::string& out, const std::vector<ReportWaterfall>& water
         }
         const QString heading =
             QStringLiteral("%1: Darstellung möglich nach %2 · Seite geladen nach %3")
-                .arg(escapeName(waterfall.page, ControlEscape::All),
+                .arg(escapeName(waterfall.name, ControlEscape::All),
                      FormatDauerMillis(waterfall.firstRenderMs / 1000.0),
                      FormatDauerMillis(waterfall.loadMs / 1000.0));
         appendWaterfallChart(out, heading, bars, waterfall.firstRenderMs, waterfall.loadMs);
@@ -364,12 +372,12 @@ void writeHtmlReport(const ReportDocument& document, ReportOutput& out)
                        "<meta name=\"color-scheme\" content=\"light dark\">\n"
                        "<title>Ladezeiten – Ladeuhr</title>\n<style>";
     page += Style;
-    if (!document.waterfalls.empty())
+    if (anyLoaded(document.pages))
         page += WaterfallChartStyle;
     page += "</style>\n</head>\n<body>\n";
     writeHeading(page, document.settings, folder, rows.count());
     writeTotals(page, document);
-    writeWaterfalls(page, document.waterfalls);
+    writeWaterfalls(page, document.pages);
     writeSlowestChart(page, rows, folder);
     writeTypeChart(page, document.totals, rows.millisecondTexts());
     writeTable(page, rows, folder, out);

@@ -6,10 +6,16 @@
 #include "core/format/formatting.h"
 #include "core/format/local_time.h"
 #include "core/format/name_escape.h"
+#include "core/format/problem_text.h"
 #include "core/program/version_text.h"
 #include "core/rows/row_texts.h"
 #include "report/report_durations.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cmath>
 #include <string>
 
 namespace {
@@ -105,6 +111,123 @@ QByteArray optionalSeconds(const std::optional<qint64>& milliseconds)
 QByteArray field(const char* name, const QByteArray& value)
 {
     return QByteArray("\"") + name + "\": " + value;
+}
+
+QString shown(const QByteArray& name)
+{
+    return escapeName(name, ControlEscape::All);
+}
+
+// Page mode's parts are small beside the rows: they are put together as JSON values.
+QByteArray compact(const QJsonValue& value)
+{
+    QJsonArray wrapper{value};
+    const QByteArray json = QJsonDocument(wrapper).toJson(QJsonDocument::Compact);
+    return json.mid(1, json.size() - 2);
+}
+
+// Milliseconds to the microsecond: finer than any network measures, and stable in print.
+double roundedMs(double ms)
+{
+    return std::round(ms * 1000.0) / 1000.0;
+}
+
+// A budget file's verdict as an entry of the budgets list.
+QByteArray budgetFileEntry(const BudgetVerdict& verdict)
+{
+    QJsonObject object;
+    object.insert(QStringLiteral("source"), QLatin1String("budget-file"));
+    object.insert(QStringLiteral("page"), shown(verdict.page));
+    object.insert(QStringLiteral("limit"), verdict.limit);
+    object.insert(QStringLiteral("held"), !verdict.over);
+    object.insert(QStringLiteral("measure"),
+                  QLatin1String(budgetMeasureName(verdict.budget.measure)));
+    object.insert(QStringLiteral("scope"), QLatin1String(budgetScopeName(verdict.budget.scope)));
+    if (verdict.budget.measure == BudgetMeasure::Time) {
+        object.insert(QStringLiteral("kind"), QLatin1String("timing"));
+        object.insert(QStringLiteral("metric"), verdict.resourceType);
+        object.insert(QStringLiteral("unit"), QLatin1String("ms"));
+        object.insert(QStringLiteral("measured"), roundedMs(verdict.measuredMs));
+        return compact(object);
+    }
+    const bool size = verdict.budget.measure == BudgetMeasure::TransferBytes;
+    object.insert(QStringLiteral("kind"),
+                  size ? QLatin1String("type-size") : QLatin1String("type-count"));
+    object.insert(QStringLiteral("resource_type"), verdict.resourceType);
+    object.insert(QStringLiteral("unit"), size ? QLatin1String("KiB") : QLatin1String("requests"));
+    object.insert(QStringLiteral("measured"),
+                  size ? double(verdict.measured) / 1024.0 : double(verdict.measured));
+    object.insert(size ? QStringLiteral("measured_bytes") : QStringLiteral("measured_requests"),
+                  double(verdict.measured));
+    return compact(object);
+}
+
+QJsonObject pageObject(const ReportPage& page, const ReportSettings& settings)
+{
+    QJsonArray files;
+    for (const ReportPageRequest& request : page.requests) {
+        QJsonObject file;
+        if (request.timed) {
+            file.insert(QStringLiteral("start_ms"), roundedMs(request.startMs));
+            file.insert(QStringLiteral("end_ms"), roundedMs(request.endMs));
+            file.insert(QStringLiteral("connection"), request.connection);
+            file.insert(QStringLiteral("render_blocking"), request.renderBlocking);
+        }
+        if (request.type == ResourceType::ThirdParty) {
+            file.insert(QStringLiteral("url"), shown(request.path));
+            file.insert(QStringLiteral("type"), QLatin1String("third-party"));
+            file.insert(QStringLiteral("request_type"),
+                        QLatin1String(resourceTypeName(request.requestType)));
+        } else {
+            file.insert(QStringLiteral("path"), shown(request.path));
+            file.insert(QStringLiteral("type"), QLatin1String(resourceTypeName(request.type)));
+        }
+        files.append(file);
+    }
+    QJsonObject totals;
+    totals.insert(QStringLiteral("files"), page.files);
+    totals.insert(QStringLiteral("third_party"), page.thirdParty);
+    totals.insert(QStringLiteral("requests"), page.files + page.thirdParty);
+    totals.insert(QStringLiteral("bytes"), double(page.totals.size.value()));
+    totals.insert(QStringLiteral("transfer_bytes"), double(page.transferBytes));
+    totals.insert(QStringLiteral("seconds"), page.totals.seconds);
+    totals.insert(QStringLiteral("text"), loadTotalsText(page.totals, settings.millisecondTexts));
+    QJsonObject object;
+    object.insert(QStringLiteral("page"), shown(page.file));
+    object.insert(QStringLiteral("path"), shown(page.name));
+    object.insert(QStringLiteral("files"), files);
+    object.insert(QStringLiteral("totals"), totals);
+    if (page.loaded) {
+        object.insert(
+            QStringLiteral("milestones"),
+            QJsonObject{{QStringLiteral("first_render_ms"), roundedMs(page.firstRenderMs)},
+                        {QStringLiteral("load_ms"), roundedMs(page.loadMs)}});
+    }
+    return object;
+}
+
+// Page mode's fields and a budget file's notes, each starting with ",".
+void writeMoreFields(const ReportDocument& document, ReportOutput& out)
+{
+    if (document.pageMode) {
+        out << QByteArrayView(",\n  \"page_root\": ") << compact(shown(document.pageRoot))
+            << QByteArrayView(",\n  \"device_pixel_ratio\": ")
+            << numberText(document.settings.devicePixelRatio)
+            << QByteArrayView(",\n  \"viewport_width\": ")
+            << QByteArray::number(document.settings.viewportWidth)
+            << QByteArrayView(",\n  \"pages\": [");
+        for (std::size_t p = 0; p < document.pages.size(); ++p) {
+            out << QByteArrayView(p == 0 ? "\n    " : ",\n    ")
+                << compact(pageObject(document.pages[p], document.settings));
+        }
+        out << QByteArrayView(document.pages.empty() ? "]" : "\n  ]");
+    }
+    if (document.budgetFile) {
+        out << QByteArrayView(",\n  \"timings_not_checked\": ")
+            << compact(QJsonArray::fromStringList(document.uncheckedTimings))
+            << QByteArrayView(",\n  \"warnings\": ")
+            << compact(QJsonArray::fromStringList(document.warnings));
+    }
 }
 
 } // namespace
@@ -224,6 +347,11 @@ void writeJsonReport(const ReportDocument& document, ReportOutput& out)
             << field("kind", jsonString(QString::fromLatin1(budgetKindName(budget.kind))))
             << QByteArrayView(", ")
             << field("unit", time ? QByteArray("\"ms\"") : QByteArray("\"bytes\""))
+            << QByteArrayView(", ")
+            << field("measure",
+                     jsonString(QString::fromLatin1(budgetMeasureName(budget.budget.measure))))
+            << QByteArrayView(", ")
+            << field("scope", jsonString(QString::fromLatin1(budgetScopeName(budget.budget.scope))))
             << QByteArrayView(", ") << field("limit", QByteArray::number(budget.limit))
             << QByteArrayView(", ") << field("measured", numberText(budget.measured))
             << QByteArrayView(", ")
@@ -240,16 +368,38 @@ void writeJsonReport(const ReportDocument& document, ReportOutput& out)
         }
         out << QByteArrayView(names.data(), qsizetype(names.size())) << QByteArrayView("]}");
     }
-    for (std::size_t b = 0; b < document.moreJsonBudgets.size(); ++b) {
-        out << QByteArrayView(b == 0 && document.budgets.empty() ? "\n    " : ",\n    ")
-            << document.moreJsonBudgets[b];
+    bool noBudgets = document.budgets.empty();
+    for (const ReportVerdict& verdict : document.verdicts) {
+        if (!verdict.fromFile)
+            continue;
+        out << QByteArrayView(noBudgets ? "\n    " : ",\n    ")
+            << budgetFileEntry(*verdict.fromFile);
+        noBudgets = false;
     }
-    const bool noBudgets = document.budgets.empty() && document.moreJsonBudgets.empty();
     out << QByteArrayView(noBudgets ? "],\n  \"problems\": [" : "\n  ],\n  \"problems\": [");
-    for (qsizetype i = 0; i < rows.problems().size(); ++i)
-        out << QByteArrayView(i == 0 ? "\n    " : ",\n    ") << jsonString(rows.problems()[i]);
-    out << QByteArrayView(rows.problems().isEmpty() ? "]" : "\n  ]");
-    if (document.moreJsonFields)
-        document.moreJsonFields(out);
+    const std::vector<Problem>& problems = rows.problems();
+    for (std::size_t i = 0; i < problems.size(); ++i) {
+        out << QByteArrayView(i == 0 ? "\n    " : ",\n    ")
+            << jsonString(problemText(problems[i]));
+    }
+    // The sentences stay as they were for readers of format 3; a machine reads the kind here,
+    // problem for problem.
+    out << QByteArrayView(problems.empty() ? "],\n  \"problem_details\": ["
+                                           : "\n  ],\n  \"problem_details\": [");
+    std::string detail;
+    for (std::size_t i = 0; i < problems.size(); ++i) {
+        detail = i == 0 ? "\n    {\"kind\": \"" : ",\n    {\"kind\": \"";
+        detail += problemKindName(problems[i].kind);
+        detail += "\", \"path\": ";
+        appendJsonText(detail, scratch, [&problems, i](std::string& name) {
+            appendEscapedName(name, problems[i].path);
+        });
+        detail += ", \"message\": ";
+        detail += jsonString(problemText(problems[i])).toStdString();
+        detail += '}';
+        out << QByteArrayView(detail.data(), qsizetype(detail.size()));
+    }
+    out << QByteArrayView(problems.empty() ? "]" : "\n  ]");
+    writeMoreFields(document, out);
     out << QByteArrayView("\n}\n");
 }

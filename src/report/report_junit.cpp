@@ -90,6 +90,7 @@ void writeJunitReport(const ReportDocument& document, ReportOutput& out)
     const QString unreadable = QStringLiteral("Die Datei konnte nicht gelesen werden.");
 
     const std::vector<ReportGroup> groups = reportGroups(document);
+    const QStringList notes = documentNotes(document);
     out << QByteArrayView("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                           "<testsuites name=\"Ladeuhr\">\n");
     std::string suites;
@@ -134,7 +135,7 @@ void writeJunitReport(const ReportDocument& document, ReportOutput& out)
         std::vector<std::pair<QString, QString>> failed;
         if (lastGroup)
             failed = totalFailures;
-        for (const ReportVerdict& verdict : document.moreVerdicts) {
+        for (const ReportVerdict& verdict : document.verdicts) {
             if (!verdict.held &&
                 (verdict.group == group.name || (lastGroup && verdict.group.isEmpty())))
                 failed.emplace_back(QStringLiteral("Budgetdatei"), verdict.text);
@@ -175,10 +176,11 @@ void writeJunitReport(const ReportDocument& document, ReportOutput& out)
         }
         suites += "    </properties>\n";
         suites += cases;
-        // Warnings fail no test, so they are told where a CI server shows a suite's messages.
-        if (lastGroup && !document.warnings.isEmpty()) {
+        // Problems and warnings fail no test of their own, so they are told where a CI server
+        // shows a suite's messages.
+        if (lastGroup && !notes.isEmpty()) {
             suites += "    <system-err>";
-            appendXmlText(suites, document.warnings.join(QLatin1Char('\n')));
+            appendXmlText(suites, notes.join(QLatin1Char('\n')));
             suites += "</system-err>\n";
         }
         suites += "  </testsuite>\n";

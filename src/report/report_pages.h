@@ -4,7 +4,6 @@
 #include "core/page/page_crawl.h"
 #include "core/page/waterfall.h"
 #include "report/report_document.h"
-#include "report/report_output.h"
 #include "report/report_rows.h"
 #include "report/report_settings.h"
 
@@ -23,14 +22,16 @@ public:
     bool active() const { return active_; }
     // The files of all pages, each once, in the order a browser meets them.
     QList<QByteArray> localFiles() const;
-    const QStringList& problems() const { return crawl_.problems; }
+    const std::vector<Problem>& problems() const { return crawl_.problems; }
 
     // Each page with its requests; without pages the whole report as one page "/", so that a
     // budget file applies to it.
     std::vector<MeasuredPage> measuredPages(const ReportRows& rows) const;
 
-    // Each page as a part of the document with the rows of its local files; none without pages.
-    std::vector<ReportGroup> groups(const ReportRows& rows) const;
+    // Each page as the document carries it, with the rows of its local files and, once
+    // simulated, its load; none without pages.
+    std::vector<ReportPage> documentPages(const ReportRows& rows) const;
+    const QByteArray& root() const { return root_; }
     // The budget file's verdicts in German, each with the page it belongs to.
     std::vector<ReportVerdict> verdicts(const BudgetOutcome& budgets) const;
 
@@ -39,24 +40,13 @@ public:
     const std::vector<Waterfall>& waterfalls() const { return waterfalls_; }
     // The root the crawl found better than the page's folder, when --root was not given.
     const QByteArray& suggestedRoot() const { return crawl_.suggestedRoot; }
-    // Each page's waterfall as the HTML report draws it.
-    std::vector<ReportWaterfall> reportWaterfalls() const;
     // Each page's load against --budget, in German; none without that budget.
     std::vector<ReportVerdict> loadVerdicts(const ReportSettings& settings) const;
 
     // The type each local file has by the references that load it.
     QHash<QByteArray, ResourceType> typesByPath() const;
 
-    // The JSON fields of page mode and the budget file's unchecked timings, each starting
-    // with ",".
-    void writeJsonFields(ReportOutput& out, const ReportRows& rows, const ReportSettings& settings,
-                         const BudgetOutcome* budgets) const;
-    // The text report's lines for the pages and the files of other hosts.
-    void writeText(ReportOutput& out, const ReportRows& rows) const;
-
 private:
-    void writeWaterfallText(ReportOutput& out, const CrawledPage& crawled,
-                            const Waterfall& waterfall, qint64 transferBytes) const;
     QHash<QByteArray, int> rowIndex(const ReportRows& rows) const;
 
     bool active_ = false;
@@ -64,6 +54,3 @@ private:
     PageCrawl crawl_;
     std::vector<Waterfall> waterfalls_; // one per crawled page, once simulated
 };
-
-// The budget file's verdicts as entries of the JSON budgets list, compact JSON objects.
-std::vector<QByteArray> budgetFileJsonEntries(const BudgetOutcome& budgets);

@@ -19,10 +19,20 @@
 
 namespace {
 
-// Names in messages stay on one line, whatever they contain.
-QString shownName(const QByteArray& path)
+ProblemKind compressionProblem(TransferProblem problem)
 {
-    return escapeName(path, ControlEscape::All);
+    switch (problem) {
+    case TransferProblem::NotRegular:
+        return ProblemKind::NotRegularFile;
+    case TransferProblem::Changed:
+        return ProblemKind::ChangedWhileRead;
+    case TransferProblem::Failed:
+        return ProblemKind::CompressionFailed;
+    case TransferProblem::NoDescriptors:
+        return ProblemKind::NoDescriptors;
+    default:
+        return ProblemKind::Unreadable;
+    }
 }
 
 } // namespace
@@ -66,15 +76,14 @@ void ReportRows::take(const QList<QByteArray>& paths, const ReportSettings& sett
     for (int index = 0; index < count(); ++index) {
         const RowPlace place = order_[std::size_t(index)];
         if (tree_.entry(place.folder, place.entry).length == NotMeasured) {
-            problems_.append(QStringLiteral("Die Datei '%1' konnte nicht gelesen werden.")
-                                 .arg(shownName(row(index).path)));
+            problems_.push_back({ProblemKind::Unreadable, ProblemStep::Taking, row(index).path});
         }
     }
 }
 
-void ReportRows::addProblem(const QString& problem)
+void ReportRows::addProblem(const Problem& problem)
 {
-    problems_.append(problem);
+    problems_.push_back(problem);
 }
 
 void ReportRows::expandPaths(const QList<QByteArray>& paths, const std::vector<GivenPath>& given,
@@ -83,17 +92,18 @@ void ReportRows::expandPaths(const QList<QByteArray>& paths, const std::vector<G
     // The messages come in the order of the paths, as the window's intake meets them.
     const auto unreadable = [this](const QByteArray& path, const MeasuredTree::Folder& folder) {
         if (!folder.readable) {
-            problems_.append(QStringLiteral("Der Ordner '%1' konnte nicht gelesen werden.")
-                                 .arg(shownName(path)));
+            Problem unreadable{ProblemKind::Unreadable, ProblemStep::Taking, path};
+            unreadable.folder = true;
+            problems_.push_back(std::move(unreadable));
         }
     };
     for (qsizetype i = 0; i < paths.size(); ++i) {
         const quint32 top = topEntries[std::size_t(i)];
         const GivenPathKind kind = given[std::size_t(i)].kind;
         if (kind == GivenPathKind::InvalidName)
-            problems_.append(invalidCharactersMessage(shownName(paths[i])));
+            problems_.push_back({ProblemKind::InvalidName, ProblemStep::Taking, paths[i]});
         else if (top == MeasuredTree::None)
-            problems_.append(missingPathMessage(shownName(paths[i])));
+            problems_.push_back({ProblemKind::Missing, ProblemStep::Taking, paths[i]});
         else if (isGivenFolder(kind))
             tree_.expand(top, unreadable);
     }
@@ -371,11 +381,11 @@ void ReportRows::takePrecompressedBeside(const Compression& compression)
             if (const std::optional<FileFacts> facts = readFileFacts(packed))
                 transfer_[i] = {facts->length, true};
             break;
-        case PathKind::Other:
-            problems_.append(QStringLiteral("Die vorkomprimierte Datei '%1' ist keine gewöhnliche "
-                                            "Datei und zählt nicht für '%2'.")
-                                 .arg(shownName(packed), shownName(original)));
-            break;
+        case PathKind::Other: {
+            Problem beside{ProblemKind::NotRegularFile, ProblemStep::Precompressed, packed};
+            beside.other = original;
+            problems_.push_back(std::move(beside));
+        } break;
         default:
             break;
         }
@@ -415,33 +425,7 @@ void ReportRows::measureTransfer(const Compression& compression, const TransferP
             continue;
         }
         // The row keeps its own size, and the run says why it is not the compressed one.
-        const QString name = shownName(jobs[j].path);
-        switch (result.problem) {
-        case TransferProblem::NotRegular:
-            problems_.append(
-                QStringLiteral("Die Datei '%1' ist keine gewöhnliche Datei und wurde nicht "
-                               "komprimiert.")
-                    .arg(name));
-            break;
-        case TransferProblem::Changed:
-            problems_.append(
-                QStringLiteral("Die Datei '%1' hat sich beim Komprimieren verändert.").arg(name));
-            break;
-        case TransferProblem::Failed:
-            problems_.append(
-                QStringLiteral("Die Datei '%1' konnte nicht komprimiert werden.").arg(name));
-            break;
-        case TransferProblem::NoDescriptors:
-            problems_.append(QStringLiteral("Die Datei '%1' konnte zum Komprimieren nicht geöffnet "
-                                            "werden: Es sind keine Dateideskriptoren mehr frei "
-                                            "(ulimit -n).")
-                                 .arg(name));
-            break;
-        default:
-            problems_.append(
-                QStringLiteral("Die Datei '%1' konnte zum Komprimieren nicht gelesen werden.")
-                    .arg(name));
-            break;
-        }
+        problems_.push_back(
+            {compressionProblem(result.problem), ProblemStep::Compressing, jobs[j].path});
     }
 }

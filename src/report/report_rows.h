@@ -25,7 +25,7 @@ class ReportRows : public ReportTable
 public:
     using Progress = MeasuredTree::Progress;
 
-    // German messages for what could not be taken or read go to `problems`. With compression,
+    // What could not be taken or read goes to `problems`. With compression,
     // `compressing` hears how far the reading of the files has come.
     void take(const QList<QByteArray>& paths, const ReportSettings& settings,
               const Progress& progress, const TransferProgress& compressing = {});
@@ -40,10 +40,10 @@ public:
     void setTypesByPath(QHash<QByteArray, ResourceType> types) { typesByPath_ = std::move(types); }
     bool millisecondTexts() const override { return millisecondTexts_; }
 
-    // German messages, one for each path that could not be taken or read.
-    const QStringList& problems() const override { return problems_; }
+    // One for each path that could not be taken or read.
+    const std::vector<Problem>& problems() const override { return problems_; }
     // A problem found outside the walk, such as a page's missing reference.
-    void addProblem(const QString& problem);
+    void addProblem(const Problem& problem);
 
 private:
     struct RowPlace
@@ -84,7 +84,7 @@ private:
     // Beside order_, position for position; empty without compression.
     std::vector<Transfer> transfer_;
     QHash<QByteArray, ResourceType> typesByPath_;
-    QStringList problems_;
+    std::vector<Problem> problems_;
 
     mutable int shownIndex_ = -1;
     mutable FileRow shown_;

@@ -14,6 +14,7 @@
 // Page is the order a browser meets a page's files in; it is page mode's first order.
 enum class ReportSort { Name, Size, Date, Time, Page };
 enum class ReportFormat { Text, Csv, Json, Html, Junit, Github };
+inline constexpr int ReportFormatCount = int(ReportFormat::Github) + 1;
 
 // What a report run measures with and how it prints; the defaults are the window's first start.
 struct ReportSettings

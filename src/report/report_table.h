@@ -4,9 +4,12 @@
 #include "core/rows/file_row.h"
 #include "core/rows/resource_type.h"
 #include "core/transfer/content_encoding.h"
+#include "core/walk/problem.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 // The rows a document is written from: the report's own walk, or the rows the window hands over
 // for an export. The formats read them through this alone, so a file saved from the window
@@ -28,8 +31,8 @@ public:
     virtual ResourceType type(int index) const = 0;
     // Durations as "H:MM:SS,mmm" instead of the window's whole seconds.
     virtual bool millisecondTexts() const = 0;
-    // German messages, one for each path that could not be taken or read.
-    virtual const QStringList& problems() const = 0;
+    // One for each path that could not be taken or read.
+    virtual const std::vector<Problem>& problems() const = 0;
 
     // The texts the window shows in the size, date and duration columns; durations with
     // milliseconds where the rows ask for them; empty for a row that could not be read.

@@ -8,6 +8,7 @@
 #include "report/report_durations.h"
 
 #include <QLatin1Char>
+#include <QSet>
 
 #include <algorithm>
 #include <functional>
@@ -31,6 +32,71 @@ QString typeLine(ResourceType type, const TypeTotals& totals, const ReportSettin
         line +=
             QStringLiteral(", übertragen ") + FormatBytes(totals.transferBytes.value(), 1, false);
     return line;
+}
+
+QString shown(const QByteArray& name)
+{
+    return escapeName(name, ControlEscape::All);
+}
+
+// "1234,5": milliseconds with one decimal and the German comma.
+QString millisecondsText(double ms)
+{
+    return QString::number(ms, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+void writeWaterfall(ReportOutput& out, const ReportPage& page)
+{
+    const int requests = int(page.requests.size());
+    out << QStringLiteral("    Darstellung möglich nach %1 · Seite geladen nach %2 (%3, %4)\n")
+               .arg(FormatDauerMillis(page.firstRenderMs / 1000.0),
+                    FormatDauerMillis(page.loadMs / 1000.0),
+                    requests == 1 ? QStringLiteral("1 Anfrage")
+                                  : QStringLiteral("%1 Anfragen").arg(requests),
+                    FormatBytes(page.transferBytes, 1, false));
+    for (const ReportPageRequest& request : page.requests) {
+        if (!request.timed)
+            continue;
+        out << QStringLiteral("    %1 – %2 ms  %3\n")
+                   .arg(millisecondsText(request.startMs), 10)
+                   .arg(millisecondsText(request.endMs), 10)
+                   .arg(shown(request.name));
+    }
+}
+
+// The pages and the files of other hosts.
+void writePages(ReportOutput& out, const ReportDocument& document)
+{
+    out << QStringLiteral("\nSeiten (Stammordner %1):\n").arg(shown(document.pageRoot));
+    // Each address once, in the order met; a page may load tens of thousands of them.
+    QStringList thirdParty;
+    QSet<QByteArray> listed;
+    const bool ms = document.rows.millisecondTexts();
+    for (const ReportPage& page : document.pages) {
+        for (const ReportPageRequest& request : page.requests) {
+            if (request.type == ResourceType::ThirdParty && !listed.contains(request.path)) {
+                listed.insert(request.path);
+                thirdParty.append(shown(request.path));
+            }
+        }
+        QString line = QStringLiteral("  %1: %2 in %3")
+                           .arg(shown(page.name),
+                                QStringLiteral("%1 für %2")
+                                    .arg(reportDurationText(page.totals.seconds, ms),
+                                         FormatBytes(page.totals.size.value(), 1, false)),
+                                fileCountText(page.files));
+        if (page.thirdParty > 0)
+            line += QStringLiteral(", dazu %1 von anderen Hosts").arg(page.thirdParty);
+        out << line + QLatin1Char('\n');
+        if (page.loaded)
+            writeWaterfall(out, page);
+    }
+    if (thirdParty.isEmpty())
+        return;
+    out << QStringLiteral("\nVon anderen Hosts (nicht gelesen; im Ladeverlauf nur mit der "
+                          "Umlaufzeit):\n");
+    for (const QString& url : thirdParty)
+        out << QStringLiteral("  %1\n").arg(url);
 }
 
 } // namespace
@@ -95,6 +161,6 @@ void writeTextReport(const ReportDocument& document, ReportOutput& out)
         for (const ResourceType type : types)
             out << typeLine(type, document.totals.type(type), settings) + QLatin1Char('\n');
     }
-    if (document.moreText)
-        document.moreText(out);
+    if (document.pageMode)
+        writePages(out, document);
 }

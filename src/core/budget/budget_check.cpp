@@ -101,24 +101,32 @@ BudgetOutcome checkBudgets(const BudgetList& budgets, const std::vector<Measured
         if (!budget)
             continue;
         const PageSums sums = sumsOf(page);
+        // A page's total is a limit on the page; a type's on that type's requests in it.
+        const auto scope = [](const ResourceLimit& limit) {
+            return limit.resourceType.total ? BudgetScope::Page : BudgetScope::ResourceType;
+        };
         for (const ResourceLimit& limit : budget->resourceSizes) {
             const qint64 bytes = sums.of(limit.resourceType).bytes;
-            outcome.verdicts.push_back({page.page, limit.name, BudgetVerdict::Measure::Size,
-                                        limit.budget, bytes,
-                                        double(bytes) > limit.budget * 1024.0});
+            const BudgetLimit model{BudgetMeasure::TransferBytes, scope(limit),
+                                    BudgetSource::BudgetFile, limit.budget * 1024.0};
+            outcome.verdicts.push_back(
+                {page.page, limit.name, model, limit.budget, bytes, !holds(model, double(bytes))});
         }
         for (const ResourceLimit& limit : budget->resourceCounts) {
             const qint64 count = sums.of(limit.resourceType).count;
-            outcome.verdicts.push_back({page.page, limit.name, BudgetVerdict::Measure::Count,
-                                        limit.budget, count, double(count) > limit.budget});
+            const BudgetLimit model{BudgetMeasure::Requests, scope(limit), BudgetSource::BudgetFile,
+                                    limit.budget};
+            outcome.verdicts.push_back(
+                {page.page, limit.name, model, limit.budget, count, !holds(model, double(count))});
         }
         for (const TimingLimit& timing : budget->timings) {
             if (!page.firstRenderMs || timing.metric != QLatin1String(FirstRenderMetric))
                 continue;
             const double ms = *page.firstRenderMs;
-            outcome.verdicts.push_back({page.page, timing.metric, BudgetVerdict::Measure::Time,
-                                        double(timing.budget), qint64(std::llround(ms)),
-                                        ms > double(timing.budget), ms});
+            const BudgetLimit model{BudgetMeasure::Time, BudgetScope::Page,
+                                    BudgetSource::BudgetFile, double(timing.budget)};
+            outcome.verdicts.push_back({page.page, timing.metric, model, double(timing.budget),
+                                        qint64(std::llround(ms)), !holds(model, ms), ms});
         }
     }
     return outcome;
@@ -126,14 +134,14 @@ BudgetOutcome checkBudgets(const BudgetList& budgets, const std::vector<Measured
 
 QString verdictMessage(const BudgetVerdict& verdict)
 {
-    if (verdict.measure == BudgetVerdict::Measure::Time) {
+    if (verdict.budget.measure == BudgetMeasure::Time) {
         return QStringLiteral("%1 der Budgetdatei: Seite '%2', %3 (Darstellung möglich, eine "
                               "Schätzung allein aus dem Netz): %4 ms, erlaubt %5 ms")
             .arg(verdict.over ? QStringLiteral("Über dem Budget") : QStringLiteral("Im Budget"),
                  escapeName(verdict.page, ControlEscape::All), verdict.resourceType,
                  germanNumber(verdict.measuredMs, 3), germanNumber(verdict.limit, 3));
     }
-    const bool size = verdict.measure == BudgetVerdict::Measure::Size;
+    const bool size = verdict.budget.measure == BudgetMeasure::TransferBytes;
     const QString measured =
         size ? QStringLiteral("%1 KiB (%2 %3)")
                    .arg(germanNumber(double(verdict.measured) / 1024.0, 1))

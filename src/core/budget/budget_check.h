@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/budget/budget_file.h"
+#include "core/budget/budget_model.h"
 #include "core/rows/resource_type.h"
 
 #include <QByteArray>
@@ -33,11 +34,11 @@ struct MeasuredPage
 
 struct BudgetVerdict
 {
-    enum class Measure { Size, Count, Time };
     QByteArray page;
-    QString resourceType; // as the budget file names it
-    Measure measure = Measure::Size;
-    double limit = 0.0;  // KiB for sizes, requests for counts, milliseconds for times
+    QString resourceType; // as the budget file names it, or the timing's metric
+    // The limit as the model judges it, in bytes, requests or milliseconds.
+    BudgetLimit budget;
+    double limit = 0.0;  // as written: KiB for sizes, requests for counts, milliseconds for times
     qint64 measured = 0; // bytes for sizes, requests for counts, whole milliseconds for times
     bool over = false;
     double measuredMs = 0.0; // a time as judged, exactly

@@ -1,6 +1,5 @@
 #include "core/page/page_crawl.h"
 
-#include "core/format/name_escape.h"
 #include "core/page/css_references.h"
 #include "core/page/css_stylesheet.h"
 #include "core/page/html_document.h"
@@ -17,17 +16,6 @@
 #include <memory>
 
 namespace {
-
-QString shown(const QByteArray& name)
-{
-    return escapeName(name, ControlEscape::All);
-}
-
-QString limitText(qint64 limit)
-{
-    return limit % (1024 * 1024) == 0 ? QStringLiteral("%1 MiB").arg(limit / (1024 * 1024))
-                                      : QStringLiteral("%1 Bytes").arg(limit);
-}
 
 // Frames inside frames are followed this deep; a page framing itself ends at the first repeat.
 constexpr int MaxFrameDepth = 8;
@@ -120,8 +108,7 @@ private:
     {
         result_.pages.push_back({page, {}, {}});
         if (!readFileFacts(page) || isFolder(page)) {
-            result_.problems.append(
-                QStringLiteral("Die Seite '%1' gibt es nicht.").arg(shown(page)));
+            result_.problems.push_back({ProblemKind::Missing, ProblemStep::Crawling, page});
             return;
         }
         PageState state{page, {}, {}, {}, {}};
@@ -434,11 +421,8 @@ private:
                               found);
         }
         case ResolvedUrl::Kind::LeavesRoot:
-            report(state, resolved.path,
-                   QStringLiteral("Die Seite '%1' verweist mit '%2'%3 aus dem Stammordner '%4' "
-                                  "hinaus; die Datei wird nicht gezählt.")
-                       .arg(shown(state.page), shown(found.text.trimmed()), where(state, file),
-                            shown(options_.root)));
+            report(state, {ProblemKind::OutsideRoot, ProblemStep::Crawling, resolved.path,
+                           state.page, found.text.trimmed(), referrer(state, file), options_.root});
             return -1;
         case ResolvedUrl::Kind::Local:
             break;
@@ -457,10 +441,8 @@ private:
         if (!readFileFacts(path) || isFolder(path)) {
             if (absolute_.contains(found.text.trimmed()) && missingAbsolute_.isEmpty())
                 missingAbsolute_ = found.text.trimmed();
-            report(state, path,
-                   QStringLiteral("Die Seite '%1' lädt '%2'%3, aber die Datei '%4' gibt es nicht.")
-                       .arg(shown(state.page), shown(found.text.trimmed()), where(state, file),
-                            shown(path)));
+            report(state, {ProblemKind::Missing, ProblemStep::Crawling, path, state.page,
+                           found.text.trimmed(), referrer(state, file)});
             // The browser still asks for it: the server's 404 takes a connection and a round
             // trip, and a stylesheet or script in the head holds the first render until it came.
             PageRequest& notFound = current().requests.emplace_back(requestFor(found));
@@ -523,18 +505,19 @@ private:
         return result_.resources[std::size_t(current().requests[std::size_t(request)].resource)];
     }
 
-    // " (in 'style.css')" where a reference is not in the page itself.
-    QString where(const PageState& state, const QByteArray& file) const
+    // The file a reference is in, where that is not the page itself.
+    static QByteArray referrer(const PageState& state, const QByteArray& file)
     {
-        return file == state.page ? QString() : QStringLiteral(" (in '%1')").arg(shown(file));
+        return file == state.page ? QByteArray() : file;
     }
 
-    void report(PageState& state, const QByteArray& key, const QString& message)
+    // Each file once per page, however many references lead to it.
+    void report(PageState& state, Problem problem)
     {
-        if (state.reported.contains(key))
+        if (state.reported.contains(problem.path))
             return;
-        state.reported.insert(key);
-        result_.problems.append(message);
+        state.reported.insert(problem.path);
+        result_.problems.push_back(std::move(problem));
     }
 
     enum class InputKind { Html, Css, Script };
@@ -549,16 +532,16 @@ private:
         reportedReads_.insert(path);
         if (read.problem != ReadProblem::None) {
             if (first)
-                result_.problems.append(notReadText(path, read.problem));
+                result_.problems.push_back(
+                    {notReadKind(read.problem), ProblemStep::ReadingPage, path});
             return std::nullopt;
         }
         if (!read.cut)
             return read.bytes;
         if (first) {
-            result_.problems.append(
-                QStringLiteral("Die Datei '%1' ist größer als %2; nur ihr Anfang wurde nach "
-                               "Verweisen durchsucht.")
-                    .arg(shown(path), limitText(options_.inputLimit)));
+            Problem cut{ProblemKind::TooLarge, ProblemStep::ReadingPage, path};
+            cut.limit = options_.inputLimit;
+            result_.problems.push_back(std::move(cut));
         }
         // A reference that runs into the cut would name a file nobody wrote.
         const QByteArrayView text(read.bytes);
@@ -573,23 +556,19 @@ private:
         return std::nullopt;
     }
 
-    static QString notReadText(const QByteArray& path, ReadProblem problem)
+    static ProblemKind notReadKind(ReadProblem problem)
     {
         switch (problem) {
         case ReadProblem::NotRegular:
-            return QStringLiteral("Die Datei '%1' ist keine gewöhnliche Datei und wurde nicht "
-                                  "gelesen.")
-                .arg(shown(path));
+            return ProblemKind::NotRegularFile;
         case ReadProblem::Changed:
-            return QStringLiteral("Die Datei '%1' hat sich beim Lesen verändert; ihre Verweise "
-                                  "wurden nicht gezählt.")
-                .arg(shown(path));
+            return ProblemKind::ChangedWhileRead;
         case ReadProblem::NoDescriptors:
-            return QStringLiteral("Die Datei '%1' konnte nicht geöffnet werden: Es sind keine "
-                                  "Dateideskriptoren mehr frei (ulimit -n).")
-                .arg(shown(path));
+            return ProblemKind::NoDescriptors;
+        case ReadProblem::Missing:
+            return ProblemKind::Missing;
         default:
-            return QStringLiteral("Die Datei '%1' konnte nicht gelesen werden.").arg(shown(path));
+            return ProblemKind::Unreadable;
         }
     }
 
@@ -619,10 +598,10 @@ private:
             return;
         if (fitting.size() == 1)
             result_.suggestedRoot = fitting.front();
-        result_.problems.append(
-            QStringLiteral("Absolute Verweise wie '%1' führen unter dem Stammordner '%2' ins "
-                           "Leere; unter '%3' finden sich alle (--root %3).")
-                .arg(shown(missingAbsolute_), shown(options_.root), shown(fitting.front())));
+        Problem elsewhere{ProblemKind::RootElsewhere, ProblemStep::Crawling, missingAbsolute_};
+        elsewhere.other = options_.root;
+        elsewhere.suggestion = fitting.front();
+        result_.problems.push_back(std::move(elsewhere));
     }
 
     bool allResolveUnder(const QByteArray& folder) const

@@ -3,6 +3,7 @@
 #include "core/page/srcset_choice.h"
 #include "core/page/waterfall.h"
 #include "core/rows/resource_type.h"
+#include "core/walk/problem.h"
 
 #include <QByteArray>
 #include <QList>
@@ -51,19 +52,6 @@ struct CrawledPage
     std::vector<PageRequest> requests;
 };
 
-// Why a page's files are incomplete, for the formats to tell apart.
-enum class PageProblemKind {
-    MissingPage,
-    MissingFile,
-    NotRegularFile,
-    Unreadable,
-    ChangedWhileRead,
-    LeavesRoot,
-    CutShort,
-    NestingCut,
-    RootGuess,
-};
-
 struct PageCrawl
 {
     // Every file any of the pages loads, each once, in the order a browser meets them: a page,
@@ -71,7 +59,7 @@ struct PageCrawl
     // after it, and last what its styles fetch once it is rendered.
     std::vector<PageResource> resources;
     std::vector<CrawledPage> pages;
-    QStringList problems; // German, one per missing reference, file cut short or unreadable
+    std::vector<Problem> problems; // one per missing reference, file cut short or unreadable
     // A root other than the one given that makes every absolute reference resolve; empty when
     // the given one does, or when none or several do.
     QByteArray suggestedRoot;

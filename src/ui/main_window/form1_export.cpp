@@ -92,7 +92,7 @@ void saveRows(Form1& window, QString& lastSaveFolder, const QString& title,
     // The rows are taken before the dialog: what is saved is what was selected when asked.
     const GivenRows rows(exportedRows(window));
     const ReportSettings settings = exportSettings(window);
-    ReportDocument document{rows, settings, ReportTotals::of(rows), {}, {}, {}, {}, {}, {}};
+    ReportDocument document{rows, settings, ReportTotals::of(rows)};
     const QString path = askTarget(window, rows, lastSaveFolder, title, nameFilter, fileName);
     if (path.isEmpty())
         return;
