@@ -1,0 +1,522 @@
+#include "report/report_options.h"
+
+#include "core/format/name_escape.h"
+#include "report/given_path.h"
+
+#include <QJsonArray>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// The first column of --help, with its indent.
+constexpr qsizetype HelpColumn = 26;
+
+enum Group { NoGroup, ConnectionGroup, CacheGroup };
+
+// A reader's result put into the settings, or its message passed on.
+template <typename T, typename Store>
+std::optional<QString> store(const Parsed<T>& parsed, Store&& assign)
+{
+    if (const QString* error = std::get_if<QString>(&parsed))
+        return *error;
+    assign(std::get<T>(parsed));
+    return std::nullopt;
+}
+
+std::optional<QString> applyTarget(ReportSettings& settings, const OptionValue& value)
+{
+    const qsizetype equals = value.text.indexOf(QLatin1Char('='));
+    if (equals <= 0)
+        return QStringLiteral("Die Option --output braucht FORMAT=DATEI, zum Beispiel "
+                              "json=bericht.json, nicht \"%1\".")
+            .arg(value.text);
+    const Parsed<ReportFormat> format = parseFormat(value.text.left(equals));
+    if (const QString* error = std::get_if<QString>(&format))
+        return *error;
+    OptionValue file = value;
+    file.text = value.text.mid(equals + 1);
+    const std::optional<QByteArray> path = pathValue(file);
+    if (!path)
+        return QStringLiteral("Die Option --output braucht nach \"%1=\" eine Datei.")
+            .arg(value.text.left(equals));
+    for (const ReportTarget& target : settings.outputs) {
+        if (target.path == *path)
+            return QStringLiteral("Die Datei '%1' ist mehr als einmal mit --output genannt.")
+                .arg(escapeName(*path, ControlEscape::All));
+    }
+    settings.outputs.append({std::get<ReportFormat>(format), *path});
+    return std::nullopt;
+}
+
+std::vector<ReportOption> makeOptions()
+{
+    using Kind = OptionKind;
+    using Scope = OptionScope;
+    using S = ReportSettings;
+    using V = OptionValue;
+    std::vector<ReportOption> options;
+    const auto add = [&options](ReportOption option) { options.push_back(std::move(option)); };
+
+    add({"help", "h", Kind::Flag, Scope::Mode, false, {}, "diese Hilfe zeigen", {}, NoGroup, {}});
+    add({"version",
+         "v",
+         Kind::Flag,
+         Scope::Mode,
+         false,
+         {},
+         "die Version zeigen",
+         {},
+         NoGroup,
+         {}});
+    add({"list-profiles",
+         {},
+         Kind::Flag,
+         Scope::Mode,
+         false,
+         {},
+         "alle Profile mit Rate und Umlaufzeit zeigen",
+         {},
+         NoGroup,
+         {}});
+    add({"report",
+         {},
+         Kind::Flag,
+         Scope::Mode,
+         false,
+         {},
+         "ohne Fenster messen und ausgeben",
+         {},
+         NoGroup,
+         {}});
+    add({"config",
+         {},
+         Kind::Path,
+         Scope::Start,
+         false,
+         "DATEI",
+         "die Optionen aus dieser JSON-Datei lesen (Vorgabe: .ladeuhrrc.json im\n"
+         "aktuellen Ordner, wenn es sie gibt)",
+         {},
+         NoGroup,
+         {}});
+    add({"no-config",
+         {},
+         Kind::Flag,
+         Scope::Start,
+         false,
+         {},
+         "keine Einstellungsdatei lesen, auch nicht .ladeuhrrc.json",
+         {},
+         NoGroup,
+         {}});
+    add({"profile",
+         {},
+         Kind::Text,
+         Scope::Report,
+         false,
+         "N|NAME",
+         "Verbindungsprofil, Nummer oder Name (Vorgabe: 4)",
+         {},
+         ConnectionGroup,
+         [](S& s, const V& v) { return applyProfile(s, v.text); }});
+    add({"rate",
+         {},
+         Kind::Number,
+         Scope::Report,
+         false,
+         "R",
+         "Rate in bit/s statt eines Profils, mit k, M oder G:\n"
+         "\"1.6M\" sind 1.600.000 bit/s",
+         {},
+         ConnectionGroup,
+         [](S& s, const V& v) { return applyRate(s, v.text); }});
+    add({"rtt",
+         {},
+         Kind::Number,
+         Scope::Report,
+         false,
+         "MS",
+         "Umlaufzeit je Anfrage in Millisekunden, 0 bis 60000",
+         {},
+         NoGroup,
+         [](S& s, const V& v) {
+             return store(parseRoundTrip(v.text), [&s](double ms) {
+                 s.roundTripMs = ms;
+                 s.millisecondTexts = true;
+             });
+         }});
+    add({"availability",
+         {},
+         Kind::Percent,
+         Scope::Report,
+         false,
+         "P",
+         "Verfügbarkeit des Servers in Prozent, 10 bis 100\n"
+         "(Vorgabe: 90, bei den Profilen mit Namen 100)",
+         {},
+         NoGroup,
+         [](S& s, const V& v) {
+             return store(parseAvailability(v.text), [&s](int p) { s.availability = p; });
+         }});
+    add({"compression",
+         {},
+         Kind::Text,
+         Scope::Report,
+         false,
+         "NAME[:STUFE]",
+         "Übertragungsgröße nach none, gzip, br oder zstd\n"
+         "(Vorgabe: none; Stufen: gzip 9, br 11, zstd 19)",
+         {},
+         NoGroup,
+         [](S& s, const V& v) {
+             return store(parseCompression(v.text), [&s](Compression c) { s.compression = c; });
+         }});
+    add({"cache",
+         {},
+         Kind::Path,
+         Scope::Report,
+         false,
+         "ORDNER",
+         "komprimierte Größen dort aufheben, nach dem Inhalt\n"
+         "der Dateien (Vorgabe: $XDG_CACHE_HOME/ladeuhr, sonst\n"
+         "~/.cache/ladeuhr)",
+         {},
+         CacheGroup,
+         [](S& s, const V& v) -> std::optional<QString> {
+             const std::optional<QByteArray> folder = pathValue(v);
+             if (!folder)
+                 return QStringLiteral("Die Option --cache braucht einen Ordner.");
+             s.cacheFolder = *folder;
+             return std::nullopt;
+         }});
+    add({"no-cache",
+         {},
+         Kind::Flag,
+         Scope::Report,
+         false,
+         {},
+         "jede Datei neu komprimieren, nichts aufheben",
+         {},
+         CacheGroup,
+         [](S& s, const V&) -> std::optional<QString> {
+             s.cacheFolder.clear();
+             return std::nullopt;
+         }});
+    add({"sort",
+         {},
+         Kind::Choice,
+         Scope::Report,
+         false,
+         "name|size|date|time",
+         "Sortierung nach Name, Größe, Datum oder Dauer\n"
+         "(Vorgabe: name; mit --page die des Browsers)",
+         {"name", "size", "date", "time"},
+         NoGroup,
+         [](S& s, const V& v) {
+             return store(parseSort(v.text), [&s](ReportSort sort) { s.sort = sort; });
+         }});
+    add({"reverse",
+         {},
+         Kind::Flag,
+         Scope::Report,
+         false,
+         {},
+         "absteigend sortieren",
+         {},
+         NoGroup,
+         [](S& s, const V&) -> std::optional<QString> {
+             s.reverse = true;
+             return std::nullopt;
+         }});
+    add({"format",
+         {},
+         Kind::Choice,
+         Scope::Report,
+         false,
+         "FORMAT",
+         "Ausgabeformat: text, csv, json, html, junit oder\n"
+         "github (Vorgabe: text)",
+         {"text", "csv", "json", "html", "junit", "github"},
+         NoGroup,
+         [](S& s, const V& v) {
+             return store(parseFormat(v.text), [&s](ReportFormat f) { s.format = f; });
+         }});
+    add({"output",
+         {},
+         Kind::Target,
+         Scope::Report,
+         true,
+         "FORMAT=DATEI",
+         "das Format zusätzlich in diese Datei schreiben, ganz\n"
+         "oder gar nicht; mehrmals: mehrere Formate aus einer\n"
+         "Messung. Ohne --format bleibt die Standardausgabe\n"
+         "dann leer",
+         {},
+         NoGroup,
+         applyTarget});
+    add({"budget",
+         {},
+         Kind::Duration,
+         Scope::Report,
+         false,
+         "DAUER",
+         "fehlschlagen, wenn die Gesamtzeit darüber liegt",
+         {},
+         NoGroup,
+         [](S& s, const V& v) {
+             return store(parseBudget(v.option, v.text), [&s](qint64 ms) { s.budgetMs = ms; });
+         }});
+    add({"file-budget",
+         {},
+         Kind::Duration,
+         Scope::Report,
+         false,
+         "DAUER",
+         "fehlschlagen, wenn eine einzelne Datei darüber liegt\n"
+         "DAUER: 0:00:08, 0:00:01,250, 1,5s, 1.5s oder 450ms",
+         {},
+         NoGroup,
+         [](S& s, const V& v) {
+             return store(parseBudget(v.option, v.text), [&s](qint64 ms) { s.fileBudgetMs = ms; });
+         }});
+    add({"size-budget",
+         {},
+         Kind::Size,
+         Scope::Report,
+         false,
+         "GRÖSSE",
+         "fehlschlagen, wenn die übertragene Gesamtgröße\n"
+         "darüber liegt",
+         {},
+         NoGroup,
+         [](S& s, const V& v) {
+             return store(parseSize(v.option, v.text),
+                          [&s](qint64 bytes) { s.sizeBudgetBytes = bytes; });
+         }});
+    add({"file-size-budget",
+         {},
+         Kind::Size,
+         Scope::Report,
+         false,
+         "GRÖSSE",
+         "fehlschlagen, wenn eine einzelne Datei übertragen\n"
+         "darüber liegt; GRÖSSE: Bytes, oder mit B, KB, KiB,\n"
+         "MB, MiB (1 KB = 1 KiB = 1024 Bytes), z. B. 170KB",
+         {},
+         NoGroup,
+         [](S& s, const V& v) {
+             return store(parseSize(v.option, v.text),
+                          [&s](qint64 bytes) { s.fileSizeBudgetBytes = bytes; });
+         }});
+    add({"budget-file",
+         {},
+         Kind::Path,
+         Scope::Report,
+         false,
+         "DATEI",
+         "die Budgets einer budget.json von Lighthouse CI prüfen\n"
+         "(Größen in KiB und Anzahlen je Typ; ohne --page für\n"
+         "den ganzen Bericht mit dem Pfad \"/\")",
+         {},
+         NoGroup,
+         [](S& s, const V& v) -> std::optional<QString> {
+             const std::optional<QByteArray> path = pathValue(v);
+             if (!path)
+                 return QStringLiteral("Die Option --budget-file braucht eine Datei.");
+             s.budgetFile = *path;
+             return std::nullopt;
+         }});
+    // Page mode: --page is applied before the options that only count with it.
+    add({"page",
+         {},
+         Kind::Path,
+         Scope::Pages,
+         true,
+         "SEITE.html",
+         "die Seite und jede lokale Datei messen, die sie einen\n"
+         "Browser laden lässt, in der Reihenfolge des Browsers;\n"
+         "mehrmals: alle Seiten, jede Datei einmal",
+         {},
+         NoGroup,
+         [](S& s, const V& v) -> std::optional<QString> {
+             const std::optional<QByteArray> path = pathValue(v);
+             if (!path)
+                 return QStringLiteral("Die Option --page braucht eine HTML-Datei.");
+             if (!s.pages.contains(*path))
+                 s.pages.append(*path);
+             return std::nullopt;
+         }});
+    add({"root",
+         {},
+         Kind::Path,
+         Scope::WithPages,
+         false,
+         "ORDNER",
+         "Stammordner für Verweise mit \"/\" (Vorgabe: der\n"
+         "Ordner der ersten Seite)",
+         {},
+         NoGroup,
+         [](S& s, const V& v) -> std::optional<QString> {
+             const std::optional<QByteArray> root = pathValue(v);
+             if (!root)
+                 return QStringLiteral("Die Option --root braucht einen Ordner.");
+             s.pageRoot = *root;
+             s.pageRootGiven = true;
+             return std::nullopt;
+         }});
+    add({"dpr",
+         {},
+         Kind::Number,
+         Scope::WithPages,
+         false,
+         "N",
+         "Pixelverhältnis für srcset (Vorgabe: 1)",
+         {},
+         NoGroup,
+         [](S& s, const V& v) {
+             return store(parseDevicePixelRatio(v.text),
+                          [&s](double ratio) { s.devicePixelRatio = ratio; });
+         }});
+    add({"viewport",
+         {},
+         Kind::Number,
+         Scope::WithPages,
+         false,
+         "PX",
+         "Fensterbreite für srcset und media (Vorgabe: 1280)",
+         {},
+         NoGroup,
+         [](S& s, const V& v) {
+             return store(parseViewportWidth(v.text), [&s](int px) { s.viewportWidth = px; });
+         }});
+    add({"http",
+         {},
+         Kind::Choice,
+         Scope::WithPages,
+         false,
+         "1.1|2",
+         "HTTP/1.1 mit 6 Verbindungen je Host oder HTTP/2 mit\n"
+         "einer (Vorgabe: 2)",
+         {"1.1", "2"},
+         NoGroup,
+         [](S& s, const V& v) {
+             return store(parseHttpVersion(v.text), [&s](HttpVersion h) { s.http = h; });
+         }});
+    add({"connection-setup",
+         {},
+         Kind::Flag,
+         Scope::WithPages,
+         false,
+         {},
+         "neue Verbindungen zahlen DNS, TCP, TLS und Slow Start",
+         {},
+         NoGroup,
+         [](S& s, const V&) -> std::optional<QString> {
+             s.connectionSetup = true;
+             return std::nullopt;
+         }});
+    return options;
+}
+
+QJsonObject valueSchema(const ReportOption& option)
+{
+    QJsonObject schema;
+    switch (option.kind) {
+    case OptionKind::Flag:
+        schema.insert(QStringLiteral("type"), QStringLiteral("boolean"));
+        break;
+    case OptionKind::Text:
+    case OptionKind::Size:
+    case OptionKind::Percent:
+    case OptionKind::Number:
+        schema.insert(QStringLiteral("type"),
+                      QJsonArray{QStringLiteral("string"), QStringLiteral("number")});
+        break;
+    case OptionKind::Choice:
+        schema.insert(QStringLiteral("type"), QStringLiteral("string"));
+        schema.insert(QStringLiteral("enum"), QJsonArray::fromStringList(option.choices));
+        break;
+    default:
+        schema.insert(QStringLiteral("type"), QStringLiteral("string"));
+        break;
+    }
+    return schema;
+}
+
+} // namespace
+
+std::span<const ReportOption> reportOptions()
+{
+    static const std::vector<ReportOption> options = makeOptions();
+    return options;
+}
+
+const ReportOption* findReportOption(const QString& name)
+{
+    const std::span<const ReportOption> options = reportOptions();
+    const auto found =
+        std::find_if(options.begin(), options.end(),
+                     [&name](const ReportOption& option) { return option.name == name; });
+    return found == options.end() ? nullptr : &*found;
+}
+
+QString optionHelp(std::initializer_list<OptionScope> scopes)
+{
+    QString text;
+    for (const ReportOption& option : reportOptions()) {
+        if (std::find(scopes.begin(), scopes.end(), option.scope) == scopes.end())
+            continue;
+        QString left = QStringLiteral("  ");
+        if (!option.shortName.isEmpty())
+            left += QStringLiteral("-%1, ").arg(option.shortName);
+        left += QStringLiteral("--") + option.name;
+        if (!option.valueName.isEmpty())
+            left += QLatin1Char(' ') + option.valueName;
+        const QStringList lines = option.help.split(QLatin1Char('\n'));
+        text += left.size() + 2 <= HelpColumn ? left.leftJustified(HelpColumn)
+                                              : left + QStringLiteral("  ");
+        text += lines.first() + QLatin1Char('\n');
+        for (qsizetype i = 1; i < lines.size(); ++i)
+            text += QString(HelpColumn, QLatin1Char(' ')) + lines[i] + QLatin1Char('\n');
+    }
+    return text;
+}
+
+QJsonObject configSchema()
+{
+    QJsonObject properties;
+    // Editors find the schema by this key; the program passes it by.
+    properties.insert(QStringLiteral("$schema"),
+                      QJsonObject{{QStringLiteral("type"), QStringLiteral("string")}});
+    for (const ReportOption& option : reportOptions()) {
+        if (option.scope == OptionScope::Mode || option.scope == OptionScope::Start)
+            continue;
+        QJsonObject schema = valueSchema(option);
+        if (option.repeatable) {
+            schema = QJsonObject{{QStringLiteral("type"), QStringLiteral("array")},
+                                 {QStringLiteral("items"), schema}};
+        }
+        schema.insert(QStringLiteral("description"),
+                      option.help.split(QLatin1Char('\n')).join(QLatin1Char(' ')));
+        properties.insert(option.name, schema);
+    }
+    return QJsonObject{
+        {QStringLiteral("$schema"), QStringLiteral("https://json-schema.org/draft/2020-12/schema")},
+        {QStringLiteral("title"), QStringLiteral("Ladeuhr: .ladeuhrrc.json")},
+        {QStringLiteral("description"),
+         QStringLiteral("Die Optionen von ladeuhr --report unter ihren langen Namen; "
+                        "Optionen auf der Befehlszeile gehen vor.")},
+        {QStringLiteral("type"), QStringLiteral("object")},
+        {QStringLiteral("additionalProperties"), false},
+        {QStringLiteral("properties"), properties}};
+}
+
+std::optional<QByteArray> pathValue(const OptionValue& value)
+{
+    const QByteArray bytes = unescapeName(value.text);
+    if (bytes.isEmpty())
+        return std::nullopt;
+    return absolutePath(bytes, value.folder);
+}
