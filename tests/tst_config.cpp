@@ -253,6 +253,9 @@ void ConfigTest::schemaIsTheTable()
 void ConfigTest::helpNamesEveryOption()
 {
     const QString help = helpText();
+    // The table's texts are wrapped by hand; a line of a terminal's width would break anyway.
+    for (const QString& line : help.split(QLatin1Char('\n')))
+        QVERIFY2(line.size() <= 80, qPrintable(line));
     for (const ReportOption& option : reportOptions())
         QVERIFY2(help.contains(QStringLiteral("--") + option.name + QLatin1Char(' ')) ||
                      help.contains(QStringLiteral("--") + option.name + QLatin1Char('\n')),

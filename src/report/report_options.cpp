@@ -59,269 +59,187 @@ std::vector<ReportOption> makeOptions()
     std::vector<ReportOption> options;
     const auto add = [&options](ReportOption option) { options.push_back(std::move(option)); };
 
-    add({"help", "h", Kind::Flag, Scope::Mode, false, {}, "diese Hilfe zeigen", {}, NoGroup, {}});
-    add({"version",
-         "v",
-         Kind::Flag,
-         Scope::Mode,
-         false,
-         {},
-         "die Version zeigen",
-         {},
-         NoGroup,
-         {}});
-    add({"list-profiles",
-         {},
-         Kind::Flag,
-         Scope::Mode,
-         false,
-         {},
-         "alle Profile mit Rate und Umlaufzeit zeigen",
-         {},
-         NoGroup,
-         {}});
-    add({"report",
-         {},
-         Kind::Flag,
-         Scope::Mode,
-         false,
-         {},
-         "ohne Fenster messen und ausgeben",
-         {},
-         NoGroup,
-         {}});
-    add({"config",
-         {},
-         Kind::Path,
-         Scope::Start,
-         false,
-         "DATEI",
-         "die Optionen aus dieser JSON-Datei lesen (Vorgabe: .ladeuhrrc.json im\n"
-         "aktuellen Ordner, wenn es sie gibt)",
-         {},
-         NoGroup,
-         {}});
-    add({"no-config",
-         {},
-         Kind::Flag,
-         Scope::Start,
-         false,
-         {},
-         "keine Einstellungsdatei lesen, auch nicht .ladeuhrrc.json",
-         {},
-         NoGroup,
-         {}});
-    add({"profile",
-         {},
-         Kind::Text,
-         Scope::Report,
-         false,
-         "N|NAME",
-         "Verbindungsprofil, Nummer oder Name (Vorgabe: 4)",
-         {},
-         ConnectionGroup,
-         [](S& s, const V& v) { return applyProfile(s, v.text); }});
-    add({"rate",
-         {},
-         Kind::Number,
-         Scope::Report,
-         false,
-         "R",
-         "Rate in bit/s statt eines Profils, mit k, M oder G:\n"
-         "\"1.6M\" sind 1.600.000 bit/s",
-         {},
-         ConnectionGroup,
-         [](S& s, const V& v) { return applyRate(s, v.text); }});
-    add({"rtt",
-         {},
-         Kind::Number,
-         Scope::Report,
-         false,
-         "MS",
-         "Umlaufzeit je Anfrage in Millisekunden, 0 bis 60000",
-         {},
-         NoGroup,
-         [](S& s, const V& v) {
+    add({.name = "help",
+         .shortName = "h",
+         .kind = Kind::Flag,
+         .scope = Scope::Mode,
+         .help = "diese Hilfe zeigen"});
+    add({.name = "version",
+         .shortName = "v",
+         .kind = Kind::Flag,
+         .scope = Scope::Mode,
+         .help = "die Version zeigen"});
+    add({.name = "list-profiles",
+         .kind = Kind::Flag,
+         .scope = Scope::Mode,
+         .help = "alle Profile mit Rate und Umlaufzeit zeigen"});
+    add({.name = "report",
+         .kind = Kind::Flag,
+         .scope = Scope::Mode,
+         .help = "ohne Fenster messen und ausgeben"});
+    add({.name = "config",
+         .kind = Kind::Path,
+         .scope = Scope::Start,
+         .valueName = "DATEI",
+         .help = "die Optionen aus dieser JSON-Datei lesen (Vorgabe:\n"
+                 ".ladeuhrrc.json im aktuellen Ordner, wenn es sie gibt)"});
+    add({.name = "no-config",
+         .kind = Kind::Flag,
+         .scope = Scope::Start,
+         .help = "keine Einstellungsdatei lesen, auch keine\n"
+                 ".ladeuhrrc.json"});
+    add({.name = "profile",
+         .kind = Kind::Text,
+         .scope = Scope::Report,
+         .valueName = "N|NAME",
+         .help = "Verbindungsprofil, Nummer oder Name (Vorgabe: 4)",
+         .group = ConnectionGroup,
+         .apply = [](S& s, const V& v) { return applyProfile(s, v.text); }});
+    add({.name = "rate",
+         .kind = Kind::Number,
+         .scope = Scope::Report,
+         .valueName = "R",
+         .help = "Rate in bit/s statt eines Profils, mit k, M oder G:\n"
+                 "\"1.6M\" sind 1.600.000 bit/s",
+         .group = ConnectionGroup,
+         .apply = [](S& s, const V& v) { return applyRate(s, v.text); }});
+    add({.name = "rtt",
+         .kind = Kind::Number,
+         .scope = Scope::Report,
+         .valueName = "MS",
+         .help = "Umlaufzeit je Anfrage in Millisekunden, 0 bis 60000",
+         .apply = [](S& s, const V& v) {
              return store(parseRoundTrip(v.text), [&s](double ms) {
                  s.roundTripMs = ms;
                  s.millisecondTexts = true;
              });
          }});
-    add({"availability",
-         {},
-         Kind::Percent,
-         Scope::Report,
-         false,
-         "P",
-         "Verfügbarkeit des Servers in Prozent, 10 bis 100\n"
-         "(Vorgabe: 90, bei den Profilen mit Namen 100)",
-         {},
-         NoGroup,
-         [](S& s, const V& v) {
+    add({.name = "availability",
+         .kind = Kind::Percent,
+         .scope = Scope::Report,
+         .valueName = "P",
+         .help = "Verfügbarkeit des Servers in Prozent, 10 bis 100\n"
+                 "(Vorgabe: 90, bei den Profilen mit Namen 100)",
+         .apply = [](S& s, const V& v) {
              return store(parseAvailability(v.text), [&s](int p) { s.availability = p; });
          }});
-    add({"compression",
-         {},
-         Kind::Text,
-         Scope::Report,
-         false,
-         "NAME[:STUFE]",
-         "Übertragungsgröße nach none, gzip, br oder zstd\n"
-         "(Vorgabe: none; Stufen: gzip 9, br 11, zstd 19)",
-         {},
-         NoGroup,
-         [](S& s, const V& v) {
+    add({.name = "compression",
+         .kind = Kind::Text,
+         .scope = Scope::Report,
+         .valueName = "NAME[:STUFE]",
+         .help = "Übertragungsgröße nach none, gzip, br oder zstd\n"
+                 "(Vorgabe: none; Stufen: gzip 9, br 11, zstd 19)",
+         .apply = [](S& s, const V& v) {
              return store(parseCompression(v.text), [&s](Compression c) { s.compression = c; });
          }});
-    add({"cache",
-         {},
-         Kind::Path,
-         Scope::Report,
-         false,
-         "ORDNER",
-         "komprimierte Größen dort aufheben, nach dem Inhalt\n"
-         "der Dateien (Vorgabe: $XDG_CACHE_HOME/ladeuhr, sonst\n"
-         "~/.cache/ladeuhr)",
-         {},
-         CacheGroup,
-         [](S& s, const V& v) -> std::optional<QString> {
+    add({.name = "cache",
+         .kind = Kind::Path,
+         .scope = Scope::Report,
+         .valueName = "ORDNER",
+         .help = "komprimierte Größen dort aufheben, nach dem Inhalt\n"
+                 "der Dateien (Vorgabe: $XDG_CACHE_HOME/ladeuhr, sonst\n"
+                 "~/.cache/ladeuhr)",
+         .group = CacheGroup,
+         .apply = [](S& s, const V& v) -> std::optional<QString> {
              const std::optional<QByteArray> folder = pathValue(v);
              if (!folder)
                  return QStringLiteral("Die Option --cache braucht einen Ordner.");
              s.cacheFolder = *folder;
              return std::nullopt;
          }});
-    add({"no-cache",
-         {},
-         Kind::Flag,
-         Scope::Report,
-         false,
-         {},
-         "jede Datei neu komprimieren, nichts aufheben",
-         {},
-         CacheGroup,
-         [](S& s, const V&) -> std::optional<QString> {
+    add({.name = "no-cache",
+         .kind = Kind::Flag,
+         .scope = Scope::Report,
+         .help = "jede Datei neu komprimieren, nichts aufheben",
+         .group = CacheGroup,
+         .apply = [](S& s, const V&) -> std::optional<QString> {
              s.cacheFolder.clear();
              return std::nullopt;
          }});
-    add({"sort",
-         {},
-         Kind::Choice,
-         Scope::Report,
-         false,
-         "name|size|date|time",
-         "Sortierung nach Name, Größe, Datum oder Dauer\n"
-         "(Vorgabe: name; mit --page die des Browsers)",
-         {"name", "size", "date", "time"},
-         NoGroup,
-         [](S& s, const V& v) {
+    add({.name = "sort",
+         .kind = Kind::Choice,
+         .scope = Scope::Report,
+         .valueName = "name|size|date|time",
+         .help = "Sortierung nach Name, Größe, Datum oder Dauer\n"
+                 "(Vorgabe: name; mit --page die des Browsers)",
+         .choices = {"name", "size", "date", "time"},
+         .apply = [](S& s, const V& v) {
              return store(parseSort(v.text), [&s](ReportSort sort) { s.sort = sort; });
          }});
-    add({"reverse",
-         {},
-         Kind::Flag,
-         Scope::Report,
-         false,
-         {},
-         "absteigend sortieren",
-         {},
-         NoGroup,
-         [](S& s, const V&) -> std::optional<QString> {
+    add({.name = "reverse",
+         .kind = Kind::Flag,
+         .scope = Scope::Report,
+         .help = "absteigend sortieren",
+         .apply = [](S& s, const V&) -> std::optional<QString> {
              s.reverse = true;
              return std::nullopt;
          }});
-    add({"format",
-         {},
-         Kind::Choice,
-         Scope::Report,
-         false,
-         "FORMAT",
-         "Ausgabeformat: text, csv, json, html, junit oder\n"
-         "github (Vorgabe: text)",
-         {"text", "csv", "json", "html", "junit", "github"},
-         NoGroup,
-         [](S& s, const V& v) {
+    add({.name = "format",
+         .kind = Kind::Choice,
+         .scope = Scope::Report,
+         .valueName = "FORMAT",
+         .help = "Ausgabeformat: text, csv, json, html, junit oder\n"
+                 "github (Vorgabe: text)",
+         .choices = {"text", "csv", "json", "html", "junit", "github"},
+         .apply = [](S& s, const V& v) {
              return store(parseFormat(v.text), [&s](ReportFormat f) { s.format = f; });
          }});
-    add({"output",
-         {},
-         Kind::Target,
-         Scope::Report,
-         true,
-         "FORMAT=DATEI",
-         "das Format zusätzlich in diese Datei schreiben, ganz\n"
-         "oder gar nicht; mehrmals: mehrere Formate aus einer\n"
-         "Messung. Ohne --format bleibt die Standardausgabe\n"
-         "dann leer",
-         {},
-         NoGroup,
-         applyTarget});
-    add({"budget",
-         {},
-         Kind::Duration,
-         Scope::Report,
-         false,
-         "DAUER",
-         "fehlschlagen, wenn die Gesamtzeit darüber liegt",
-         {},
-         NoGroup,
-         [](S& s, const V& v) {
+    add({.name = "output",
+         .kind = Kind::Target,
+         .scope = Scope::Report,
+         .repeatable = true,
+         .valueName = "FORMAT=DATEI",
+         .help = "das Format zusätzlich in diese Datei schreiben, ganz\n"
+                 "oder gar nicht; mehrmals: mehrere Formate aus einer\n"
+                 "Messung. Ohne --format bleibt die Standardausgabe\n"
+                 "dann leer",
+         .apply = applyTarget});
+    add({.name = "budget",
+         .kind = Kind::Duration,
+         .scope = Scope::Report,
+         .valueName = "DAUER",
+         .help = "fehlschlagen, wenn die Gesamtzeit darüber liegt",
+         .apply = [](S& s, const V& v) {
              return store(parseBudget(v.option, v.text), [&s](qint64 ms) { s.budgetMs = ms; });
          }});
-    add({"file-budget",
-         {},
-         Kind::Duration,
-         Scope::Report,
-         false,
-         "DAUER",
-         "fehlschlagen, wenn eine einzelne Datei darüber liegt\n"
-         "DAUER: 0:00:08, 0:00:01,250, 1,5s, 1.5s oder 450ms",
-         {},
-         NoGroup,
-         [](S& s, const V& v) {
+    add({.name = "file-budget",
+         .kind = Kind::Duration,
+         .scope = Scope::Report,
+         .valueName = "DAUER",
+         .help = "fehlschlagen, wenn eine einzelne Datei darüber liegt\n"
+                 "DAUER: 0:00:08, 0:00:01,250, 1,5s, 1.5s oder 450ms",
+         .apply = [](S& s, const V& v) {
              return store(parseBudget(v.option, v.text), [&s](qint64 ms) { s.fileBudgetMs = ms; });
          }});
-    add({"size-budget",
-         {},
-         Kind::Size,
-         Scope::Report,
-         false,
-         "GRÖSSE",
-         "fehlschlagen, wenn die übertragene Gesamtgröße\n"
-         "darüber liegt",
-         {},
-         NoGroup,
-         [](S& s, const V& v) {
+    add({.name = "size-budget",
+         .kind = Kind::Size,
+         .scope = Scope::Report,
+         .valueName = "GRÖSSE",
+         .help = "fehlschlagen, wenn die übertragene Gesamtgröße\n"
+                 "darüber liegt",
+         .apply = [](S& s, const V& v) {
              return store(parseSize(v.option, v.text),
                           [&s](qint64 bytes) { s.sizeBudgetBytes = bytes; });
          }});
-    add({"file-size-budget",
-         {},
-         Kind::Size,
-         Scope::Report,
-         false,
-         "GRÖSSE",
-         "fehlschlagen, wenn eine einzelne Datei übertragen\n"
-         "darüber liegt; GRÖSSE: Bytes, oder mit B, KB, KiB,\n"
-         "MB, MiB (1 KB = 1 KiB = 1024 Bytes), z. B. 170KB",
-         {},
-         NoGroup,
-         [](S& s, const V& v) {
+    add({.name = "file-size-budget",
+         .kind = Kind::Size,
+         .scope = Scope::Report,
+         .valueName = "GRÖSSE",
+         .help = "fehlschlagen, wenn eine einzelne Datei übertragen\n"
+                 "darüber liegt; GRÖSSE: Bytes, oder mit B, KB, KiB,\n"
+                 "MB, MiB (1 KB = 1 KiB = 1024 Bytes), z. B. 170KB",
+         .apply = [](S& s, const V& v) {
              return store(parseSize(v.option, v.text),
                           [&s](qint64 bytes) { s.fileSizeBudgetBytes = bytes; });
          }});
-    add({"budget-file",
-         {},
-         Kind::Path,
-         Scope::Report,
-         false,
-         "DATEI",
-         "die Budgets einer budget.json von Lighthouse CI prüfen\n"
-         "(Größen in KiB und Anzahlen je Typ; ohne --page für\n"
-         "den ganzen Bericht mit dem Pfad \"/\")",
-         {},
-         NoGroup,
-         [](S& s, const V& v) -> std::optional<QString> {
+    add({.name = "budget-file",
+         .kind = Kind::Path,
+         .scope = Scope::Report,
+         .valueName = "DATEI",
+         .help = "die Budgets einer budget.json von Lighthouse CI prüfen\n"
+                 "(Größen in KiB und Anzahlen je Typ; ohne --page für\n"
+                 "den ganzen Bericht mit dem Pfad \"/\")",
+         .apply = [](S& s, const V& v) -> std::optional<QString> {
              const std::optional<QByteArray> path = pathValue(v);
              if (!path)
                  return QStringLiteral("Die Option --budget-file braucht eine Datei.");
@@ -329,18 +247,15 @@ std::vector<ReportOption> makeOptions()
              return std::nullopt;
          }});
     // Page mode: --page is applied before the options that only count with it.
-    add({"page",
-         {},
-         Kind::Path,
-         Scope::Pages,
-         true,
-         "SEITE.html",
-         "die Seite und jede lokale Datei messen, die sie einen\n"
-         "Browser laden lässt, in der Reihenfolge des Browsers;\n"
-         "mehrmals: alle Seiten, jede Datei einmal",
-         {},
-         NoGroup,
-         [](S& s, const V& v) -> std::optional<QString> {
+    add({.name = "page",
+         .kind = Kind::Path,
+         .scope = Scope::Pages,
+         .repeatable = true,
+         .valueName = "SEITE.html",
+         .help = "die Seite und jede lokale Datei messen, die sie einen\n"
+                 "Browser laden lässt, in der Reihenfolge des Browsers;\n"
+                 "mehrmals: alle Seiten, jede Datei einmal",
+         .apply = [](S& s, const V& v) -> std::optional<QString> {
              const std::optional<QByteArray> path = pathValue(v);
              if (!path)
                  return QStringLiteral("Die Option --page braucht eine HTML-Datei.");
@@ -348,17 +263,13 @@ std::vector<ReportOption> makeOptions()
                  s.pages.append(*path);
              return std::nullopt;
          }});
-    add({"root",
-         {},
-         Kind::Path,
-         Scope::WithPages,
-         false,
-         "ORDNER",
-         "Stammordner für Verweise mit \"/\" (Vorgabe: der\n"
-         "Ordner der ersten Seite)",
-         {},
-         NoGroup,
-         [](S& s, const V& v) -> std::optional<QString> {
+    add({.name = "root",
+         .kind = Kind::Path,
+         .scope = Scope::WithPages,
+         .valueName = "ORDNER",
+         .help = "Stammordner für Verweise mit \"/\" (Vorgabe: der\n"
+                 "Ordner der ersten Seite)",
+         .apply = [](S& s, const V& v) -> std::optional<QString> {
              const std::optional<QByteArray> root = pathValue(v);
              if (!root)
                  return QStringLiteral("Die Option --root braucht einen Ordner.");
@@ -366,54 +277,38 @@ std::vector<ReportOption> makeOptions()
              s.pageRootGiven = true;
              return std::nullopt;
          }});
-    add({"dpr",
-         {},
-         Kind::Number,
-         Scope::WithPages,
-         false,
-         "N",
-         "Pixelverhältnis für srcset (Vorgabe: 1)",
-         {},
-         NoGroup,
-         [](S& s, const V& v) {
+    add({.name = "dpr",
+         .kind = Kind::Number,
+         .scope = Scope::WithPages,
+         .valueName = "N",
+         .help = "Pixelverhältnis für srcset (Vorgabe: 1)",
+         .apply = [](S& s, const V& v) {
              return store(parseDevicePixelRatio(v.text),
                           [&s](double ratio) { s.devicePixelRatio = ratio; });
          }});
-    add({"viewport",
-         {},
-         Kind::Number,
-         Scope::WithPages,
-         false,
-         "PX",
-         "Fensterbreite für srcset und media (Vorgabe: 1280)",
-         {},
-         NoGroup,
-         [](S& s, const V& v) {
+    add({.name = "viewport",
+         .kind = Kind::Number,
+         .scope = Scope::WithPages,
+         .valueName = "PX",
+         .help = "Fensterbreite für srcset und media (Vorgabe: 1280)",
+         .apply = [](S& s, const V& v) {
              return store(parseViewportWidth(v.text), [&s](int px) { s.viewportWidth = px; });
          }});
-    add({"http",
-         {},
-         Kind::Choice,
-         Scope::WithPages,
-         false,
-         "1.1|2",
-         "HTTP/1.1 mit 6 Verbindungen je Host oder HTTP/2 mit\n"
-         "einer (Vorgabe: 2)",
-         {"1.1", "2"},
-         NoGroup,
-         [](S& s, const V& v) {
+    add({.name = "http",
+         .kind = Kind::Choice,
+         .scope = Scope::WithPages,
+         .valueName = "1.1|2",
+         .help = "HTTP/1.1 mit 6 Verbindungen je Host oder HTTP/2 mit\n"
+                 "einer (Vorgabe: 2)",
+         .choices = {"1.1", "2"},
+         .apply = [](S& s, const V& v) {
              return store(parseHttpVersion(v.text), [&s](HttpVersion h) { s.http = h; });
          }});
-    add({"connection-setup",
-         {},
-         Kind::Flag,
-         Scope::WithPages,
-         false,
-         {},
-         "neue Verbindungen zahlen DNS, TCP, TLS und Slow Start",
-         {},
-         NoGroup,
-         [](S& s, const V&) -> std::optional<QString> {
+    add({.name = "connection-setup",
+         .kind = Kind::Flag,
+         .scope = Scope::WithPages,
+         .help = "neue Verbindungen zahlen DNS, TCP, TLS und Slow Start",
+         .apply = [](S& s, const V&) -> std::optional<QString> {
              s.connectionSetup = true;
              return std::nullopt;
          }});

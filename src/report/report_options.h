@@ -50,14 +50,14 @@ using GivenOptions = QMap<QString, QList<OptionValue>>;
 
 struct ReportOption
 {
-    QString name;      // the long name without "--", also the config file's key
-    QString shortName; // "h" for -h; mostly empty
+    QString name = {};      // the long name without "--", also the config file's key
+    QString shortName = {}; // "h" for -h; mostly empty
     OptionKind kind = OptionKind::Flag;
     OptionScope scope = OptionScope::Report;
     bool repeatable = false;
-    QString valueName;   // shown in --help: "DAUER"
-    QString help;        // German; each further line continues under the first
-    QStringList choices; // what a Choice accepts, as --help and the schema name it
+    QString valueName = {};   // shown in --help: "DAUER"
+    QString help = {};        // German; each further line continues under the first
+    QStringList choices = {}; // what a Choice accepts, as --help and the schema name it
     // Options of one nonzero group exclude each other, and one given on the command line sets
     // aside all of its group from the config file.
     int group = 0;
