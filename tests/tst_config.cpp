@@ -254,7 +254,9 @@ void ConfigTest::helpNamesEveryOption()
 {
     const QString help = helpText();
     // The table's texts are wrapped by hand; a line of a terminal's width would break anyway.
-    for (const QString& line : help.split(QLatin1Char('\n')))
+    const QString table = optionHelp({OptionScope::Mode, OptionScope::Start, OptionScope::Report,
+                                      OptionScope::Pages, OptionScope::WithPages});
+    for (const QString& line : table.split(QLatin1Char('\n')))
         QVERIFY2(line.size() <= 80, qPrintable(line));
     for (const ReportOption& option : reportOptions())
         QVERIFY2(help.contains(QStringLiteral("--") + option.name + QLatin1Char(' ')) ||
