@@ -83,7 +83,7 @@ private slots:
     void damagedEntryIsComputedAgain_data();
     void damagedEntryIsComputedAgain();
     void plantedLinkIsNotWrittenThrough();
-    void changedContentIsNotKept();
+    void compressionHashesWhatItCompressed();
     void twoRunsAtOnce();
 };
 
@@ -186,7 +186,7 @@ void SizeCacheTest::plantedLinkIsNotWrittenThrough()
     QCOMPARE(measure(paths, bytes(cache)).compressed, 0);
 }
 
-void SizeCacheTest::changedContentIsNotKept()
+void SizeCacheTest::compressionHashesWhatItCompressed()
 {
     // The hash is taken in one reading and the size in another; the second reading's own hash
     // tells content that changed between them, whose size is then not kept under the first.
