@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -78,6 +79,7 @@ private slots:
     void budgetFileErrorHasLineAndColumn();
     void schemaIsTheTable();
     void helpNamesEveryOption();
+    void manualNamesEveryOption();
     void severalOutputsFromOneMeasurement();
     void outputFileFailures_data();
     void outputFileFailures();
@@ -262,6 +264,21 @@ void ConfigTest::helpNamesEveryOption()
         QVERIFY2(help.contains(QStringLiteral("--") + option.name + QLatin1Char(' ')) ||
                      help.contains(QStringLiteral("--") + option.name + QLatin1Char('\n')),
                  qPrintable(option.name));
+}
+
+void ConfigTest::manualNamesEveryOption()
+{
+    QFile file(QStringLiteral(LADEUHR_MAN_PAGE));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString manual = QString::fromUtf8(file.readAll());
+    for (const ReportOption& option : reportOptions()) {
+        // Each is the heading of its own paragraph, where roff spells every hyphen \-.
+        const QString name = QRegularExpression::escape(
+            QStringLiteral("--%1").arg(option.name).replace(QLatin1Char('-'), "\\-"));
+        const QRegularExpression heading(QStringLiteral("^\\.B[IR]? (.* )?%1( |$)").arg(name),
+                                         QRegularExpression::MultilineOption);
+        QVERIFY2(heading.match(manual).hasMatch(), qPrintable(option.name));
+    }
 }
 
 void ConfigTest::severalOutputsFromOneMeasurement()
