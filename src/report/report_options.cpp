@@ -25,6 +25,18 @@ std::optional<QString> store(const Parsed<T>& parsed, Store&& assign)
     return std::nullopt;
 }
 
+// A path option's value, absolute, put into the settings; an empty one is an error that says
+// what the option wants ("eine Datei").
+template <typename Store>
+std::optional<QString> storePath(const OptionValue& value, const QString& wanted, Store&& assign)
+{
+    const std::optional<QByteArray> path = pathValue(value);
+    if (!path)
+        return QStringLiteral("Die Option %1 braucht %2.").arg(value.option, wanted);
+    assign(*path);
+    return std::nullopt;
+}
+
 std::optional<QString> applyTarget(ReportSettings& settings, const OptionValue& value)
 {
     const qsizetype equals = value.text.indexOf(QLatin1Char('='));
@@ -140,12 +152,9 @@ std::vector<ReportOption> makeOptions()
                  "der Dateien (Vorgabe: $XDG_CACHE_HOME/ladeuhr, sonst\n"
                  "~/.cache/ladeuhr)",
          .group = CacheGroup,
-         .apply = [](S& s, const V& v) -> std::optional<QString> {
-             const std::optional<QByteArray> folder = pathValue(v);
-             if (!folder)
-                 return QStringLiteral("Die Option --cache braucht einen Ordner.");
-             s.cacheFolder = *folder;
-             return std::nullopt;
+         .apply = [](S& s, const V& v) {
+             return storePath(v, QStringLiteral("einen Ordner"),
+                              [&s](const QByteArray& path) { s.cacheFolder = path; });
          }});
     add({.name = "no-cache",
          .kind = Kind::Flag,
@@ -239,12 +248,9 @@ std::vector<ReportOption> makeOptions()
          .help = "die Budgets einer budget.json von Lighthouse CI prüfen\n"
                  "(Größen in KiB und Anzahlen je Typ; ohne --page für\n"
                  "den ganzen Bericht mit dem Pfad \"/\")",
-         .apply = [](S& s, const V& v) -> std::optional<QString> {
-             const std::optional<QByteArray> path = pathValue(v);
-             if (!path)
-                 return QStringLiteral("Die Option --budget-file braucht eine Datei.");
-             s.budgetFile = *path;
-             return std::nullopt;
+         .apply = [](S& s, const V& v) {
+             return storePath(v, QStringLiteral("eine Datei"),
+                              [&s](const QByteArray& path) { s.budgetFile = path; });
          }});
     // Page mode: --page is applied before the options that only count with it.
     add({.name = "page",
@@ -255,13 +261,11 @@ std::vector<ReportOption> makeOptions()
          .help = "die Seite und jede lokale Datei messen, die sie einen\n"
                  "Browser laden lässt, in der Reihenfolge des Browsers;\n"
                  "mehrmals: alle Seiten, jede Datei einmal",
-         .apply = [](S& s, const V& v) -> std::optional<QString> {
-             const std::optional<QByteArray> path = pathValue(v);
-             if (!path)
-                 return QStringLiteral("Die Option --page braucht eine HTML-Datei.");
-             if (!s.pages.contains(*path))
-                 s.pages.append(*path);
-             return std::nullopt;
+         .apply = [](S& s, const V& v) {
+             return storePath(v, QStringLiteral("eine HTML-Datei"), [&s](const QByteArray& path) {
+                 if (!s.pages.contains(path))
+                     s.pages.append(path);
+             });
          }});
     add({.name = "root",
          .kind = Kind::Path,
@@ -269,13 +273,11 @@ std::vector<ReportOption> makeOptions()
          .valueName = "ORDNER",
          .help = "Stammordner für Verweise mit \"/\" (Vorgabe: der\n"
                  "Ordner der ersten Seite)",
-         .apply = [](S& s, const V& v) -> std::optional<QString> {
-             const std::optional<QByteArray> root = pathValue(v);
-             if (!root)
-                 return QStringLiteral("Die Option --root braucht einen Ordner.");
-             s.pageRoot = *root;
-             s.pageRootGiven = true;
-             return std::nullopt;
+         .apply = [](S& s, const V& v) {
+             return storePath(v, QStringLiteral("einen Ordner"), [&s](const QByteArray& path) {
+                 s.pageRoot = path;
+                 s.pageRootGiven = true;
+             });
          }});
     add({.name = "dpr",
          .kind = Kind::Number,
