@@ -450,9 +450,17 @@ CompressionFigures measureCompression(Report& report, qint64 megabytes)
     const Pair pairs[] = {{"gzip", "gzip", {"-9", "-n", "-c"}, &figures.gzipRatio},
                           {"br", "brotli", {"-q", "11", "-c"}, &figures.brotliRatio}};
     for (const Pair& pair : pairs) {
-        const std::optional<ProgramRun> ours =
-            runProgram(program, {"--report", "--format", "csv", "--compression",
-                                 QString::fromLatin1(pair.encoding), root});
+        // An empty cache of its own: the first run compresses everything, as on a new machine,
+        // and never finds sizes from the user's own runs.
+        const QStringList arguments{"--report",
+                                    "--format",
+                                    "csv",
+                                    "--compression",
+                                    QString::fromLatin1(pair.encoding),
+                                    "--cache",
+                                    folder.path() + "/cache-" + QString::fromLatin1(pair.encoding),
+                                    root};
+        const std::optional<ProgramRun> ours = runProgram(program, arguments);
         const QByteArray label = QByteArray("ladeuhr --report --compression ") + pair.encoding;
         if (!ours) {
             report.note(label + " failed");
@@ -460,6 +468,9 @@ CompressionFigures measureCompression(Report& report, qint64 megabytes)
         }
         report.line(label.constData(), {ours->ms, 0});
         report.note("  cpu time " + QByteArray::number(ours->cpuMs, 'f', 0) + " ms");
+        if (const std::optional<ProgramRun> again = runProgram(program, arguments)) {
+            report.line((label + ", again: every size from the cache").constData(), {again->ms, 0});
+        }
         const QString reference = QStandardPaths::findExecutable(pair.referenceName);
         if (reference.isEmpty()) {
             report.note(QByteArray(pair.referenceName) + " is not installed, no comparison");

@@ -331,6 +331,15 @@ void CommandLineTest::program_data()
         << QStringList{"--report", "--format", "github", "--budget", "0:00:01", "SITE"} << 1
         << "::error title=Ladeuhr::Über dem Gesamtbudget (0:00:01): Gesamt: 0:21:43"
         << "ladeuhr: Über dem Gesamtbudget (0:00:01)";
+    QTest::newRow("config file missing")
+        << QStringList{"--report", "--config", "SITE/fehlt.json", "SITE"} << 2 << ""
+        << "ladeuhr: Die Einstellungsdatei 'SITE/fehlt.json' gibt es nicht.\n";
+    QTest::newRow("only --output, standard output stays empty")
+        << QStringList{"--report", "--output", "csv=SITE/../bericht.csv", "SITE"} << 0 << ""
+        << "";
+    QTest::newRow("--output into a folder")
+        << QStringList{"--report", "--output", "csv=SITE", "SITE"} << 2 << ""
+        << "ladeuhr: 'SITE' ist ein Ordner; --output braucht eine Datei.\n";
     QTest::newRow("missing path, rest reported")
         << QStringList{"--report", "SITE", "SITE/fehlt"} << 2 << "SITE/index.html"
         << "ladeuhr: Die Datei oder der Ordner 'SITE/fehlt' wurde nicht gefunden.";
@@ -364,6 +373,11 @@ void CommandLineTest::program()
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QVERIFY2(program.exitCode() == code, qPrintable(stdErr));
     QVERIFY2(stdOut.contains(out.replace(QStringLiteral("SITE"), root)), qPrintable(stdOut));
+    // --output alone leaves standard output empty, and the file holds the document.
+    if (arguments.contains(QStringLiteral("--output")) && code == 0) {
+        QCOMPARE(stdOut, QString());
+        QVERIFY(QFileInfo(dir.path() + QStringLiteral("/bericht.csv")).size() > 0);
+    }
     if (err.isEmpty())
         QCOMPARE(stdErr, QString());
     else

@@ -6,38 +6,15 @@
 #include "core/rows/transfer_profiles.h"
 #include "core/transfer/connection_presets.h"
 #include "core/walk/file_system.h"
+#include "report/config_file.h"
 #include "report/given_path.h"
+#include "report/report_options.h"
 
 #include <QCommandLineParser>
 
 #include <algorithm>
 
 namespace {
-
-struct ValueOption
-{
-    const char* name;
-    const char* valueName;
-};
-
-// The options that only make sense with --report.
-constexpr ValueOption ReportValueOptions[] = {{"profile", "N|NAME"},
-                                              {"rate", "R"},
-                                              {"availability", "P"},
-                                              {"sort", "KEY"},
-                                              {"format", "FORMAT"},
-                                              {"budget", "DAUER"},
-                                              {"file-budget", "DAUER"},
-                                              {"rtt", "MS"},
-                                              {"compression", "NAME[:STUFE]"},
-                                              {"size-budget", "GRÖSSE"},
-                                              {"file-size-budget", "GRÖSSE"},
-                                              {"page", "SEITE.html"},
-                                              {"root", "ORDNER"},
-                                              {"dpr", "N"},
-                                              {"viewport", "PX"},
-                                              {"http", "VERSION"},
-                                              {"budget-file", "DATEI"}};
 
 CommandLine failure(const QString& message)
 {
@@ -57,78 +34,124 @@ QString missingValueMessage(const QStringList& arguments)
     return QStringLiteral("Die Option %1 braucht einen Wert.").arg(option);
 }
 
-// A path option's value as the file system's bytes, absolute; nothing when it is empty.
-std::optional<QByteArray> pathValue(const QString& value, const QByteArray& currentFolder)
+QCommandLineOption commandLineOption(const ReportOption& option)
 {
-    const QByteArray bytes = unescapeName(value);
-    if (bytes.isEmpty())
-        return std::nullopt;
-    return absolutePath(bytes, currentFolder);
+    QStringList names{option.name};
+    if (!option.shortName.isEmpty())
+        names.prepend(option.shortName);
+    if (option.kind == OptionKind::Flag)
+        return QCommandLineOption(names);
+    return QCommandLineOption(names, QString(), option.valueName);
 }
 
-std::optional<QString> applyPageOptions(const QCommandLineParser& parser, ReportSettings& settings,
-                                        const QByteArray& currentFolder, bool pathsGiven)
+// The options on the command line, with the values as typed; a relative path counts from the
+// current folder.
+GivenOptions commandLineOptions(const QCommandLineParser& parser, const QByteArray& currentFolder)
 {
-    const auto isSet = [&parser](const char* name) {
-        return parser.isSet(QString::fromLatin1(name));
-    };
-    const auto value = [&parser](const char* name) {
-        return parser.value(QString::fromLatin1(name));
-    };
-    for (const QString& page : parser.values(QStringLiteral("page"))) {
-        const std::optional<QByteArray> path = pathValue(page, currentFolder);
-        if (!path)
-            return QStringLiteral("Die Option --page braucht eine HTML-Datei.");
-        if (!settings.pages.contains(*path))
-            settings.pages.append(*path);
+    GivenOptions given;
+    for (const ReportOption& option : reportOptions()) {
+        if (!parser.isSet(option.name))
+            continue;
+        QStringList texts{QString()};
+        if (option.repeatable)
+            texts = parser.values(option.name);
+        else if (option.kind != OptionKind::Flag)
+            texts = QStringList{parser.value(option.name)};
+        for (const QString& text : texts)
+            given[option.name].append(
+                {QStringLiteral("--") + option.name, text, currentFolder, {}});
     }
-    if (settings.pages.isEmpty()) {
-        for (const char* name : {"root", "dpr", "viewport", "http", "connection-setup"}) {
-            if (isSet(name))
-                return QStringLiteral("Die Option --%1 gilt nur mit --page.")
-                    .arg(QString::fromLatin1(name));
+    return given;
+}
+
+// The command line goes over the config file option by option: a repeatable option given on
+// the command line replaces the file's list, and an option of a group sets aside the whole
+// group from the file (--rate there and --profile here is no contradiction).
+GivenOptions overlay(GivenOptions file, const GivenOptions& commandLine)
+{
+    for (auto it = commandLine.begin(); it != commandLine.end(); ++it) {
+        const int group = findReportOption(it.key())->group;
+        if (group != 0) {
+            for (const ReportOption& option : reportOptions()) {
+                if (option.group == group)
+                    file.remove(option.name);
+            }
         }
-    } else if (pathsGiven) {
-        return QStringLiteral("Mit --page werden die Dateien aus den Seiten genommen; weitere "
-                              "Pfade passen nicht dazu.");
+        file[it.key()] = it.value();
     }
-    if (isSet("budget-file")) {
-        const std::optional<QByteArray> path = pathValue(value("budget-file"), currentFolder);
-        if (!path)
-            return QStringLiteral("Die Option --budget-file braucht eine Datei.");
-        settings.budgetFile = *path;
+    return file;
+}
+
+// The command line's options over those of the config file, if there is one.
+std::optional<QString> addConfigFile(GivenOptions& given, const QByteArray& currentFolder)
+{
+    const QString configName = QStringLiteral("config");
+    if (given.contains(QStringLiteral("no-config"))) {
+        if (given.contains(configName))
+            return QStringLiteral("--config und --no-config schließen einander aus.");
+        return std::nullopt;
     }
+    QByteArray path;
+    if (given.contains(configName)) {
+        const std::optional<QByteArray> named = pathValue(given.value(configName).last());
+        if (!named)
+            return QStringLiteral("Die Option --config braucht eine Datei.");
+        path = *named;
+    } else {
+        if (currentFolder.isEmpty())
+            return std::nullopt;
+        path = absolutePath(DefaultConfigName, currentFolder);
+        if (pathKind(path) == PathKind::Missing)
+            return std::nullopt;
+    }
+    std::variant<GivenOptions, QString> read = readConfigFile(path);
+    if (const QString* error = std::get_if<QString>(&read))
+        return *error;
+    given = overlay(std::move(std::get<GivenOptions>(read)), given);
+    return std::nullopt;
+}
+
+std::optional<QString> exclusionError(const GivenOptions& given)
+{
+    for (const ReportOption& first : reportOptions()) {
+        if (first.group == 0 || !given.contains(first.name))
+            continue;
+        for (const ReportOption& second : reportOptions()) {
+            if (&second != &first && second.group == first.group && given.contains(second.name))
+                return QStringLiteral("--%1 und --%2 schließen einander aus.")
+                    .arg(first.name, second.name);
+        }
+    }
+    return std::nullopt;
+}
+
+// $XDG_CACHE_HOME/ladeuhr, else ~/.cache/ladeuhr; a relative XDG_CACHE_HOME counts as unset,
+// as the XDG rules say. Empty when there is no home either.
+QByteArray defaultCacheFolder()
+{
+    QByteArray base = qgetenv("XDG_CACHE_HOME");
+    if (!base.startsWith('/')) {
+        const QByteArray home = qgetenv("HOME");
+        if (!home.startsWith('/'))
+            return {};
+        base = home + "/.cache";
+    }
+    return base + "/ladeuhr";
+}
+
+// What only the options together decide: page mode's order and root, whether standard output
+// gets a document, and the cache.
+std::optional<QString> settleSettings(ReportSettings& settings, const GivenOptions& given)
+{
+    if (!settings.outputs.isEmpty() && !given.contains(QStringLiteral("format")))
+        settings.standardOutput = false;
+    if (!given.contains(QStringLiteral("cache")) && !given.contains(QStringLiteral("no-cache")))
+        settings.cacheFolder = defaultCacheFolder();
     if (settings.pages.isEmpty())
         return std::nullopt;
-
-    if (!isSet("sort"))
+    if (!given.contains(QStringLiteral("sort")))
         settings.sort = ReportSort::Page;
-    if (isSet("dpr")) {
-        const Parsed<double> parsed = parseDevicePixelRatio(value("dpr"));
-        if (const QString* error = std::get_if<QString>(&parsed))
-            return *error;
-        settings.devicePixelRatio = std::get<double>(parsed);
-    }
-    if (isSet("viewport")) {
-        const Parsed<int> parsed = parseViewportWidth(value("viewport"));
-        if (const QString* error = std::get_if<QString>(&parsed))
-            return *error;
-        settings.viewportWidth = std::get<int>(parsed);
-    }
-    if (isSet("http")) {
-        const Parsed<HttpVersion> parsed = parseHttpVersion(value("http"));
-        if (const QString* error = std::get_if<QString>(&parsed))
-            return *error;
-        settings.http = std::get<HttpVersion>(parsed);
-    }
-    settings.connectionSetup = isSet("connection-setup");
-    if (isSet("root")) {
-        const std::optional<QByteArray> root = pathValue(value("root"), currentFolder);
-        if (!root)
-            return QStringLiteral("Die Option --root braucht einen Ordner.");
-        settings.pageRoot = *root;
-        settings.pageRootGiven = true;
-    } else {
+    if (!settings.pageRootGiven) {
         const QByteArray& first = settings.pages.first();
         settings.pageRoot = first.left(std::max<qsizetype>(first.lastIndexOf('/'), 1));
     }
@@ -157,23 +180,8 @@ CommandLine parseCommandLine(const QList<QByteArray>& arguments)
 
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
-    const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
-    const QCommandLineOption report(QStringLiteral("report"));
-    const QCommandLineOption reverse(QStringLiteral("reverse"));
-    const QCommandLineOption listProfiles(QStringLiteral("list-profiles"));
-    const QCommandLineOption connectionSetup(QStringLiteral("connection-setup"));
-    parser.addOption(connectionSetup);
-    parser.addOption(listProfiles);
-    parser.addOption(help);
-    parser.addOption(version);
-    parser.addOption(report);
-    parser.addOption(reverse);
-    for (const ValueOption& option : ReportValueOptions) {
-        parser.addOption(QCommandLineOption(QString::fromLatin1(option.name), QString(),
-                                            QString::fromLatin1(option.valueName)));
-    }
-
+    for (const ReportOption& option : reportOptions())
+        parser.addOption(commandLineOption(option));
     if (!parser.parse(texts)) {
         const QStringList unknown = parser.unknownOptionNames();
         if (!unknown.isEmpty()) {
@@ -187,111 +195,56 @@ CommandLine parseCommandLine(const QList<QByteArray>& arguments)
         return failure(QStringLiteral("Die Befehlszeile ist fehlerhaft."));
     }
 
+    const QByteArray currentFolder = currentFolderBytes();
+    GivenOptions given = commandLineOptions(parser, currentFolder);
     CommandLine result;
-    if (parser.isSet(help)) {
-        result.mode = CommandLine::Mode::Help;
-        return result;
+    for (const auto& [name, mode] : {std::pair{"help", CommandLine::Mode::Help},
+                                     std::pair{"version", CommandLine::Mode::Version},
+                                     std::pair{"list-profiles", CommandLine::Mode::ListProfiles}}) {
+        if (given.contains(QString::fromLatin1(name))) {
+            result.mode = mode;
+            return result;
+        }
     }
-    if (parser.isSet(version)) {
-        result.mode = CommandLine::Mode::Version;
-        return result;
+    const bool reportMode = given.contains(QStringLiteral("report"));
+    for (const ReportOption& option : reportOptions()) {
+        if (!reportMode && option.scope != OptionScope::Mode && given.contains(option.name))
+            return failure(
+                QStringLiteral("Die Option --%1 gilt nur mit --report.").arg(option.name));
     }
-    if (parser.isSet(listProfiles)) {
-        result.mode = CommandLine::Mode::ListProfiles;
-        return result;
+    if (const std::optional<QString> error = exclusionError(given))
+        return failure(*error);
+    if (reportMode) {
+        if (const std::optional<QString> error = addConfigFile(given, currentFolder))
+            return failure(*error);
     }
 
-    const bool reportMode = parser.isSet(report);
-    if (!reportMode) {
-        if (parser.isSet(reverse))
-            return failure(QStringLiteral("Die Option --reverse gilt nur mit --report."));
-        if (parser.isSet(connectionSetup))
-            return failure(QStringLiteral("Die Option --connection-setup gilt nur mit --report."));
-        for (const ValueOption& option : ReportValueOptions) {
-            if (parser.isSet(QString::fromLatin1(option.name)))
-                return failure(QStringLiteral("Die Option --%1 gilt nur mit --report.")
-                                   .arg(QString::fromLatin1(option.name)));
+    const bool pagesGiven = given.contains(QStringLiteral("page"));
+    ReportSettings& settings = result.report;
+    applyProfile(settings, QStringLiteral("4"));
+    for (const ReportOption& option : reportOptions()) {
+        if (!option.apply || !given.contains(option.name))
+            continue;
+        if (option.scope == OptionScope::WithPages && !pagesGiven)
+            return failure(QStringLiteral("Die Option --%1 gilt nur mit --page.").arg(option.name));
+        for (const OptionValue& value : given.value(option.name)) {
+            if (const std::optional<QString> error = option.apply(settings, value)) {
+                return failure(
+                    value.origin.isEmpty() ? *error : value.origin + QStringLiteral(": ") + *error);
+            }
         }
     }
 
-    ReportSettings& settings = result.report;
-    applyProfile(settings, QStringLiteral("4"));
-    const auto value = [&parser](const char* name) {
-        return parser.value(QString::fromLatin1(name));
-    };
-    const bool profileSet = parser.isSet(QStringLiteral("profile"));
-    const bool rateSet = parser.isSet(QStringLiteral("rate"));
-    if (profileSet && rateSet)
-        return failure(QStringLiteral("--profile und --rate schließen einander aus."));
-    if (profileSet) {
-        if (const std::optional<QString> error = applyProfile(settings, value("profile")))
-            return failure(*error);
-    }
-    if (rateSet) {
-        if (const std::optional<QString> error = applyRate(settings, value("rate")))
-            return failure(*error);
-    }
-    if (parser.isSet(QStringLiteral("rtt"))) {
-        const Parsed<double> parsed = parseRoundTrip(value("rtt"));
-        if (const QString* error = std::get_if<QString>(&parsed))
-            return failure(*error);
-        settings.roundTripMs = std::get<double>(parsed);
-        settings.millisecondTexts = true;
-    }
-    if (parser.isSet(QStringLiteral("compression"))) {
-        const Parsed<Compression> parsed = parseCompression(value("compression"));
-        if (const QString* error = std::get_if<QString>(&parsed))
-            return failure(*error);
-        settings.compression = std::get<Compression>(parsed);
-    }
-    if (parser.isSet(QStringLiteral("availability"))) {
-        const Parsed<int> parsed = parseAvailability(value("availability"));
-        if (const QString* error = std::get_if<QString>(&parsed))
-            return failure(*error);
-        settings.availability = std::get<int>(parsed);
-    }
-    if (parser.isSet(QStringLiteral("sort"))) {
-        const Parsed<ReportSort> parsed = parseSort(value("sort"));
-        if (const QString* error = std::get_if<QString>(&parsed))
-            return failure(*error);
-        settings.sort = std::get<ReportSort>(parsed);
-    }
-    settings.reverse = parser.isSet(reverse);
-    if (parser.isSet(QStringLiteral("format"))) {
-        const Parsed<ReportFormat> parsed = parseFormat(value("format"));
-        if (const QString* error = std::get_if<QString>(&parsed))
-            return failure(*error);
-        settings.format = std::get<ReportFormat>(parsed);
-    }
-    struct BudgetOption
-    {
-        const char* name;
-        Parsed<qint64> (*parse)(const QString& option, const QString& text);
-        std::optional<qint64>& limit;
-    };
-    const BudgetOption budgets[] = {{"budget", parseBudget, settings.budgetMs},
-                                    {"file-budget", parseBudget, settings.fileBudgetMs},
-                                    {"size-budget", parseSize, settings.sizeBudgetBytes},
-                                    {"file-size-budget", parseSize, settings.fileSizeBudgetBytes}};
-    for (const BudgetOption& budget : budgets) {
-        if (!parser.isSet(QString::fromLatin1(budget.name)))
-            continue;
-        const Parsed<qint64> parsed = budget.parse(
-            QStringLiteral("--") + QString::fromLatin1(budget.name), value(budget.name));
-        if (const QString* error = std::get_if<QString>(&parsed))
-            return failure(*error);
-        budget.limit = std::get<qint64>(parsed);
-    }
-
-    const QByteArray currentFolder = currentFolderBytes();
     for (const QString& path : parser.positionalArguments()) {
         const QByteArray bytes = unescapeName(path);
         if (bytes.isEmpty())
             return failure(QStringLiteral("Ein leerer Pfad ist kein Datei- oder Ordnername."));
         result.paths.append(absolutePath(bytes, currentFolder));
     }
-    if (const std::optional<QString> error =
-            applyPageOptions(parser, settings, currentFolder, !result.paths.isEmpty()))
+    if (!settings.pages.isEmpty() && !result.paths.isEmpty())
+        return failure(QStringLiteral("Mit --page werden die Dateien aus den Seiten genommen; "
+                                      "weitere Pfade passen nicht dazu."));
+    if (const std::optional<QString> error = settleSettings(settings, given))
         return failure(*error);
     if (reportMode && result.paths.isEmpty() && !settings.pages.isEmpty()) {
         result.mode = CommandLine::Mode::Report;
@@ -376,47 +329,12 @@ QString helpText()
                "sie in die Liste gezogen worden wären. Mit --report misst es ohne Fenster und\n"
                "ohne Bildschirm und schreibt die Liste auf die Standardausgabe.\n"
                "\n"
-               "Optionen:\n"
-               "  -h, --help              diese Hilfe zeigen\n"
-               "  -v, --version           die Version zeigen\n"
-               "  --list-profiles         alle Profile mit Rate und Umlaufzeit zeigen\n"
-               "  --report                ohne Fenster messen und ausgeben\n"
-               "  --profile N|NAME        Verbindungsprofil, Nummer oder Name (Vorgabe: 4)\n"
-               "  --rate R                Rate in bit/s statt eines Profils, mit k, M oder G:\n"
-               "                          \"1.6M\" sind 1.600.000 bit/s\n"
-               "  --rtt MS                Umlaufzeit je Anfrage in Millisekunden, 0 bis 60000\n"
-               "  --availability P        Verfügbarkeit des Servers in Prozent, 10 bis 100\n"
-               "                          (Vorgabe: 90, bei den Profilen mit Namen 100)\n"
-               "  --compression NAME[:STUFE]  Übertragungsgröße nach none, gzip, br oder zstd\n"
-               "                          (Vorgabe: none; Stufen: gzip 9, br 11, zstd 19)\n"
-               "  --sort name|size|date|time  Sortierung nach Name, Größe, Datum oder Dauer\n"
-               "                          (Vorgabe: name; mit --page die des Browsers)\n"
-               "  --reverse               absteigend sortieren\n"
-               "  --format FORMAT         Ausgabeformat: text, csv, json, html, junit oder\n"
-               "                          github (Vorgabe: text)\n"
-               "  --budget DAUER          fehlschlagen, wenn die Gesamtzeit darüber liegt\n"
-               "  --file-budget DAUER     fehlschlagen, wenn eine einzelne Datei darüber liegt\n"
-               "                          DAUER: 0:00:08, 0:00:01,250, 1,5s, 1.5s oder 450ms\n"
-               "  --size-budget GRÖSSE    fehlschlagen, wenn die übertragene Gesamtgröße\n"
-               "                          darüber liegt\n"
-               "  --file-size-budget GRÖSSE  fehlschlagen, wenn eine einzelne Datei übertragen\n"
-               "                          darüber liegt; GRÖSSE: Bytes, oder mit B, KB, KiB,\n"
-               "                          MB, MiB (1 KB = 1 KiB = 1024 Bytes), z. B. 170KB\n"
-               "  --budget-file DATEI     die Budgets einer budget.json von Lighthouse CI prüfen\n"
-               "                          (Größen in KiB und Anzahlen je Typ; ohne --page für\n"
-               "                          den ganzen Bericht mit dem Pfad \"/\")\n"
-               "\n"
-               "Seitenmodus:\n"
-               "  --page SEITE.html       die Seite und jede lokale Datei messen, die sie einen\n"
-               "                          Browser laden lässt, in der Reihenfolge des Browsers;\n"
-               "                          mehrmals: alle Seiten, jede Datei einmal\n"
-               "  --root ORDNER           Stammordner für Verweise mit \"/\" (Vorgabe: der\n"
-               "                          Ordner der ersten Seite)\n"
-               "  --dpr N                 Pixelverhältnis für srcset (Vorgabe: 1)\n"
-               "  --viewport PX           Fensterbreite für srcset und media (Vorgabe: 1280)\n"
-               "  --http 1.1|2            HTTP/1.1 mit 6 Verbindungen je Host oder HTTP/2 mit\n"
-               "                          einer (Vorgabe: 2)\n"
-               "  --connection-setup      neue Verbindungen zahlen DNS, TCP, TLS und Slow Start\n"
+               "Optionen:\n") +
+           optionHelp({OptionScope::Mode, OptionScope::Start, OptionScope::Report}) +
+           QStringLiteral("\n"
+                          "Seitenmodus:\n") +
+           optionHelp({OptionScope::Pages, OptionScope::WithPages}) +
+           QStringLiteral(
                "  Gezählt wird, was Chromium mit Skripten lädt: img und picture (srcset mit\n"
                "  sizes), Stylesheets und ihre @import, Skripte und Module mit ihren Importen,\n"
                "  video, audio, track, object, embed, iframe, Icons, Preloads; aus Stylesheets\n"
@@ -454,11 +372,23 @@ QString helpText()
                "          Datei, kommt dort eine Zusammenfassung in Markdown dazu:\n"
                "            ladeuhr --report --format github --budget 0:00:30 dist\n"
                "\n"
+               "Einstellungsdatei (--config DATEI, sonst .ladeuhrrc.json im aktuellen Ordner):\n"
+               "  ein JSON-Objekt mit den langen Namen der Optionen als Schlüsseln, Schalter\n"
+               "  als true/false, --page und --output als Listen; relative Pfade gelten vom\n"
+               "  Ordner der Datei aus. Die Befehlszeile geht vor, Option für Option; ein\n"
+               "  --page oder --output dort ersetzt die Liste der Datei, --profile ersetzt\n"
+               "  auch --rate und umgekehrt, ebenso --cache und --no-cache:\n"
+               "    {\"compression\": \"br\", \"budget\": \"0:00:05\",\n"
+               "     \"output\": [\"junit=ladeuhr.xml\", \"html=ladeuhr.html\"]}\n"
+               "\n"
                "Rückgabewerte mit --report:\n"
-               "  0  alles innerhalb der Budgets\n"
-               "  1  ein Budget ist überschritten\n"
-               "  2  Aufruffehler, oder ein Pfad konnte nicht gelesen werden, oder eine Seite\n"
-               "     verweist auf eine fehlende Datei (der Rest wird trotzdem ausgegeben)\n"
+               "  0  alles gemessen und geschrieben, alle Budgets eingehalten\n"
+               "  1  ein Budget ist überschritten, sonst alles in Ordnung\n"
+               "  2  Aufruffehler (auch in der Einstellungsdatei), ein Pfad konnte nicht\n"
+               "     gelesen werden, eine Seite verweist auf eine fehlende Datei, oder eine\n"
+               "     Ausgabe (Standardausgabe, eine Datei von --output, die Zusammenfassung)\n"
+               "     konnte nicht geschrieben werden. 2 geht vor 1: die Budgets werden\n"
+               "     trotzdem geprüft und genannt, und jede andere Ausgabe wird geschrieben.\n"
                "\n"
                "Dateinamen werden als UTF-8 geschrieben: ein Backslash als \\\\, jedes Byte,\n"
                "das nicht zu gültigem UTF-8 gehört, als \\xHH; im Textformat auch\n"

@@ -5,6 +5,7 @@
 #include "core/format/problem_text.h"
 #include "report/report_budget.h"
 #include "report/report_document.h"
+#include "report/report_file.h"
 #include "report/report_pages.h"
 #include "report/report_rows.h"
 #include "report/standard_output.h"
@@ -15,6 +16,48 @@
 
 #include <algorithm>
 #include <optional>
+
+namespace {
+
+// The one place a format is chosen: every output of a run, standard output or a file, is this
+// document in one format.
+void writeReport(const ReportDocument& document, ReportFormat format, ReportOutput& out)
+{
+    switch (format) {
+    case ReportFormat::Csv:
+        writeCsvReport(document, out);
+        break;
+    case ReportFormat::Json:
+        writeJsonReport(document, out);
+        break;
+    case ReportFormat::Html:
+        writeHtmlReport(document, out);
+        break;
+    case ReportFormat::Junit:
+        writeJunitReport(document, out);
+        break;
+    case ReportFormat::Github:
+        writeGithubReport(document, out);
+        break;
+    default:
+        writeTextReport(document, out);
+        break;
+    }
+}
+
+std::optional<QString> writeReportFile(const ReportDocument& document, const ReportTarget& target)
+{
+    ReportFile file(target.path);
+    if (std::optional<QString> error = file.open())
+        return error;
+    {
+        ReportOutput out([&file](QByteArrayView bytes) { return file.write(bytes); });
+        writeReport(document, target.format, out);
+    }
+    return file.commit();
+}
+
+} // namespace
 
 int runReport(const ReportSettings& givenSettings, const QList<QByteArray>& paths,
               const ReportStreams& streams)
@@ -90,18 +133,30 @@ int runReport(const ReportSettings& givenSettings, const QList<QByteArray>& path
         document.warnings = unmatchedPathMessages(*budgetOutcome);
     }
 
-    {
+    if (settings.standardOutput) {
         ReportOutput out(streams.output);
         writeReport(document, settings.format, out);
     }
-
     // A build job reads the exit code: a document cut short must not pass for a whole one. The
     // budgets are still judged, on what was measured.
     const int outputError = streams.finishOutput ? streams.finishOutput() : 0;
     if (outputError != 0)
         sayError(outputErrorMessage(outputError));
+    // Every file from the one measurement; one that fails leaves the others to be written.
+    bool fileFailed = false;
+    for (const ReportTarget& target : settings.outputs) {
+        if (const std::optional<QString> error = writeReportFile(document, target)) {
+            sayError(*error);
+            fileFailed = true;
+        }
+    }
     bool summaryFailed = false;
-    if (settings.format == ReportFormat::Github && !streams.stepSummaryPath.isEmpty()) {
+    const bool github = (settings.standardOutput && settings.format == ReportFormat::Github) ||
+                        std::any_of(settings.outputs.begin(), settings.outputs.end(),
+                                    [](const ReportTarget& target) {
+                                        return target.format == ReportFormat::Github;
+                                    });
+    if (github && !streams.stepSummaryPath.isEmpty()) {
         if (const std::optional<QString> error =
                 appendToSummary(streams.stepSummaryPath, githubSummary(document))) {
             sayError(*error);
@@ -130,7 +185,7 @@ int runReport(const ReportSettings& givenSettings, const QList<QByteArray>& path
         overBudget = overBudget || budgetOutcome->exceeded();
     }
     // A summary the job asked for and did not get is a failed write like any other.
-    if (outputError != 0 || summaryFailed || !rows.problems().empty())
+    if (outputError != 0 || fileFailed || summaryFailed || !rows.problems().empty())
         return UsageOrUnreadable;
     return overBudget ? OverBudget : WithinBudget;
 }

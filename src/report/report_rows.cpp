@@ -66,7 +66,8 @@ void ReportRows::take(const QList<QByteArray>& paths, const ReportSettings& sett
     else if (!putInTreeOrder())
         putInPathOrder();
     if (encoding_ != ContentEncoding::None)
-        measureTransfer(settings.compression, compressing, !settings.pages.isEmpty());
+        measureTransfer(settings.compression, compressing, !settings.pages.isEmpty(),
+                        settings.cacheFolder);
     if (settings.sort != ReportSort::Name && settings.sort != ReportSort::Page)
         sortByValue(settings.sort, settings.reverse);
     else if (settings.reverse)
@@ -393,7 +394,7 @@ void ReportRows::takePrecompressedBeside(const Compression& compression)
 }
 
 void ReportRows::measureTransfer(const Compression& compression, const TransferProgress& progress,
-                                 bool pageMode)
+                                 bool pageMode, const QByteArray& cacheFolder)
 {
     transfer_.assign(order_.size(), Transfer{});
     takeOutPrecompressed(compression);
@@ -416,7 +417,7 @@ void ReportRows::measureTransfer(const Compression& compression, const TransferP
                         {}});
         positions.push_back(i);
     }
-    measureTransferSizes(jobs, compression, progress);
+    measureTransferSizes(jobs, compression, progress, cacheFolder);
 
     for (std::size_t j = 0; j < jobs.size(); ++j) {
         const TransferSize& result = jobs[j].result;

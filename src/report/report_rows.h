@@ -61,7 +61,7 @@ private:
     // Finds precompressed files beside their originals and compresses the rest, keeping the
     // transfer sizes beside the rows.
     void measureTransfer(const Compression& compression, const TransferProgress& progress,
-                         bool pageMode);
+                         bool pageMode, const QByteArray& cacheFolder);
     void takeOutPrecompressed(const Compression& compression);
     void takePrecompressedBeside(const Compression& compression);
     float secondsOf(const MeasuredTree::Entry& entry, qint64 transferBytes) const;

@@ -16,6 +16,13 @@ enum class ReportSort { Name, Size, Date, Time, Page };
 enum class ReportFormat { Text, Csv, Json, Html, Junit, Github };
 inline constexpr int ReportFormatCount = int(ReportFormat::Github) + 1;
 
+// A file that --output writes the document to, in its own format.
+struct ReportTarget
+{
+    ReportFormat format = ReportFormat::Text;
+    QByteArray path; // absolute
+};
+
 // What a report run measures with and how it prints; the defaults are the window's first start.
 struct ReportSettings
 {
@@ -32,6 +39,12 @@ struct ReportSettings
     ReportSort sort = ReportSort::Name;
     bool reverse = false;
     ReportFormat format = ReportFormat::Text;
+    // The files of --output, from the same measurement; standard output gets `format` only when
+    // there are none or --format asks for it as well.
+    QList<ReportTarget> outputs;
+    bool standardOutput = true;
+    // Where compressed sizes are kept between runs, absolute; empty for none.
+    QByteArray cacheFolder;
     std::optional<qint64> budgetMs;
     std::optional<qint64> fileBudgetMs;
     std::optional<qint64> sizeBudgetBytes;     // the total transfer size

@@ -1,6 +1,7 @@
 #include "core/budget/budget_file.h"
 
 #include "core/budget/path_pattern.h"
+#include "core/format/json_syntax.h"
 #include "core/format/name_escape.h"
 
 #include <QFile>
@@ -190,9 +191,8 @@ std::variant<BudgetList, QString> parseBudgets(const QByteArray& json)
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
-        return QStringLiteral("Die Budgetdatei ist kein gültiges JSON (Zeichen %1: %2).")
-            .arg(parseError.offset)
-            .arg(parseError.errorString());
+        return QStringLiteral("Die Budgetdatei ist kein gültiges JSON (%1).")
+            .arg(jsonSyntaxError(json, parseError));
     }
     if (!isArrayOfObjects(document.isArray() ? QJsonValue(document.array()) : QJsonValue()))
         return QStringLiteral("Die Budgetdatei ist keine Liste von Budgets.");

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -200,10 +201,9 @@ private:
     std::array<char, OutputPiece> output_{};
 };
 
-} // namespace
+std::atomic<qint64> startedStreams{0};
 
-std::unique_ptr<StreamCompressor> StreamCompressor::create(const Compression& compression,
-                                                           qint64 sourceLength)
+std::unique_ptr<StreamCompressor> startStream(const Compression& compression, qint64 sourceLength)
 {
     switch (compression.encoding) {
     case ContentEncoding::Gzip: {
@@ -228,4 +228,39 @@ std::unique_ptr<StreamCompressor> StreamCompressor::create(const Compression& co
         break;
     }
     return nullptr;
+}
+
+} // namespace
+
+std::unique_ptr<StreamCompressor> StreamCompressor::create(const Compression& compression,
+                                                           qint64 sourceLength)
+{
+    std::unique_ptr<StreamCompressor> compressor = startStream(compression, sourceLength);
+    if (compressor)
+        startedStreams.fetch_add(1, std::memory_order_relaxed);
+    return compressor;
+}
+
+qint64 StreamCompressor::startedCount()
+{
+    return startedStreams.load(std::memory_order_relaxed);
+}
+
+QByteArray compressorVersion(ContentEncoding encoding)
+{
+    switch (encoding) {
+    case ContentEncoding::Gzip:
+        return QByteArray("zlib-") + zlibVersion();
+    case ContentEncoding::Brotli: {
+        // BrotliEncoderVersion() packs major, minor and patch as 0xMMMmmmppp.
+        const quint32 version = BrotliEncoderVersion();
+        return QByteArray("brotli-") + QByteArray::number(version >> 24) + '.' +
+               QByteArray::number((version >> 12) & 0xFFF) + '.' +
+               QByteArray::number(version & 0xFFF);
+    }
+    case ContentEncoding::Zstd:
+        return QByteArray("zstd-") + ZSTD_versionString();
+    default:
+        return QByteArray("none");
+    }
 }

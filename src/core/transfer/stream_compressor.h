@@ -2,6 +2,7 @@
 
 #include "core/transfer/content_encoding.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QtGlobal>
 
@@ -23,8 +24,16 @@ public:
     static std::unique_ptr<StreamCompressor> create(const Compression& compression,
                                                     qint64 sourceLength);
 
+    // How many streams this process has started: what a test counts to see that a run
+    // compresses nothing twice and nothing the cache already knows.
+    static qint64 startedCount();
+
     virtual ~StreamCompressor() = default;
     // Each returns false when the library refuses the data; the stream is then unusable.
     virtual bool add(QByteArrayView input, const Sink& sink) = 0;
     virtual bool finish(const Sink& sink) = 0;
 };
+
+// The library and its version, "brotli-1.0.9": a newer one may make other streams of the same
+// bytes, so a size kept from an older one is not taken for it.
+QByteArray compressorVersion(ContentEncoding encoding);

@@ -3,6 +3,8 @@
 #include "core/transfer/stream_compressor.h"
 #include "core/walk/file_system.h"
 
+#include <QCryptographicHash>
+
 namespace {
 
 TransferProblem transferProblem(ReadProblem problem)
@@ -24,12 +26,16 @@ TransferProblem transferProblem(ReadProblem problem)
     return TransferProblem::Unreadable;
 }
 
+// Fast on a large file, and far from any collision a site could meet by chance.
+constexpr QCryptographicHash::Algorithm ContentHashAlgorithm = QCryptographicHash::Blake2b_256;
+
 } // namespace
 
 TransferSize compressedFileSize(const QByteArray& path, qint64 expectedLength,
                                 const Compression& compression, std::atomic<qint64>& bytesRead,
-                                const std::function<void()>& betweenPieces)
+                                const std::function<void()>& betweenPieces, QByteArray* contentHash)
 {
+    QCryptographicHash hash(ContentHashAlgorithm);
     std::unique_ptr<StreamCompressor> compressor;
     qint64 written = 0;
     const StreamCompressor::Sink count = [&written](QByteArrayView piece) {
@@ -58,6 +64,8 @@ TransferSize compressedFileSize(const QByteArray& path, qint64 expectedLength,
             failure = TransferProblem::Changed;
             return false;
         }
+        if (contentHash)
+            hash.addData(piece);
         if (!compressor->add(piece, count)) {
             failure = TransferProblem::Failed;
             return false;
@@ -76,5 +84,36 @@ TransferSize compressedFileSize(const QByteArray& path, qint64 expectedLength,
         return {0, TransferProblem::Changed};
     if (!compressor->finish(count))
         return {0, TransferProblem::Failed};
+    if (contentHash)
+        *contentHash = hash.result();
     return {written, TransferProblem::None};
+}
+
+ContentHash contentHashOf(const QByteArray& path, qint64 expectedLength)
+{
+    QCryptographicHash hash(ContentHashAlgorithm);
+    qint64 total = 0;
+    bool grown = false;
+    PieceReading reading;
+    reading.limit = expectedLength + 1;
+    reading.opened = [expectedLength](qint64 length) {
+        return length == expectedLength ? ReadProblem::None : ReadProblem::Changed;
+    };
+    reading.take = [&](QByteArrayView piece) {
+        total += piece.size();
+        if (total > expectedLength) {
+            grown = true;
+            return false;
+        }
+        hash.addData(piece);
+        return true;
+    };
+    const PieceReadResult read = readRegularFileInPieces(path, reading);
+    if (grown)
+        return {{}, TransferProblem::Changed};
+    if (read.problem != ReadProblem::None)
+        return {{}, transferProblem(read.problem)};
+    if (total != expectedLength)
+        return {{}, TransferProblem::Changed};
+    return {hash.result(), TransferProblem::None};
 }

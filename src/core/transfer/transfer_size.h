@@ -31,6 +31,18 @@ struct TransferSize
 // the same length, is Changed. `bytesRead` counts the bytes read so far, for a progress line.
 // `betweenPieces`, when given, runs after each piece is compressed and before the next is read:
 // the one place a test can change the file in mid-read without any timing.
+// `contentHash`, when given, receives the hash of the bytes compressed, as contentHashOf makes it.
 TransferSize compressedFileSize(const QByteArray& path, qint64 expectedLength,
                                 const Compression& compression, std::atomic<qint64>& bytesRead,
-                                const std::function<void()>& betweenPieces = {});
+                                const std::function<void()>& betweenPieces = {},
+                                QByteArray* contentHash = nullptr);
+
+struct ContentHash
+{
+    QByteArray digest; // BLAKE2b-256; meaningful only without a problem
+    TransferProblem problem = TransferProblem::None;
+};
+
+// The hash of the file's bytes that the size cache keys by, read as compressedFileSize reads,
+// with the same problems for the same files.
+ContentHash contentHashOf(const QByteArray& path, qint64 expectedLength);

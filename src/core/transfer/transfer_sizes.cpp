@@ -1,11 +1,14 @@
 #include "core/transfer/transfer_sizes.h"
 
+#include "core/transfer/size_cache.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <numeric>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -13,13 +16,36 @@ namespace {
 
 constexpr std::chrono::milliseconds ProgressInterval(100);
 
+TransferSize cachedFileSize(const SizeCache& cache, const TransferJob& job,
+                            const Compression& compression, std::atomic<qint64>& bytesRead)
+{
+    const ContentHash hash = contentHashOf(job.path, job.length);
+    if (hash.problem != TransferProblem::None)
+        return {0, hash.problem};
+    if (const std::optional<qint64> size = cache.find(hash.digest, job.length, compression)) {
+        bytesRead.fetch_add(job.length, std::memory_order_relaxed);
+        return {*size, TransferProblem::None};
+    }
+    QByteArray compressedHash;
+    const TransferSize size =
+        compressedFileSize(job.path, job.length, compression, bytesRead, {}, &compressedHash);
+    // Content that changed between the two readings is not what the hash names: its size is
+    // this run's, but it is not kept.
+    if (size.problem == TransferProblem::None && compressedHash == hash.digest)
+        cache.store(hash.digest, job.length, compression, size.bytes);
+    return size;
+}
+
 } // namespace
 
 void measureTransferSizes(std::vector<TransferJob>& jobs, const Compression& compression,
-                          const TransferProgress& progress)
+                          const TransferProgress& progress, const QByteArray& cacheFolder)
 {
     if (jobs.empty())
         return;
+    std::optional<SizeCache> cache;
+    if (!cacheFolder.isEmpty() && compression.encoding != ContentEncoding::None)
+        cache.emplace(cacheFolder);
     // The largest files first: a large file started last would keep one core busy alone at
     // the end while the others wait.
     std::vector<std::size_t> order(jobs.size());
@@ -39,7 +65,8 @@ void measureTransferSizes(std::vector<TransferJob>& jobs, const Compression& com
     const auto work = [&] {
         for (std::size_t i = next++; i < order.size(); i = next++) {
             TransferJob& job = jobs[order[i]];
-            job.result = compressedFileSize(job.path, job.length, compression, bytesRead);
+            job.result = cache ? cachedFileSize(*cache, job, compression, bytesRead)
+                               : compressedFileSize(job.path, job.length, compression, bytesRead);
         }
         const std::lock_guard lock(mutex);
         if (--running == 0)
