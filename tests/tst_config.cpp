@@ -92,11 +92,12 @@ void ConfigTest::commandLineOverConfig_data()
     QTest::addColumn<QString>("expected");
 
     // `expected` is "field=value" pairs read from the settings below.
-    QTest::newRow("file alone") << QByteArray(R"({"profile": 2, "availability": 50,
+    QTest::newRow("file alone")
+        << QByteArray(R"({"$schema": "ladeuhrrc.schema.json", "profile": 2, "availability": 50,
         "compression": "gzip:5", "reverse": true, "budget": "1,5s"})")
-                                << QStringList{}
-                                << "profile=2 availability=50 level=5 reverse=1 "
-                                   "budget=1500";
+        << QStringList{}
+        << "profile=2 availability=50 level=5 reverse=1 "
+           "budget=1500";
     QTest::newRow("command line wins")
         << QByteArray(R"({"profile": 2, "budget": "0:00:09", "format": "csv"})")
         << QStringList{"--budget", "450ms"} << "profile=2 budget=450 format=1";

@@ -166,6 +166,56 @@ std::optional<QString> settleSettings(ReportSettings& settings, const GivenOptio
     return std::nullopt;
 }
 
+// Reads the arguments into the parser; a German message for one it cannot read.
+std::optional<QString> parseArguments(QCommandLineParser& parser, const QStringList& texts)
+{
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    for (const ReportOption& option : reportOptions())
+        parser.addOption(commandLineOption(option));
+    if (parser.parse(texts))
+        return std::nullopt;
+    const QStringList unknown = parser.unknownOptionNames();
+    if (!unknown.isEmpty()) {
+        const QString& name = unknown.first();
+        return QStringLiteral("Unbekannte Option: %1%2")
+            .arg(name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--"), name);
+    }
+    if (texts.last().startsWith(QLatin1Char('-')))
+        return missingValueMessage(texts);
+    return QStringLiteral("Die Befehlszeile ist fehlerhaft.");
+}
+
+// Every option given, in the table's order, into the settings.
+std::optional<QString> applyOptions(ReportSettings& settings, const GivenOptions& given)
+{
+    const bool pagesGiven = given.contains(QStringLiteral("page"));
+    applyProfile(settings, QStringLiteral("4"));
+    for (const ReportOption& option : reportOptions()) {
+        if (!option.apply || !given.contains(option.name))
+            continue;
+        if (option.scope == OptionScope::WithPages && !pagesGiven)
+            return QStringLiteral("Die Option --%1 gilt nur mit --page.").arg(option.name);
+        for (const OptionValue& value : given.value(option.name)) {
+            if (const std::optional<QString> error = option.apply(settings, value))
+                return value.origin.isEmpty() ? *error
+                                              : value.origin + QStringLiteral(": ") + *error;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> takePaths(const QStringList& given, const QByteArray& currentFolder,
+                                 QList<QByteArray>& paths)
+{
+    for (const QString& path : given) {
+        const QByteArray bytes = unescapeName(path);
+        if (bytes.isEmpty())
+            return QStringLiteral("Ein leerer Pfad ist kein Datei- oder Ordnername.");
+        paths.append(absolutePath(bytes, currentFolder));
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 CommandLine parseCommandLine(const QList<QByteArray>& arguments)
@@ -177,23 +227,9 @@ CommandLine parseCommandLine(const QList<QByteArray>& arguments)
         texts.append(escapeName(argument, ControlEscape::All));
     if (texts.isEmpty())
         texts.append(QStringLiteral("ladeuhr"));
-
     QCommandLineParser parser;
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    for (const ReportOption& option : reportOptions())
-        parser.addOption(commandLineOption(option));
-    if (!parser.parse(texts)) {
-        const QStringList unknown = parser.unknownOptionNames();
-        if (!unknown.isEmpty()) {
-            const QString& name = unknown.first();
-            return failure(
-                QStringLiteral("Unbekannte Option: %1%2")
-                    .arg(name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--"), name));
-        }
-        if (texts.last().startsWith(QLatin1Char('-')))
-            return failure(missingValueMessage(texts));
-        return failure(QStringLiteral("Die Befehlszeile ist fehlerhaft."));
-    }
+    if (const std::optional<QString> error = parseArguments(parser, texts))
+        return failure(*error);
 
     const QByteArray currentFolder = currentFolderBytes();
     GivenOptions given = commandLineOptions(parser, currentFolder);
@@ -212,49 +248,25 @@ CommandLine parseCommandLine(const QList<QByteArray>& arguments)
             return failure(
                 QStringLiteral("Die Option --%1 gilt nur mit --report.").arg(option.name));
     }
-    if (const std::optional<QString> error = exclusionError(given))
+    std::optional<QString> error = exclusionError(given);
+    if (!error && reportMode)
+        error = addConfigFile(given, currentFolder);
+    if (!error)
+        error = applyOptions(result.report, given);
+    if (!error)
+        error = takePaths(parser.positionalArguments(), currentFolder, result.paths);
+    if (!error && !result.report.pages.isEmpty() && !result.paths.isEmpty())
+        error = QStringLiteral("Mit --page werden die Dateien aus den Seiten genommen; weitere "
+                               "Pfade passen nicht dazu.");
+    if (!error)
+        error = settleSettings(result.report, given);
+    if (error)
         return failure(*error);
-    if (reportMode) {
-        if (const std::optional<QString> error = addConfigFile(given, currentFolder))
-            return failure(*error);
-    }
-
-    const bool pagesGiven = given.contains(QStringLiteral("page"));
-    ReportSettings& settings = result.report;
-    applyProfile(settings, QStringLiteral("4"));
-    for (const ReportOption& option : reportOptions()) {
-        if (!option.apply || !given.contains(option.name))
-            continue;
-        if (option.scope == OptionScope::WithPages && !pagesGiven)
-            return failure(QStringLiteral("Die Option --%1 gilt nur mit --page.").arg(option.name));
-        for (const OptionValue& value : given.value(option.name)) {
-            if (const std::optional<QString> error = option.apply(settings, value)) {
-                return failure(
-                    value.origin.isEmpty() ? *error : value.origin + QStringLiteral(": ") + *error);
-            }
-        }
-    }
-
-    for (const QString& path : parser.positionalArguments()) {
-        const QByteArray bytes = unescapeName(path);
-        if (bytes.isEmpty())
-            return failure(QStringLiteral("Ein leerer Pfad ist kein Datei- oder Ordnername."));
-        result.paths.append(absolutePath(bytes, currentFolder));
-    }
-    if (!settings.pages.isEmpty() && !result.paths.isEmpty())
-        return failure(QStringLiteral("Mit --page werden die Dateien aus den Seiten genommen; "
-                                      "weitere Pfade passen nicht dazu."));
-    if (const std::optional<QString> error = settleSettings(settings, given))
-        return failure(*error);
-    if (reportMode && result.paths.isEmpty() && !settings.pages.isEmpty()) {
-        result.mode = CommandLine::Mode::Report;
+    if (!reportMode)
         return result;
-    }
-    if (reportMode) {
-        if (result.paths.isEmpty())
-            return failure(QStringLiteral("--report braucht mindestens einen Pfad."));
-        result.mode = CommandLine::Mode::Report;
-    }
+    if (result.paths.isEmpty() && result.report.pages.isEmpty())
+        return failure(QStringLiteral("--report braucht mindestens einen Pfad."));
+    result.mode = CommandLine::Mode::Report;
     return result;
 }
 
