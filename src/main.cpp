@@ -1,3 +1,4 @@
+#include "program_arguments.h"
 #include "report/command_line.h"
 #include "report/report.h"
 #include "report/standard_output.h"
@@ -52,10 +53,7 @@ int main(int argc, char* argv[])
     holdClosedStandardStreams();
     // The command line is read before any application object exists: the help, the version,
     // a usage error and the report need no display.
-    QList<QByteArray> arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(QByteArray(argv[i]));
-    const CommandLine commandLine = parseCommandLine(arguments);
+    const CommandLine commandLine = parseCommandLine(programArguments(argc, argv));
     switch (commandLine.mode) {
     case CommandLine::Mode::Help:
         return writeDocument(helpText());

@@ -1,5 +1,6 @@
 #include "core/program/freed_memory.h"
 #include "core/program/program_names.h"
+#include "program_arguments.h"
 #include "report/command_line.h"
 #include "report/report.h"
 #include "report/terminal.h"
@@ -46,10 +47,7 @@ bool hasDisplay()
 int main(int argc, char* argv[])
 {
     holdClosedStandardStreams();
-    QList<QByteArray> arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(QByteArray(argv[i]));
-    const CommandLine commandLine = parseCommandLine(arguments);
+    const CommandLine commandLine = parseCommandLine(programArguments(argc, argv));
     // The report, the help and the version are the other program's; started by hand with them,
     // this one says where they are rather than open a window nobody asked for.
     if (commandLine.mode != CommandLine::Mode::Window) {
