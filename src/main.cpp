@@ -1,16 +1,9 @@
-#include "core/program/freed_memory.h"
-#include "core/program/program_names.h"
-#include "core/program/qt_translations.h"
+#include "program_arguments.h"
 #include "report/command_line.h"
 #include "report/report.h"
 #include "report/standard_output.h"
 #include "report/terminal.h"
-#include "ui/main_window/form1.h"
-#include "ui/main_window/start_paths.h"
-
-#include <QApplication>
-#include <QIcon>
-#include <QTimer>
+#include "window_handoff.h"
 
 #include <cstdio>
 
@@ -53,21 +46,6 @@ int report(const CommandLine& commandLine)
     return runReport(commandLine.report, commandLine.paths, streams);
 }
 
-// Whether the window has anywhere to appear. Without a display Qt would end the program with an
-// English message and an abort; on a desktop system other than X11 and Wayland Qt decides.
-bool hasDisplay()
-{
-#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-        if (!qEnvironmentVariableIsEmpty(name))
-            return true;
-    }
-    return false;
-#else
-    return true;
-#endif
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -75,10 +53,7 @@ int main(int argc, char* argv[])
     holdClosedStandardStreams();
     // The command line is read before any application object exists: the help, the version,
     // a usage error and the report need no display.
-    QList<QByteArray> arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(QByteArray(argv[i]));
-    const CommandLine commandLine = parseCommandLine(arguments);
+    const CommandLine commandLine = parseCommandLine(programArguments(argc, argv));
     switch (commandLine.mode) {
     case CommandLine::Mode::Help:
         return writeDocument(helpText());
@@ -95,31 +70,5 @@ int main(int argc, char* argv[])
     case CommandLine::Mode::Window:
         break;
     }
-    if (!hasDisplay()) {
-        writeTo(stderr, QStringLiteral("ladeuhr: Kein Bildschirm gefunden (DISPLAY und "
-                                       "WAYLAND_DISPLAY sind leer). Das Fenster braucht eine "
-                                       "grafische Sitzung; ohne sie misst \"ladeuhr --report "
-                                       "PFAD...\".\n"));
-        return 1;
-    }
-
-    shareOneHeapAmongThreads();
-    QApplication application(argc, argv);
-    installQtTranslations(application);
-    QApplication::setApplicationName(QLatin1String(ProgramName));
-    QApplication::setOrganizationName(QLatin1String(MakerName));
-    QApplication::setApplicationVersion(QStringLiteral(LADEUHR_VERSION_TEXT));
-    QApplication::setDesktopFileName(QStringLiteral("example.velmora.Ladeuhr"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/ladeuhr.svg")));
-
-    // The about dialog may outlive the main window; the program ends with its last window.
-    Form1 mainWindow;
-    mainWindow.Form_Load();
-    // Once the window is up, the paths are taken as one drop of them.
-    if (!commandLine.paths.isEmpty()) {
-        QTimer::singleShot(0, &mainWindow, [&mainWindow, &commandLine] {
-            takeStartPaths(mainWindow, commandLine.paths);
-        });
-    }
-    return application.exec();
+    return handOverToWindow(argv);
 }

@@ -1,9 +1,9 @@
 #include "test_support.h"
 
-#include "core/program/shell_open.h"
 #include "core/rows/file_list_model.h"
 #include "core/settings/settings_file.h"
 #include "core/settings/settings_store.h"
+#include "ui/desktop/shell_open.h"
 #include "ui/main_window/liste_view.h"
 #include "ui/widgets/message_box.h"
 #include "ui/widgets/save_file_dialog.h"

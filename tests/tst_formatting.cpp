@@ -1,5 +1,6 @@
 #include "core/format/formatting.h"
 #include "core/format/local_time.h"
+#include "core/format/twips.h"
 
 #include <QDateTime>
 
@@ -24,6 +25,9 @@ private slots:
     void localTimeFollowsTheZoneThroughTheYears();
     void momentsBeyondFourDigitYears_data();
     void momentsBeyondFourDigitYears();
+    void twipsAtAScale_data();
+    void twipsAtAScale();
+    void twipsRectanglesThatTouchStillTouch();
 };
 
 void FormattingTest::formatBytes_data()
@@ -210,4 +214,49 @@ void FormattingTest::momentsBeyondFourDigitYears()
 }
 
 QTEST_APPLESS_MAIN(FormattingTest)
+void FormattingTest::twipsAtAScale_data()
+{
+    QTest::addColumn<double>("dotsPerInch");
+    QTest::addColumn<double>("twips");
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<int>("pixelsBack");
+    QTest::addColumn<qint64>("twipsBack");
+
+    QTest::newRow("96 dpi") << 96.0 << 9375.0 << 625 << 625 << qint64(9375);
+    // Halves go to the even neighbour, in both directions.
+    QTest::newRow("96 dpi, half down") << 96.0 << 7.5 << 0 << 1 << qint64(15);
+    QTest::newRow("96 dpi, half up") << 96.0 << 22.5 << 2 << 3 << qint64(45);
+    QTest::newRow("120 dpi") << 120.0 << 1440.0 << 120 << 5 << qint64(60);
+    QTest::newRow("144 dpi, half") << 144.0 << 25.0 << 2 << 7 << qint64(70);
+    // A screen without a resolution counts as 96 dpi rather than dividing by zero.
+    QTest::newRow("no resolution") << 0.0 << 1500.0 << 100 << 2 << qint64(30);
+    QTest::newRow("negative resolution") << -72.0 << 1500.0 << 100 << 2 << qint64(30);
+}
+
+void FormattingTest::twipsAtAScale()
+{
+    QFETCH(double, dotsPerInch);
+    QFETCH(double, twips);
+    QFETCH(int, pixels);
+    QFETCH(int, pixelsBack);
+    QFETCH(qint64, twipsBack);
+
+    const double scale = twipsPerPixelAt(dotsPerInch);
+    QCOMPARE(twipsToPixels(twips, scale), pixels);
+    QCOMPARE(pixelsToTwips(pixelsBack, scale), twipsBack);
+    QCOMPARE(twipsToPixels(double(twipsBack), scale), pixelsBack);
+}
+
+void FormattingTest::twipsRectanglesThatTouchStillTouch()
+{
+    // At 10 twips per pixel, 5 and 15 twips are halves: sizes converted on their own would
+    // leave a gap or an overlap between neighbours, edges converted never do.
+    const double scale = twipsPerPixelAt(144.0);
+    const QRect left = twipsToPixels(5, 0, 10, 25, scale);
+    const QRect right = twipsToPixels(15, 0, 10, 25, scale);
+    QCOMPARE(left, QRect(0, 0, 2, 2));
+    QCOMPARE(left.x() + left.width(), right.x());
+    QCOMPARE(right, QRect(2, 0, 0, 2));
+}
+
 #include "tst_formatting.moc"

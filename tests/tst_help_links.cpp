@@ -2,9 +2,9 @@
 
 #include "core/program/banner_choice.h"
 #include "core/program/help_file.h"
-#include "core/program/shell_open.h"
 #include "core/program/version_text.h"
 #include "release_version.h"
+#include "ui/desktop/shell_open.h"
 #include "ui/widgets/choose_banner.h"
 #include "ui/widgets/clickable_picture.h"
 #include "ui/widgets/online_help.h"

@@ -1,7 +1,7 @@
 #include "core/program/banner_choice.h"
-#include "core/program/qt_translations.h"
 #include "core/rows/file_list_model.h"
 #include "test_support.h"
+#include "ui/desktop/qt_translations.h"
 #include "ui/info_dialog/info_form_freeware.h"
 #include "ui/main_window/form1.h"
 #include "ui/main_window/liste_view.h"

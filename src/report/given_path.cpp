@@ -2,25 +2,6 @@
 
 #include <QList>
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-
-#include <sys/stat.h>
-#include <unistd.h>
-
-QByteArray currentFolderBytes()
-{
-    QByteArray folder(PATH_MAX, Qt::Uninitialized);
-    while (::getcwd(folder.data(), std::size_t(folder.size())) == nullptr) {
-        if (errno != ERANGE)
-            return QByteArray();
-        folder.resize(folder.size() * 2);
-    }
-    folder.truncate(qsizetype(qstrlen(folder.constData())));
-    return folder;
-}
-
 QByteArray absolutePath(const QByteArray& path, const QByteArray& currentFolder)
 {
     const bool absolute = path.startsWith('/');
@@ -43,20 +24,17 @@ QByteArray absolutePath(const QByteArray& path, const QByteArray& currentFolder)
             continue;
         }
         const QByteArray before = root + parts.join('/');
-        struct stat facts;
-        if (::stat(before.constData(), &facts) != 0 || !S_ISDIR(facts.st_mode)) {
+        if (!isFolder(before)) {
             parts.append(part);
             continue;
         }
-        if (::lstat(before.constData(), &facts) == 0 && S_ISLNK(facts.st_mode)) {
-            char* const target = ::realpath(before.constData(), nullptr);
-            if (target == nullptr) {
+        if (const LinkFacts link = linkFacts(before); link.isLink) {
+            if (link.target.isEmpty()) {
                 parts.append(part);
                 continue;
             }
             root = "/";
-            parts = QByteArray(target).split('/');
-            std::free(target);
+            parts = link.target.split('/');
             parts.removeAll(QByteArray());
             if (parts.isEmpty())
                 continue;

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "core/walk/file_system.h"
+
 #include <QByteArray>
 
 // Paths given on the command line are bytes from argv to the file system: a name that is not
 // valid UTF-8 must reach the file system as it was typed, not as a near neighbour.
 
-// The current folder's own bytes; empty when it has none any more (it was removed).
-QByteArray currentFolderBytes();
+// The current folder's own bytes come from the file-system layer: currentFolderBytes().
 
 // `path` made absolute against `currentFolder`, without "." and empty parts. A ".." takes away
 // the part before it where the file system would do the same: after a folder, and after a link

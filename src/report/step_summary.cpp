@@ -1,13 +1,8 @@
 #include "report/step_summary.h"
 
 #include "core/format/name_escape.h"
+#include "core/walk/file_system.h"
 #include "report/standard_output.h"
-
-#include <cerrno>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 std::optional<QString> appendToSummary(const QByteArray& path, QByteArrayView bytes)
 {
@@ -22,29 +17,14 @@ std::optional<QString> appendToSummary(const QByteArray& path, QByteArrayView by
         return QStringLiteral("Die Zusammenfassung '%1' ist keine gewöhnliche Datei.")
             .arg(escapeName(path, ControlEscape::All));
     };
-    const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
-    // ENXIO: a FIFO without a reader.
-    if (fd < 0)
-        return errno == ENXIO || errno == EISDIR ? notRegular() : failed(errno);
-    struct stat facts = {};
-    if (::fstat(fd, &facts) != 0 || !S_ISREG(facts.st_mode)) {
-        ::close(fd);
+    const AppendResult appended = appendToExistingFile(path, bytes);
+    switch (appended.problem) {
+    case AppendProblem::None:
+        return std::nullopt;
+    case AppendProblem::NotRegular:
         return notRegular();
+    case AppendProblem::Failed:
+        break;
     }
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t step =
-            ::write(fd, bytes.data() + written, std::size_t(bytes.size() - written));
-        if (step < 0 && errno == EINTR)
-            continue;
-        if (step <= 0) {
-            const int error = errno;
-            ::close(fd);
-            return failed(error);
-        }
-        written += step;
-    }
-    if (::close(fd) != 0)
-        return failed(errno);
-    return std::nullopt;
+    return failed(appended.error);
 }

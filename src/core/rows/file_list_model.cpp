@@ -103,9 +103,7 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         return displayText(index.row(), index.column());
     case Qt::DecorationRole:
-        if (index.column() == PathColumn && !rowIcon_.isNull())
-            return rowIcon_;
-        return {};
+        return index.column() == PathColumn ? rowDecoration_ : QVariant();
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(ColumnAlignment[index.column()] | Qt::AlignVCenter);
     default:

@@ -6,9 +6,10 @@
 #include "core/walk/file_system.h"
 
 #include <QAbstractTableModel>
-#include <QIcon>
+#include <QVariant>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 // The rows of the file list (its sorting is in file_list_sorting.cpp). It keeps raw numbers and
@@ -89,7 +90,9 @@ public:
     // The rows' paths in their order, for reading on other threads.
     PathList rowPaths() const;
 
-    void setRowIcon(const QIcon& icon) { rowIcon_ = icon; }
+    // What the path column shows before every name; the window passes its picture, the core
+    // has no pictures of its own.
+    void setRowDecoration(QVariant decoration) { rowDecoration_ = std::move(decoration); }
 
 private:
     QString displayText(int row, int column) const;
@@ -113,7 +116,7 @@ private:
     // change nothing, so it is left out (a repeated drop of a large tree adds nothing to sort).
     bool inSortOrder_ = false;
     quint64 revision_ = 0;
-    QIcon rowIcon_;
+    QVariant rowDecoration_;
     bool sortingEnabled_ = false;
     int sortKey_ = PathColumn;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/walk/file_system.h"
+
 #include <QByteArray>
 #include <QtGlobal>
-
-inline constexpr qint64 NotMeasured = -1;
 
 // One row of the file list: the raw values, formatted only when the view asks. The path is kept
 // in the file system's own bytes, so names that are not valid UTF-8 are still found again.

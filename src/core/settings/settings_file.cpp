@@ -1,22 +1,15 @@
 #include "core/settings/settings_file.h"
 
-#include "core/walk/file_descriptor.h"
+#include "core/walk/file_system.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
 #include <utility>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
-// Our own file holds four short lines. Whatever else a file at that place holds is not read:
-// a file of junk must not slow the start or the sliders.
 constexpr qint64 MaximumFileSize = 64 * 1024;
 
 // Where the settings may be written, or nothing when the place must be left alone.
@@ -38,87 +31,6 @@ std::optional<QString> writablePlace(const QString& path)
     if (folder.isSymLink() && !folder.exists())
         return std::nullopt;
     return path;
-}
-
-bool writeAll(int fd, QByteArrayView bytes)
-{
-    while (!bytes.isEmpty()) {
-        const ssize_t written = ::write(fd, bytes.data(), std::size_t(bytes.size()));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes = bytes.sliced(written);
-    }
-    return true;
-}
-
-// Writes `content` to a new file beside `path` and renames it over `path`, so that a crash or a
-// full disk never leaves half a store: every step is checked, and on any failure the old file
-// stays as it was and the new one is removed.
-bool replaceFile(const QString& path, QByteArrayView content)
-{
-    const QByteArray target = QFile::encodeName(path);
-    // A store the user has made read-only is kept as it is, though its folder would allow the
-    // rename.
-    if (::access(target.constData(), W_OK) != 0 && errno != ENOENT)
-        return false;
-    QByteArray temporary = target + ".XXXXXX";
-    FileDescriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (file.get() < 0)
-        return false;
-    // The new file keeps the old one's permissions.
-    struct stat old;
-    const bool keptMode =
-        ::stat(target.constData(), &old) != 0 || ::fchmod(file.get(), old.st_mode & 07777) == 0;
-    if (!keptMode || !writeAll(file.get(), content) || ::fsync(file.get()) != 0 || !file.close() ||
-        ::rename(temporary.constData(), target.constData()) != 0) {
-        ::unlink(temporary.constData());
-        return false;
-    }
-    // The rename reaches the disk with its folder; the new content is already there, so a
-    // failure here loses nothing.
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-    const FileDescriptor folderFile(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folderFile.get() >= 0)
-        ::fsync(folderFile.get());
-    return true;
-}
-
-// The first MaximumFileSize bytes and one more of the store at `path`: empty when there is no
-// file, nothing when something is there that is not a regular file or cannot be read.
-std::optional<QByteArray> storeContent(const QString& path)
-{
-    const QByteArray native = QFile::encodeName(path);
-    // A FIFO or a device is passed by without opening it at all where it can be seen beforehand;
-    // one swapped in after this look is caught on the descriptor.
-    struct stat facts;
-    if (::stat(native.constData(), &facts) != 0)
-        return errno == ENOENT ? std::optional<QByteArray>(QByteArray()) : std::nullopt;
-    if (!S_ISREG(facts.st_mode))
-        return std::nullopt;
-    // Non-blocking, so that opening a FIFO cannot hang the window.
-    const FileDescriptor file(
-        ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (file.get() < 0)
-        return errno == ENOENT ? std::optional<QByteArray>(QByteArray()) : std::nullopt;
-    if (::fstat(file.get(), &facts) != 0 || !S_ISREG(facts.st_mode))
-        return std::nullopt;
-    QByteArray content(MaximumFileSize + 1, Qt::Uninitialized);
-    qsizetype filled = 0;
-    while (filled < content.size()) {
-        const ssize_t got =
-            ::read(file.get(), content.data() + filled, std::size_t(content.size() - filled));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return std::nullopt;
-        if (got == 0)
-            break;
-        filled += got;
-    }
-    content.truncate(filled);
-    return content;
 }
 
 QString valueText(QString value)
@@ -145,7 +57,10 @@ QString settingsFilePath(const QString& organisation, const QString& application
 
 std::optional<SettingsValues> readSettingsFile(const QString& path, const QList<QString>& keys)
 {
-    std::optional<QByteArray> stored = storeContent(path);
+    // Our own file holds four short lines. Whatever else a file at that place holds is not read:
+    // a file of junk must not slow the start or the sliders. One byte more tells a cut file.
+    std::optional<QByteArray> stored =
+        smallRegularFile(QFile::encodeName(path), MaximumFileSize + 1);
     if (!stored)
         return std::nullopt;
     QByteArray& content = *stored;
@@ -199,5 +114,5 @@ bool writeSettingsFile(const QString& path, const SettingsValues& values)
         content += line.toUtf8() + '\n';
     }
     // Written beside the link's target and renamed over it, so that the link stays a link.
-    return replaceFile(*place, content);
+    return replaceFileContent(QFile::encodeName(*place), content);
 }

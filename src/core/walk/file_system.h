@@ -12,6 +12,9 @@
 
 // The little the program asks of the file system, in one small file per platform.
 
+// The length of an entry that could not be read, in the walk's entries and in the rows alike.
+inline constexpr qint64 NotMeasured = -1;
+
 struct FileFacts
 {
     qint64 length = 0;      // a folder's own entry counts as 0 bytes
@@ -114,6 +117,43 @@ RegularFileRead readRegularFile(const QByteArray& path, qint64 limit);
 // counts only as a regular file.
 enum class PathKind { Missing, Regular, Folder, Other };
 PathKind pathKind(const QByteArray& path);
+
+// Why bytes could not be appended to a file; `error` is the system's error number of a failure.
+enum class AppendProblem { None, NotRegular, Failed };
+struct AppendResult
+{
+    AppendProblem problem = AppendProblem::None;
+    int error = 0;
+};
+
+// Appends `bytes` to the regular file that already is at `path`. It is never created, and
+// anything else there (a folder, a device, a FIFO without a reader) is NotRegular before a byte
+// is written: opening never waits.
+AppendResult appendToExistingFile(const QByteArray& path, QByteArrayView bytes);
+
+// Replaces the content of the file at `path` whole or not at all: written to a new file beside it
+// (with the old one's permissions), synced and renamed over it, so that a crash or a full disk
+// never leaves half a file; on any failure the old file stays as it was and the new one is
+// removed. A file the user has made read-only is kept as it is. False when nothing changed.
+bool replaceFileContent(const QByteArray& path, QByteArrayView content);
+
+// At most `limit` bytes from the start of the regular file at `path`: empty when nothing is
+// there, nullopt when something is there that is not a regular file or cannot be read. A FIFO
+// or a device is passed by before it is opened where it can be seen, and caught on the
+// descriptor when it is swapped in meanwhile: opening never waits.
+std::optional<QByteArray> smallRegularFile(const QByteArray& path, qint64 limit);
+
+// Whether a path is itself a symbolic link, and the place it leads to with every link on the way
+// resolved (empty when it leads nowhere).
+struct LinkFacts
+{
+    bool isLink = false;
+    QByteArray target;
+};
+LinkFacts linkFacts(const QByteArray& path);
+
+// The current folder's own bytes; empty when it has none any more (it was removed).
+QByteArray currentFolderBytes();
 
 struct FolderIdentityHash
 {

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -75,18 +76,45 @@ bool isDotOrDotDot(const char* name)
 
 // Opens a folder for listing. O_DIRECTORY refuses anything but a folder before it is opened, so
 // a FIFO or a device in the tree is never opened.
-DIR* openFolder(const QByteArray& folder)
+FileDescriptor openFolder(const QByteArray& folder)
 {
-    FileDescriptor fd(atPath(folder, [](int parent, const char* relative) {
+    return FileDescriptor(atPath(folder, [](int parent, const char* relative) {
         return ::openat(parent, relative, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
     }));
-    if (!fd.isOpen())
-        return nullptr;
-    DIR* dir = ::fdopendir(fd.get());
-    if (dir)
-        fd.release();
-    return dir;
 }
+
+// A folder's entries read straight from the kernel, a buffer at a time, on the descriptor the
+// folder was opened with: a DIR stream would be a second owner of that descriptor, one closed
+// by hand.
+class FolderEntries
+{
+public:
+    explicit FolderEntries(int folder)
+        : folder_(folder)
+    {}
+    // The next entry, nullptr at the end; a folder that fails while being read ends there, as
+    // readdir() would.
+    const struct dirent64* next()
+    {
+        if (at_ >= filled_) {
+            const ssize_t got = ::getdents64(folder_, buffer_, sizeof buffer_);
+            if (got <= 0)
+                return nullptr;
+            filled_ = std::size_t(got);
+            at_ = 0;
+        }
+        const auto* entry = reinterpret_cast<const struct dirent64*>(buffer_ + at_);
+        at_ += entry->d_reclen;
+        return entry;
+    }
+
+private:
+    int folder_;
+    // As large as glibc's own readdir() buffer, so a folder is read in as few calls.
+    alignas(struct dirent64) char buffer_[32768];
+    std::size_t filled_ = 0;
+    std::size_t at_ = 0;
+};
 
 constexpr qint64 InputPiece = 256 * 1024;
 
@@ -137,6 +165,22 @@ bool sameFile(const struct stat& before, const struct stat& after)
            before.st_ctim.tv_nsec == after.st_ctim.tv_nsec;
 }
 
+bool writeAll(int fd, QByteArrayView bytes)
+{
+    while (!bytes.isEmpty()) {
+        const ssize_t written = ::write(fd, bytes.data(), std::size_t(bytes.size()));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            if (written == 0)
+                errno = EIO;
+            return false;
+        }
+        bytes = bytes.sliced(written);
+    }
+    return true;
+}
+
 } // namespace
 
 std::optional<FileFacts> readFileFacts(const QByteArray& path)
@@ -169,11 +213,12 @@ EntryFacts pathFacts(const QByteArray& path)
 bool listFolder(const QByteArray& folder, std::vector<FolderEntry>& entries)
 {
     entries.clear();
-    DIR* dir = openFolder(folder);
-    if (!dir)
+    const FileDescriptor listed = openFolder(folder);
+    if (!listed.isOpen())
         return false;
-    const int fd = ::dirfd(dir);
-    while (const dirent* entry = ::readdir(dir)) {
+    const int fd = listed.get();
+    FolderEntries reader(fd);
+    while (const struct dirent64* entry = reader.next()) {
         const char* name = entry->d_name;
         if (isDotOrDotDot(name))
             continue;
@@ -186,18 +231,18 @@ bool listFolder(const QByteArray& folder, std::vector<FolderEntry>& entries)
         }
         entries.push_back({QByteArray(name), folderEntry});
     }
-    ::closedir(dir);
     return true;
 }
 
 bool measureFolder(const QByteArray& folder, const EntryVisitor& visit,
                    const std::atomic<bool>* cancelled)
 {
-    DIR* dir = openFolder(folder);
-    if (!dir)
+    const FileDescriptor opened = openFolder(folder);
+    if (!opened.isOpen())
         return false;
-    const int fd = ::dirfd(dir);
-    while (const dirent* listed = ::readdir(dir)) {
+    const int fd = opened.get();
+    FolderEntries reader(fd);
+    while (const struct dirent64* listed = reader.next()) {
         if (cancelled && *cancelled)
             break;
         const char* name = listed->d_name;
@@ -217,7 +262,6 @@ bool measureFolder(const QByteArray& folder, const EntryVisitor& visit,
         }
         visit(QByteArrayView(name, qsizetype(std::strlen(name))), entry);
     }
-    ::closedir(dir);
     return true;
 }
 
@@ -277,6 +321,111 @@ PieceReadResult readRegularFileInPieces(const QByteArray& path, const PieceReadi
         atPathNow.st_ino != before.st_ino)
         result.problem = ReadProblem::Changed;
     return result;
+}
+
+AppendResult appendToExistingFile(const QByteArray& path, QByteArrayView bytes)
+{
+    FileDescriptor file(atPath(path, [](int folder, const char* relative) {
+        return ::openat(folder, relative, O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    }));
+    // ENXIO: a FIFO without a reader.
+    if (!file.isOpen())
+        return errno == ENXIO || errno == EISDIR ? AppendResult{AppendProblem::NotRegular, 0}
+                                                 : AppendResult{AppendProblem::Failed, errno};
+    struct stat facts = {};
+    if (::fstat(file.get(), &facts) != 0 || !S_ISREG(facts.st_mode))
+        return {AppendProblem::NotRegular, 0};
+    if (!writeAll(file.get(), bytes))
+        return {AppendProblem::Failed, errno};
+    // Some file systems (NFS) report a failed write only when the file is closed.
+    if (!file.close())
+        return {AppendProblem::Failed, errno};
+    return {};
+}
+
+bool replaceFileContent(const QByteArray& target, QByteArrayView content)
+{
+    // A file the user has made read-only is kept as it is, though its folder would allow the
+    // rename.
+    if (::access(target.constData(), W_OK) != 0 && errno != ENOENT)
+        return false;
+    QByteArray temporary = target + ".XXXXXX";
+    FileDescriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (!file.isOpen())
+        return false;
+    struct stat old;
+    const bool keptMode =
+        ::stat(target.constData(), &old) != 0 || ::fchmod(file.get(), old.st_mode & 07777) == 0;
+    if (!keptMode || !writeAll(file.get(), content) || ::fsync(file.get()) != 0 || !file.close() ||
+        ::rename(temporary.constData(), target.constData()) != 0) {
+        ::unlink(temporary.constData());
+        return false;
+    }
+    // The rename reaches the disk with its folder; the new content is already there, so a
+    // failure here loses nothing.
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? "/" : target.left(slash);
+    const FileDescriptor folderFile(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folderFile.isOpen())
+        ::fsync(folderFile.get());
+    return true;
+}
+
+std::optional<QByteArray> smallRegularFile(const QByteArray& path, qint64 limit)
+{
+    struct stat facts;
+    if (::stat(path.constData(), &facts) != 0)
+        return errno == ENOENT ? std::optional<QByteArray>(QByteArray()) : std::nullopt;
+    if (!S_ISREG(facts.st_mode))
+        return std::nullopt;
+    // Opened by open() itself, not openat() as the walk does: the settings' tests put a FIFO in
+    // the file's place at the very moment it is opened, through their own open().
+    const FileDescriptor file(
+        ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!file.isOpen())
+        return errno == ENOENT ? std::optional<QByteArray>(QByteArray()) : std::nullopt;
+    if (::fstat(file.get(), &facts) != 0 || !S_ISREG(facts.st_mode))
+        return std::nullopt;
+    QByteArray content(qsizetype(limit), Qt::Uninitialized);
+    qsizetype filled = 0;
+    while (filled < content.size()) {
+        const ssize_t got =
+            ::read(file.get(), content.data() + filled, std::size_t(content.size() - filled));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0)
+            break;
+        filled += got;
+    }
+    content.truncate(filled);
+    return content;
+}
+
+LinkFacts linkFacts(const QByteArray& path)
+{
+    struct stat facts;
+    if (::lstat(path.constData(), &facts) != 0 || !S_ISLNK(facts.st_mode))
+        return {};
+    LinkFacts link{true, {}};
+    if (char* const target = ::realpath(path.constData(), nullptr)) {
+        link.target = QByteArray(target);
+        std::free(target);
+    }
+    return link;
+}
+
+QByteArray currentFolderBytes()
+{
+    QByteArray folder(PATH_MAX, Qt::Uninitialized);
+    while (::getcwd(folder.data(), std::size_t(folder.size())) == nullptr) {
+        if (errno != ERANGE)
+            return QByteArray();
+        folder.resize(folder.size() * 2);
+    }
+    folder.truncate(qsizetype(qstrlen(folder.constData())));
+    return folder;
 }
 
 PathKind pathKind(const QByteArray& path)

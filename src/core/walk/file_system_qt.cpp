@@ -4,8 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
 // The portable variant for systems without POSIX calls; paths are UTF-8 bytes there.
@@ -151,4 +153,56 @@ QByteArray nativePathBytes(const QString& path)
 QString pathText(const QByteArray& path)
 {
     return QString::fromUtf8(path);
+}
+
+AppendResult appendToExistingFile(const QByteArray& path, QByteArrayView bytes)
+{
+    const QFileInfo place(QString::fromUtf8(path));
+    if (place.exists() && !place.isFile())
+        return {AppendProblem::NotRegular, 0};
+    QFile file(place.filePath());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly))
+        return {AppendProblem::Failed, place.exists() ? EACCES : ENOENT};
+    if (file.write(bytes.data(), bytes.size()) != bytes.size() || !file.flush())
+        return {AppendProblem::Failed, EIO};
+    return {};
+}
+
+bool replaceFileContent(const QByteArray& path, QByteArrayView content)
+{
+    const QFileInfo place(QString::fromUtf8(path));
+    if (place.exists() && !place.isWritable())
+        return false;
+    QSaveFile file(place.filePath());
+    return file.open(QIODevice::WriteOnly) &&
+           file.write(content.data(), content.size()) == content.size() && file.commit();
+}
+
+std::optional<QByteArray> smallRegularFile(const QByteArray& path, qint64 limit)
+{
+    const QFileInfo place(QString::fromUtf8(path));
+    if (!place.exists())
+        return QByteArray();
+    if (!place.isFile())
+        return std::nullopt;
+    QFile file(place.filePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray content = file.read(limit);
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return content;
+}
+
+LinkFacts linkFacts(const QByteArray& path)
+{
+    const QFileInfo place(QString::fromUtf8(path));
+    if (!place.isSymLink())
+        return {};
+    return {true, place.canonicalFilePath().toUtf8()};
+}
+
+QByteArray currentFolderBytes()
+{
+    return QDir::currentPath().toUtf8();
 }

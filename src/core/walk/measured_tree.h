@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/rows/file_row.h"
 #include "core/walk/file_system.h"
 
 #include <QByteArray>

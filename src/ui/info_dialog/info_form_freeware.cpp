@@ -1,9 +1,9 @@
 #include "ui/info_dialog/info_form_freeware.h"
 
-#include "core/format/twips.h"
 #include "core/program/info_texts.h"
 #include "core/program/program_names.h"
-#include "core/program/shell_open.h"
+#include "ui/desktop/screen_twips.h"
+#include "ui/desktop/shell_open.h"
 #include "ui/info_dialog/wrapping_button.h"
 #include "ui/widgets/clickable_picture.h"
 #include "ui/widgets/form_placement.h"

@@ -7,8 +7,8 @@
 
 #include "ui/main_window/form1.h"
 
-#include "core/format/twips.h"
 #include "core/rows/file_list_model.h"
+#include "ui/desktop/screen_twips.h"
 #include "ui/main_window/liste_view.h"
 #include "ui/widgets/clickable_picture.h"
 #include "ui/widgets/eliding_label.h"
@@ -92,7 +92,7 @@ void Form1::buildFileListFrame()
     place(frame1_, 60, 0, 9255, 4035);
 
     model_ = new FileListModel(this);
-    model_->setRowIcon(QIcon(QStringLiteral(":/pictures/document.svg")));
+    model_->setRowDecoration(QIcon(QStringLiteral(":/pictures/document.svg")));
     liste_ = new ListeView(frame1_);
     liste_->setObjectName(QStringLiteral("Liste"));
     liste_->setAccessibleName(QStringLiteral("Liste"));

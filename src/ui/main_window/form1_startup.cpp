@@ -3,9 +3,9 @@
 #include "ui/main_window/form1.h"
 
 #include "core/program/program_names.h"
-#include "core/program/shell_open.h"
 #include "core/rows/file_list_model.h"
 #include "core/settings/settings_store.h"
+#include "ui/desktop/shell_open.h"
 #include "ui/info_dialog/info_form_freeware.h"
 #include "ui/main_window/liste_view.h"
 #include "ui/widgets/choose_banner.h"

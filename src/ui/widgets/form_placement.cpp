@@ -1,8 +1,8 @@
 #include "ui/widgets/form_placement.h"
 
-#include "core/format/twips.h"
 #include "core/settings/placement_rules.h"
 #include "core/settings/settings_store.h"
+#include "ui/desktop/screen_twips.h"
 #include "ui/widgets/window_frame.h"
 
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "ui/widgets/online_help.h"
 
 #include "core/program/help_file.h"
-#include "core/program/shell_open.h"
+#include "ui/desktop/shell_open.h"
 #include "ui/widgets/message_box.h"
 
 void StartOnlineHilfe(QWidget* parent)

@@ -1,9 +1,8 @@
-#include "core/program/shell_open.h"
+#include "ui/desktop/shell_open.h"
 
 #include "core/program/web_addresses.h"
 
 #include <QDesktopServices>
-#include <QDir>
 
 #include <utility>
 
@@ -25,19 +24,6 @@ UrlOpener& currentOpener()
 void setUrlOpener(UrlOpener opener)
 {
     currentOpener() = opener ? std::move(opener) : UrlOpener(openWithDesktop);
-}
-
-QUrl shellTargetUrl(const QString& target)
-{
-    if (target.startsWith(QStringLiteral("mailto:"), Qt::CaseInsensitive)) {
-        // Blanks and parentheses stay in the subject; QUrl encodes them only for transport, and
-        // the mail program decodes them again.
-        return QUrl(target, QUrl::TolerantMode);
-    }
-    if (QDir::isAbsolutePath(target))
-        return QUrl::fromLocalFile(QDir::fromNativeSeparators(target));
-    // Web addresses are kept as bare hosts (with path and query), the way the user reads them.
-    return QUrl(QStringLiteral("https://") + target, QUrl::TolerantMode);
 }
 
 void ShellOpen(const QString& target, int showMode)

@@ -1,4 +1,4 @@
-#include "core/program/qt_translations.h"
+#include "ui/desktop/qt_translations.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

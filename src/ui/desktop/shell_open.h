@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/program/shell_target.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -9,10 +11,6 @@
 // recorder so that no browser starts.
 using UrlOpener = std::function<bool(const QUrl&)>;
 void setUrlOpener(UrlOpener opener);
-
-// The URL that a shell target stands for: a "mailto:" link as it is, an absolute path as a local
-// file, anything else as a web host (with optional path and query) over https.
-QUrl shellTargetUrl(const QString& target);
 
 // Opens a document, web host or mail link in the user's default program, never through a shell
 // command line. The show mode cannot be passed on to a Linux desktop; failures stay silent.

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The report, the help, the version and the profile list load QtCore and nothing of the graphics
+# stack: neither linked (ldd) nor loaded at run time (the dynamic loader's own account, which
+# also sees what a plugin would pull in), and a suite of the core alone links no QtGui either.
+# Usage: lean_report.sh PROGRAM CORE_SUITE
+set -euo pipefail
+program="$1"
+core_suite="$2"
+graphics='lib(Qt6(Gui|Widgets|Svg|XcbQpa|OpenGL|DBus)|EGL|GLX|GLdispatch|OpenGL|X11|X11-xcb|xcb[a-z0-9-]*|xkbcommon[a-z0-9-]*|wayland-[a-z]+|fontconfig|freetype|png16|harfbuzz)\.so'
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+for binary in "$program" "$core_suite"; do
+    linked="$(ldd "$binary")"
+    if grep -Eq "$graphics" <<<"$linked"; then
+        fail "$(basename "$binary") links $(grep -Eo "$graphics" <<<"$linked" | sort -u | tr '\n' ' ')"
+    fi
+done
+
+site="$(mktemp -d)"
+trap 'rm -rf "$site"' EXIT
+mkdir -p "$site/bilder"
+printf '<html><img src="bilder/a.png"></html>' >"$site/index.html"
+head -c 5000 /dev/zero >"$site/bilder/a.png"
+
+check_mode() {
+    local loaded
+    # Every object the loader maps is named once on a "file=" line, dlopen()ed ones too.
+    loaded="$(LD_DEBUG=libs "$program" "$@" 2>&1 >/dev/null | grep -E 'file=' || true)"
+    grep -q 'libQt6Core' <<<"$loaded" || fail "the loader's account of '$*' names no libQt6Core"
+    if grep -Eq "$graphics" <<<"$loaded"; then
+        fail "'ladeuhr $*' loads $(grep -Eo "$graphics" <<<"$loaded" | sort -u | tr '\n' ' ')"
+    fi
+}
+check_mode --version
+check_mode --help
+check_mode --list-profiles
+check_mode --report "$site"
+check_mode --report --format html --compression br "$site"
+echo "the report path loads no graphics library"
