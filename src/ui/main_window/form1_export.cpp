@@ -5,8 +5,9 @@
 #include "ui/main_window/form1.h"
 
 #include "core/format/name_escape.h"
+#include "core/page/page_url.h"
 #include "core/rows/file_list_model.h"
-#include "report/given_rows.h"
+#include "core/rows/resource_type.h"
 #include "report/report_document.h"
 #include "report/report_facts.h"
 #include "ui/widgets/message_box.h"
@@ -15,6 +16,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 #include <QSlider>
 
@@ -25,22 +27,79 @@ namespace {
 
 using DocumentWriter = void (*)(const ReportDocument& document, ReportOutput& out);
 
-std::vector<FileRow> exportedRows(const Form1& window)
+// The list's rows as the report's writers read them: with the bytes each row is sent as and
+// the durations as the list shows them. The rows do not say which are folders, so the file
+// system is asked once, when they are handed over.
+class ListRows : public ReportTable
 {
-    const std::vector<char> selected = window.selectedRowMask();
-    const bool none = std::find(selected.begin(), selected.end(), 1) == selected.end();
-    std::vector<FileRow> rows;
-    const FileListModel& model = *window.listModel();
-    for (int row = 0; row < model.rowCount(); ++row) {
-        if (none || selected[std::size_t(row)])
-            rows.push_back(model.fileRow(row));
+public:
+    ListRows(const Form1& window)
+    {
+        const std::vector<char> selected = window.selectedRowMask();
+        const bool none = std::find(selected.begin(), selected.end(), 1) == selected.end();
+        const FileListModel& model = *window.listModel();
+        encoding_ =
+            model.hasTransferSizes() ? window.compression().encoding : ContentEncoding::None;
+        millisecondTexts_ = model.millisecondTexts();
+        for (int row = 0; row < model.rowCount(); ++row) {
+            if (!none && !selected[std::size_t(row)])
+                continue;
+            rows_.push_back(model.fileRow(row));
+            const FileRow& taken = rows_.back();
+            const qint64 transfer = model.transferBytes(row);
+            transfers_.push_back(taken.length == NotMeasured ? NotMeasured : transfer);
+            // A file sent as it is, its name not one servers compress or unreadable, is no
+            // encoded row.
+            encoded_.push_back(
+                encoding_ != ContentEncoding::None && !model.transferUnreadable(row) &&
+                isCompressibleName(
+                    QByteArrayView(taken.path).sliced(taken.path.lastIndexOf('/') + 1)));
+            folders_.push_back(isFolder(taken.path));
+        }
     }
-    return rows;
-}
+
+    int count() const override { return int(rows_.size()); }
+    const FileRow& row(int index) const override { return rows_[std::size_t(index)]; }
+    qint64 transferBytes(int index) const override { return transfers_[std::size_t(index)]; }
+    ContentEncoding encoding(int index) const override
+    {
+        return encoded_[std::size_t(index)] ? encoding_ : ContentEncoding::None;
+    }
+    ResourceType type(int index) const override
+    {
+        if (folders_[std::size_t(index)])
+            return ResourceType::Folder;
+        const QByteArray& path = row(index).path;
+        return resourceTypeForName(QByteArrayView(path).sliced(path.lastIndexOf('/') + 1));
+    }
+    bool millisecondTexts() const override { return millisecondTexts_; }
+    const QStringList& problems() const override { return problems_; }
+
+private:
+    std::vector<FileRow> rows_;
+    std::vector<qint64> transfers_;
+    std::vector<bool> encoded_;
+    std::vector<bool> folders_;
+    ContentEncoding encoding_ = ContentEncoding::None;
+    bool millisecondTexts_ = false;
+    QStringList problems_;
+};
 
 ReportSettings exportSettings(const Form1& window)
 {
     ReportSettings settings;
+    settings.compression = window.compression();
+    if (const ConnectionPreset* preset = window.connectionPreset()) {
+        // As the report takes a preset: its own rate, its round trip, at 100 %.
+        settings.profile = 0;
+        settings.profileName = preset->name;
+        settings.rateBitsPerSecond = preset->bitsPerSecond;
+        settings.rateFactor = static_cast<float>(preset->bitsPerSecond / 8);
+        settings.roundTripMs = preset->roundTripMs;
+        settings.availability = 100;
+        settings.millisecondTexts = true;
+        return settings;
+    }
     const int position = window.Regler(0)->value();
     const TransferProfile& profile = window.transferProfile(position);
     settings.profile = position;
@@ -49,6 +108,43 @@ ReportSettings exportSettings(const Form1& window)
     settings.rateFactor = window.rateFactor();
     settings.availability = window.Regler(1)->value();
     return settings;
+}
+
+// In page mode, the pages as the report shows them: each with its rows among those saved, and
+// each page's waterfall with its milestones.
+void addPages(const Form1& window, const ReportTable& rows, ReportDocument& document)
+{
+    const PageCrawl* crawl = window.pageCrawl();
+    if (!crawl || window.waterfalls().size() != crawl->pages.size())
+        return;
+    QHash<QByteArray, int> rowOfPath;
+    for (int index = 0; index < rows.count(); ++index)
+        rowOfPath.insert(rows.row(index).path, index);
+    const QByteArray& root = window.pageRoot();
+    for (std::size_t p = 0; p < crawl->pages.size(); ++p) {
+        const CrawledPage& page = crawl->pages[p];
+        const Waterfall& waterfall = window.waterfalls()[p];
+        ReportGroup group{pathBelowRoot(page.path, root), {}};
+        for (const int resourceIndex : page.resources) {
+            const PageResource& resource = crawl->resources[std::size_t(resourceIndex)];
+            const int row = resource.isThirdParty() ? -1 : rowOfPath.value(resource.path, -1);
+            if (row >= 0)
+                group.rows.push_back(row);
+        }
+        document.groups.push_back(std::move(group));
+        ReportWaterfall view{
+            pathBelowRoot(page.path, root), {}, waterfall.firstRenderMs, waterfall.loadMs};
+        for (std::size_t i = 0; i < page.requests.size() && i < waterfall.requests.size(); ++i) {
+            const PageRequest& request = page.requests[i];
+            const PageResource& resource = crawl->resources[std::size_t(request.resource)];
+            const RequestTiming& timing = waterfall.requests[i];
+            view.bars.push_back(
+                {resource.isThirdParty() ? resource.path : pathBelowRoot(resource.path, root),
+                 resource.type, timing.startMs, timing.responseStartMs, timing.endMs,
+                 timing.connection, request.renderBlocking});
+        }
+        document.waterfalls.push_back(std::move(view));
+    }
 }
 
 // `folder` or the nearest folder above it that exists; empty when that would be the root.
@@ -90,9 +186,10 @@ void saveRows(Form1& window, QString& lastSaveFolder, const QString& title,
               const QString& nameFilter, const QString& fileName, const DocumentWriter& write)
 {
     // The rows are taken before the dialog: what is saved is what was selected when asked.
-    const GivenRows rows(exportedRows(window));
+    const ListRows rows(window);
     const ReportSettings settings = exportSettings(window);
     ReportDocument document{rows, settings, ReportTotals::of(rows), {}, {}, {}, {}, {}, {}};
+    addPages(window, rows, document);
     const QString path = askTarget(window, rows, lastSaveFolder, title, nameFilter, fileName);
     if (path.isEmpty())
         return;
