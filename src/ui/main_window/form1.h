@@ -175,6 +175,8 @@ private:
     void cancelTransferSizes();
     // The list's column widths: the stored ones at start, and the user's whenever they change.
     void restoreColumnWidths();
+    // The widths as designed, or narrower ones while compression or page mode add columns.
+    void applyDesignedColumnWidths(bool compact);
     void storeColumnWidths();
     void buildStatusBar();
     void anchorToEdges();
@@ -291,6 +293,8 @@ private:
     std::map<int, ShownTransfers> shownTransfers_;
     QTimer* transferTimer_ = nullptr;
     bool restoringColumns_ = false;
+    // Whether the user has set the columns' widths, now or in an earlier session.
+    bool userColumnWidths_ = false;
     std::unique_ptr<PageCrawl> pageCrawl_;
     QByteArray pageRoot_;
     std::vector<Waterfall> waterfalls_;

@@ -39,6 +39,18 @@ QString roundTripText(double ms)
     return germanNumber(ms) + QStringLiteral(" ms");
 }
 
+// The columns whose widths are kept, in the order the settings file lists them.
+constexpr int KeptColumns[] = {FileListModel::SizeColumn, FileListModel::DateColumn,
+                               FileListModel::DurationColumn, FileListModel::TransferColumn,
+                               FileListModel::WaterfallColumn};
+
+QStringList storedColumnWidths()
+{
+    const QStringList stored =
+        GetEinstellung(QLatin1String(ColumnWidthsKey), QString()).split(QLatin1Char(','));
+    return stored.size() == int(std::size(KeptColumns)) ? stored : QStringList();
+}
+
 } // namespace
 
 float Form1::downloadBytesPerSecond() const
@@ -189,10 +201,13 @@ void Form1::showOptionalColumns()
 {
     QHeaderView* header = liste_->header();
     const bool compressed = compression_.encoding != ContentEncoding::None;
-    header->setSectionHidden(FileListModel::TransferColumn,
-                             !compressed || !model_->hasTransferSizes());
-    header->setSectionHidden(FileListModel::WaterfallColumn,
-                             !pageMode_ || !model_->hasWaterfallBars());
+    const bool transfer = compressed && model_->hasTransferSizes();
+    const bool waterfall = pageMode_ && model_->hasWaterfallBars();
+    // The user's own widths stay whatever is shown.
+    if (!userColumnWidths_)
+        applyDesignedColumnWidths(transfer || waterfall);
+    header->setSectionHidden(FileListModel::TransferColumn, !transfer);
+    header->setSectionHidden(FileListModel::WaterfallColumn, !waterfall);
 }
 
 void Form1::startTransferSizes()
@@ -256,28 +271,13 @@ void Form1::cancelTransferSizes()
         transferTimer_->stop();
 }
 
-namespace {
-
-// The columns whose widths are kept, in the order the settings file lists them.
-constexpr int KeptColumns[] = {FileListModel::SizeColumn, FileListModel::DateColumn,
-                               FileListModel::DurationColumn, FileListModel::TransferColumn,
-                               FileListModel::WaterfallColumn};
-
-QStringList storedColumnWidths()
-{
-    const QStringList stored =
-        GetEinstellung(QLatin1String(ColumnWidthsKey), QString()).split(QLatin1Char(','));
-    return stored.size() == int(std::size(KeptColumns)) ? stored : QStringList();
-}
-
-} // namespace
-
 void Form1::restoreColumnWidths()
 {
     // The widths the user left, for the columns beside the name, which takes what they leave.
     const QStringList stored = storedColumnWidths();
     if (stored.isEmpty())
         return;
+    userColumnWidths_ = true;
     restoringColumns_ = true;
     for (int i = 0; i < int(std::size(KeptColumns)); ++i) {
         bool ok = false;
@@ -303,6 +303,7 @@ void Form1::storeColumnWidths()
         else if (!header->isSectionHidden(column) && header->sectionSize(column) > 0)
             widths[i] = QString::number(header->sectionSize(column));
     }
+    userColumnWidths_ = true;
     if (widths.join(QLatin1Char(',')) != GetEinstellung(QLatin1String(ColumnWidthsKey), QString()))
         SetEinstellung(QLatin1String(ColumnWidthsKey), widths.join(QLatin1Char(',')));
 }

@@ -7,9 +7,10 @@
 #include "core/format/name_escape.h"
 #include "core/page/page_url.h"
 #include "core/rows/file_list_model.h"
-#include "core/rows/resource_type.h"
+#include "report/given_rows.h"
 #include "report/report_document.h"
 #include "report/report_facts.h"
+#include "report/report_settings.h"
 #include "ui/widgets/message_box.h"
 #include "ui/widgets/save_file_dialog.h"
 
@@ -27,77 +28,74 @@ namespace {
 
 using DocumentWriter = void (*)(const ReportDocument& document, ReportOutput& out);
 
-// The list's rows as the report's writers read them: with the bytes each row is sent as and
-// the durations as the list shows them. The rows do not say which are folders, so the file
-// system is asked once, when they are handed over.
-class ListRows : public ReportTable
+// The rows of the list, selected or all, in list order.
+std::vector<int> exportedRows(const Form1& window)
+{
+    const std::vector<char> selected = window.selectedRowMask();
+    const bool none = std::find(selected.begin(), selected.end(), 1) == selected.end();
+    std::vector<int> rows;
+    for (int row = 0; row < window.listModel()->rowCount(); ++row) {
+        if (none || selected[std::size_t(row)])
+            rows.push_back(row);
+    }
+    return rows;
+}
+
+std::vector<FileRow> fileRows(const FileListModel& model, const std::vector<int>& rows)
+{
+    std::vector<FileRow> taken;
+    taken.reserve(rows.size());
+    for (const int row : rows)
+        taken.push_back(model.fileRow(row));
+    return taken;
+}
+
+// The list's rows as the report's writers read them, with the bytes each row is sent as and
+// the durations as the list shows them.
+class ListRows : public GivenRows
 {
 public:
-    ListRows(const Form1& window)
+    ListRows(const Form1& window, const std::vector<int>& rows)
+        : GivenRows(fileRows(*window.listModel(), rows))
     {
-        const std::vector<char> selected = window.selectedRowMask();
-        const bool none = std::find(selected.begin(), selected.end(), 1) == selected.end();
         const FileListModel& model = *window.listModel();
         encoding_ =
             model.hasTransferSizes() ? window.compression().encoding : ContentEncoding::None;
         millisecondTexts_ = model.millisecondTexts();
-        for (int row = 0; row < model.rowCount(); ++row) {
-            if (!none && !selected[std::size_t(row)])
-                continue;
-            rows_.push_back(model.fileRow(row));
-            const FileRow& taken = rows_.back();
-            const qint64 transfer = model.transferBytes(row);
-            transfers_.push_back(taken.length == NotMeasured ? NotMeasured : transfer);
-            // A file sent as it is, its name not one servers compress or unreadable, is no
-            // encoded row.
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const FileRow& taken = row(int(i));
+            transfers_.push_back(taken.length == NotMeasured ? NotMeasured
+                                                             : model.transferBytes(rows[i]));
+            // A file whose name servers send as it is, or that could not be read, is sent as
+            // it is.
             encoded_.push_back(
-                encoding_ != ContentEncoding::None && !model.transferUnreadable(row) &&
+                encoding_ != ContentEncoding::None && !model.transferUnreadable(rows[i]) &&
                 isCompressibleName(
                     QByteArrayView(taken.path).sliced(taken.path.lastIndexOf('/') + 1)));
-            folders_.push_back(isFolder(taken.path));
         }
     }
 
-    int count() const override { return int(rows_.size()); }
-    const FileRow& row(int index) const override { return rows_[std::size_t(index)]; }
     qint64 transferBytes(int index) const override { return transfers_[std::size_t(index)]; }
     ContentEncoding encoding(int index) const override
     {
         return encoded_[std::size_t(index)] ? encoding_ : ContentEncoding::None;
     }
-    ResourceType type(int index) const override
-    {
-        if (folders_[std::size_t(index)])
-            return ResourceType::Folder;
-        const QByteArray& path = row(index).path;
-        return resourceTypeForName(QByteArrayView(path).sliced(path.lastIndexOf('/') + 1));
-    }
     bool millisecondTexts() const override { return millisecondTexts_; }
-    const QStringList& problems() const override { return problems_; }
 
 private:
-    std::vector<FileRow> rows_;
     std::vector<qint64> transfers_;
     std::vector<bool> encoded_;
-    std::vector<bool> folders_;
     ContentEncoding encoding_ = ContentEncoding::None;
     bool millisecondTexts_ = false;
-    QStringList problems_;
 };
 
 ReportSettings exportSettings(const Form1& window)
 {
     ReportSettings settings;
     settings.compression = window.compression();
+    // A preset as the report takes it: its own rate and round trip, at 100 %.
     if (const ConnectionPreset* preset = window.connectionPreset()) {
-        // As the report takes a preset: its own rate, its round trip, at 100 %.
-        settings.profile = 0;
-        settings.profileName = preset->name;
-        settings.rateBitsPerSecond = preset->bitsPerSecond;
-        settings.rateFactor = static_cast<float>(preset->bitsPerSecond / 8);
-        settings.roundTripMs = preset->roundTripMs;
-        settings.availability = 100;
-        settings.millisecondTexts = true;
+        applyProfile(settings, preset->name);
         return settings;
     }
     const int position = window.Regler(0)->value();
@@ -186,7 +184,7 @@ void saveRows(Form1& window, QString& lastSaveFolder, const QString& title,
               const QString& nameFilter, const QString& fileName, const DocumentWriter& write)
 {
     // The rows are taken before the dialog: what is saved is what was selected when asked.
-    const ListRows rows(window);
+    const ListRows rows(window, exportedRows(window));
     const ReportSettings settings = exportSettings(window);
     ReportDocument document{rows, settings, ReportTotals::of(rows), {}, {}, {}, {}, {}, {}};
     addPages(window, rows, document);

@@ -40,6 +40,14 @@ const char* const ColumnCaptions[3] = {"Transferrate", "Serververfügbarkeit", "
 // untitled column of old keeps no width at all.
 const int ColumnWidths[FileListModel::ColumnCount] = {7937, 1175, 2547, 1764, 0,
                                                       0,    0,    0,    1175, 1500};
+// With the columns of compression and page mode in view, the figures' columns as narrow as their
+// texts allow, so that the name keeps room to be read.
+constexpr int CompactWidths[][2] = {{FileListModel::SizeColumn, 960},
+                                    {FileListModel::DateColumn, 2040},
+                                    {FileListModel::DurationColumn, 1350},
+                                    {FileListModel::TransferColumn, 1050},
+                                    {FileListModel::WaterfallColumn, 1200}};
+
 // The room the two rows under the control columns take from the list: the totals, wide enough
 // for a page's two milestones, and the connection with its compression and page mode.
 constexpr int ConnectionRowHeight = 660;
@@ -90,6 +98,15 @@ void Form1::resizeEvent(QResizeEvent* event)
 {
     anchors_.apply(event->size() - minimumSize());
     QWidget::resizeEvent(event);
+}
+
+void Form1::applyDesignedColumnWidths(bool compact)
+{
+    restoringColumns_ = true;
+    for (const auto& [column, twips] : CompactWidths)
+        liste_->header()->resizeSection(column,
+                                        twipsToPixels(compact ? twips : ColumnWidths[column]));
+    restoringColumns_ = false;
 }
 
 void Form1::buildFileListFrame()
@@ -174,12 +191,19 @@ void Form1::buildControlFrame()
     buildConnectionRow();
     place(gesamtzeitLabel_, 120, 1635, 9015, 300);
     // One row under the totals: the connection, its compression and page mode.
-    const int rowTop = 1950;
-    place(verbindungLabel_, 120, rowTop, 840, 330);
-    place(verbindung_, 960, rowTop, 2220, 330);
-    place(kompressionLabel_, 3300, rowTop, 960, 330);
-    place(kompression_, 4260, rowTop, 1260, 330);
-    place(seiteCheck_, 5640, rowTop, 2100, 330);
+    // Each label as wide as its font needs and its chooser right after it, so that no caption
+    // is cut whatever the desktop's font.
+    const QRect row = twipsToPixels(120, 1950, 9015, 330);
+    int left = row.left();
+    const auto next = [&left, &row](QWidget* widget, int width, int gap) {
+        widget->setGeometry(left, row.top(), width, row.height());
+        left += width + gap;
+    };
+    next(verbindungLabel_, verbindungLabel_->sizeHint().width(), 4);
+    next(verbindung_, twipsToPixels(2220), 16);
+    next(kompressionLabel_, kompressionLabel_->sizeHint().width(), 4);
+    next(kompression_, twipsToPixels(1260), 16);
+    next(seiteCheck_, seiteCheck_->sizeHint().width(), 0);
 
     for (int index = 0; index < 11; ++index) {
         if (btn_[index])
