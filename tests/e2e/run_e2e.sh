@@ -355,6 +355,9 @@ rm "$page/body.txt"
 for i in $(seq 1 300); do echo ".k$i { margin: ${i}px; color: #123456; }"; done >"$page/css/site.css"
 for i in $(seq 1 300); do echo "function f$i() { return $i * 2; }"; done >"$page/js/app.js"
 head -c 30000 /dev/urandom >"$page/bild.png"
+# The corner of the first start again, at the designed size; the scaled start stored its own.
+sed -i -e "s/^_Left=.*/_Left=$((corner_x * 15))/" -e "s/^_Top=.*/_Top=$((corner_y * 15))/" \
+    -e '/^_Width=/d' -e '/^_Height=/d' "$settings"
 start_ladeuhr
 wait_for 20 "the window at its stored corner" at_stored_corner ||
     fail "restored frame $(frame_geometry "$window"), stored corner $corner_x,$corner_y"
