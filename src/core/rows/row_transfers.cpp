@@ -126,9 +126,12 @@ void RowTransfers::run()
                 cache_->insert(job.key, size);
         }
     };
+    // One core is left to the window, which must go on answering while a long list is
+    // compressed; this thread is one of the workers.
     const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t workers = std::max<std::size_t>(1, cores - 1);
     std::vector<std::thread> helpers;
-    for (std::size_t t = 1; t < std::min(cores, jobs.size()); ++t) {
+    for (std::size_t t = 1; t < std::min(workers, jobs.size()); ++t) {
         try {
             helpers.emplace_back(work);
         } catch (const std::system_error&) {

@@ -181,6 +181,12 @@ void Form1::Kompression_Change(int index)
         model_->setTransferSizes(shown->second.transfers, downloadBytesPerSecond());
         showOptionalColumns();
         showTotals();
+        // The sizes are shown first; the look at the files for changes comes after the repaint.
+        QTimer::singleShot(0, this, [this, encoding] {
+            if (compression_.encoding == encoding && !rowTransfers_)
+                startTransferSizes();
+        });
+        return;
     }
     startTransferSizes();
 }
