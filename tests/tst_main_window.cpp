@@ -155,7 +155,8 @@ void MainWindowTest::controlsAsDesigned()
     QCOMPARE(w.size(), QSize(625, 406));
     QCOMPARE(w.minimumSize(), QSize(625, 406));
     QVERIFY(w.maximumSize().width() > 4000 && w.maximumSize().height() > 4000);
-    QCOMPARE(w.Liste()->geometry(), QRect(8, 16, 601, 217));
+    // The list gives up two rows' height to the totals and the connection under the sliders.
+    QCOMPARE(w.Liste()->geometry(), QRect(8, 16, 601, 173));
 }
 
 void MainWindowTest::listColumns()
@@ -171,20 +172,23 @@ void MainWindowTest::listColumns()
                                  QString(),
                                  QStringLiteral("---hiddenchange---"),
                                  QStringLiteral("---hiddenfilelen---"),
-                                 QStringLiteral("---hiddenladezeit---")};
-    // The untitled column only fills what is left, and the key columns are hidden.
-    const QList<int> widthsInTwips = {7937, 1175, 2547, 1764};
-    const QList<Qt::Alignment> alignments = {Qt::AlignLeft,  Qt::AlignRight,   Qt::AlignRight,
-                                             Qt::AlignRight, Qt::AlignHCenter, Qt::AlignHCenter,
-                                             Qt::AlignLeft,  Qt::AlignLeft};
+                                 QStringLiteral("---hiddenladezeit---"),
+                                 QStringLiteral("Übertragen"),
+                                 QStringLiteral("Verlauf")};
+    // The name takes what the figures leave, the untitled column nothing; the key columns are
+    // hidden, and so are the columns of compression and page mode until they have values.
+    const QList<int> widthsInTwips = {-1, 1175, 2547, 1764};
+    const QList<Qt::Alignment> alignments = {
+        Qt::AlignLeft,    Qt::AlignRight, Qt::AlignRight, Qt::AlignRight, Qt::AlignHCenter,
+        Qt::AlignHCenter, Qt::AlignLeft,  Qt::AlignLeft,  Qt::AlignRight, Qt::AlignLeft};
     const FileListModel* model = w.listModel();
-    QCOMPARE(model->columnCount(), 8);
-    for (int column = 0; column < 8; ++column) {
+    QCOMPARE(model->columnCount(), 10);
+    for (int column = 0; column < 10; ++column) {
         QCOMPARE(model->headerData(column, Qt::Horizontal).toString(), headers[column]);
         const auto alignment =
             model->headerData(column, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>();
         QCOMPARE(alignment & Qt::AlignHorizontal_Mask, alignments[column]);
-        if (column < widthsInTwips.size())
+        if (column < widthsInTwips.size() && widthsInTwips[column] >= 0)
             QCOMPARE(w.Liste()->header()->sectionSize(column),
                      qRound(widthsInTwips[column] / double(TwipsPerPixel)));
     }
@@ -227,27 +231,25 @@ void MainWindowTest::layoutFollowsTheWindowSize()
     const int taller = shown.height() - 406;
 
     // The list takes every extra pixel; the buttons stay under it.
-    QCOMPARE(w.Liste()->geometry(), QRect(8, 16, 601 + wider, 217 + taller));
-    QCOMPARE(geometryOf("Frame1").size(), QSize(617 + wider, 269 + taller));
+    QCOMPARE(w.Liste()->geometry(), QRect(8, 16, 601 + wider, 173 + taller));
+    QCOMPARE(geometryOf("Frame1").size(), QSize(617 + wider, 225 + taller));
     QCOMPARE(w.Btn(1)->geometry(), designedButton.translated(0, taller));
     QCOMPARE(w.Btn(1)->geometry().top() - w.Liste()->geometry().bottom(),
-             designedButton.top() - 232);
+             designedButton.top() - 188);
     // The control frame and the status bar keep their distance to the bottom edge.
     QCOMPARE(geometryOf("Frame2"), designedFrame2.translated(0, taller).adjusted(0, 0, wider, 0));
     QCOMPARE(geometryOf("Picture28387763"), designedBox.translated(wider, 0));
     QCOMPARE(w.Status()->geometry(), designedStatus.translated(0, taller).adjusted(0, 0, wider, 0));
     QCOMPARE(w.Status()->geometry().bottom(), shown.height() - 1);
 
-    // Once the list is wide enough, every figure is in view without scrolling sideways.
+    // At every size, every figure is in view without scrolling sideways: the name gives way.
     QHeaderView* header = w.Liste()->header();
     QCoreApplication::processEvents();
     const int durationEnd = header->sectionPosition(FileListModel::DurationColumn) +
                             header->sectionSize(FileListModel::DurationColumn);
     const int room = w.Liste()->viewport()->width();
-    if (room >= durationEnd)
-        QCOMPARE(w.Liste()->horizontalScrollBar()->maximum(), 0);
-    else
-        QCOMPARE(w.Liste()->horizontalScrollBar()->maximum(), durationEnd - room);
+    QVERIFY(room >= durationEnd);
+    QCOMPARE(w.Liste()->horizontalScrollBar()->maximum(), 0);
 }
 
 void MainWindowTest::keyColumnsStayThePrograms()
@@ -264,7 +266,7 @@ void MainWindowTest::keyColumnsStayThePrograms()
         QVERIFY(header->isSectionHidden(column));
     QCOMPARE(header->count() - header->hiddenSectionCount(), 5);
     // The model keeps the keys for sorting.
-    QCOMPARE(w.listModel()->columnCount(), 8);
+    QCOMPARE(w.listModel()->columnCount(), 10);
     QCOMPARE(rowTexts(w, rowOf(w, dir.filePath(QStringLiteral("a.html"))))[6],
              QStringLiteral("000009D2"));
 

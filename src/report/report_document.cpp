@@ -28,12 +28,7 @@ QString connectionText(const ReportSettings& settings)
 
 QString loadTotalsText(const LoadTotals& load, bool milliseconds)
 {
-    if (!milliseconds)
-        return load.text();
-    if (load.seconds == 0.0)
-        return QStringLiteral("( keine Auswahl )");
-    return FormatDauerMillis(load.seconds) + QStringLiteral(" für ") +
-           FormatBytes(load.size.value(), 1, false);
+    return load.text(milliseconds);
 }
 
 QString totalsText(const ReportTotals& totals, const ReportSettings& settings)

@@ -96,18 +96,19 @@ std::vector<MeasuredPage> ReportPages::measuredPages(const ReportRows& rows) con
     return pages;
 }
 
-std::vector<ReportPage> ReportPages::documentPages(const ReportRows& rows) const
+std::vector<ReportPage> documentPages(const PageCrawl& crawl, const std::vector<Waterfall>& waterfalls,
+                                      const QByteArray& root, const ReportTable& rows)
 {
     std::vector<ReportPage> pages;
-    if (!active_)
-        return pages;
-    const QHash<QByteArray, int> index = rowIndex(rows);
-    for (std::size_t p = 0; p < crawl_.pages.size(); ++p) {
-        const CrawledPage& crawled = crawl_.pages[p];
+    QHash<QByteArray, int> index;
+    for (int i = 0; i < rows.count(); ++i)
+        index.insert(rows.row(i).path, i);
+    for (std::size_t p = 0; p < crawl.pages.size(); ++p) {
+        const CrawledPage& crawled = crawl.pages[p];
         ReportPage page;
         page.file = crawled.path;
-        page.name = pathBelowRoot(crawled.path, root_);
-        const Waterfall* waterfall = p < waterfalls_.size() ? &waterfalls_[p] : nullptr;
+        page.name = pathBelowRoot(crawled.path, root);
+        const Waterfall* waterfall = p < waterfalls.size() ? &waterfalls[p] : nullptr;
         if (waterfall) {
             page.loaded = true;
             page.firstRenderMs = waterfall->firstRenderMs;
@@ -117,11 +118,11 @@ std::vector<ReportPage> ReportPages::documentPages(const ReportRows& rows) const
             const PageRequest& crawledRequest = crawled.requests[r];
             if (!crawledRequest.isFile())
                 continue; // a 404: it takes its time in the waterfall, but is no file
-            const PageResource& resource = crawl_.resources[std::size_t(crawledRequest.resource)];
+            const PageResource& resource = crawl.resources[std::size_t(crawledRequest.resource)];
             ReportPageRequest request;
             request.path = resource.path;
             request.name =
-                resource.isThirdParty() ? resource.path : pathBelowRoot(resource.path, root_);
+                resource.isThirdParty() ? resource.path : pathBelowRoot(resource.path, root);
             request.type = resource.type;
             request.requestType = resource.requestType;
             request.renderBlocking = crawledRequest.renderBlocking;
@@ -150,6 +151,11 @@ std::vector<ReportPage> ReportPages::documentPages(const ReportRows& rows) const
         pages.push_back(std::move(page));
     }
     return pages;
+}
+
+std::vector<ReportPage> ReportPages::documentPages(const ReportRows& rows) const
+{
+    return active_ ? ::documentPages(crawl_, waterfalls_, root_, rows) : std::vector<ReportPage>{};
 }
 
 std::vector<ReportVerdict> ReportPages::verdicts(const BudgetOutcome& budgets) const

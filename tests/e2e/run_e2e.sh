@@ -4,7 +4,9 @@
 # exactly where it was closed; a real XDND drop from another program (a GTK 3 drag source
 # standing in for a file manager) fills its list; everything is read back through the
 # accessibility bus as a screen reader would see it: the totals, a selection made with the keys,
-# the about dialog's text. Last, the longest-texts suite runs on the same display and fonts.
+# the about dialog's text. A page is dropped with a preset, Brotli and page mode chosen with the
+# keys, and the window's screenshot is read by OCR as a user reads it. Last, the longest-texts
+# suite runs on the same display and fonts.
 #
 # Usage: run_e2e.sh PATH/TO/ladeuhr [PATH/TO/tst_longest_texts]
 # Exit codes: 0 passed, 1 failed, 77 skipped (a tool this test needs is not installed).
@@ -31,7 +33,7 @@ skip() { log "SKIP: $*"; exit 77; }
 
 source "$here/private_desktop.sh"
 source "$here/drag_gesture.sh"
-require_desktop_tools
+require_desktop_tools tesseract import convert
 [ -x "$ladeuhr" ] || { log "not an executable: $ladeuhr"; exit 1; }
 
 fail() {
@@ -249,7 +251,8 @@ whole = header["x"] >= table["x"] and header["x"] + header["width"] <= table["x"
 sys.exit(0 if whole == (sys.argv[1] == "yes") else 1)
 PY
 }
-wait_for 30 "the duration header cut off at the designed size" duration_header_whole no ||
+# The name gives way to the figures: the duration is in view at the designed size already.
+wait_for 30 "the duration header in view at the designed size" duration_header_whole yes ||
     fail "at the designed size: $(cat "$work/column.json")"
 xdotool windowsize --sync "$window" 1100 640
 wait_for 30 "the duration header in view" duration_header_whole yes ||
@@ -336,6 +339,56 @@ if [ -n "$longest_texts" ]; then
         { cat "$work/longest-texts.log"; fail "texts are cut on the X display"; }
     log "longest texts whole: $(grep '^Totals' "$work/longest-texts.log")"
 fi
+
+# --- Today's connections: a page dropped with a preset, Brotli and page mode ------------------
+# Chosen with the keys a user has: Alt and the label's letter focus a chooser, the arrows pick.
+page=$work/seite
+mkdir -p "$page/css" "$page/js"
+for i in $(seq 1 400); do echo "<p class=\"zeile\">Zeile $i der Seite</p>"; done >"$page/body.txt"
+{
+    echo '<!DOCTYPE html><html><head><title>Seite</title>'
+    echo '<link rel="stylesheet" href="css/site.css"><script src="js/app.js"></script></head><body>'
+    cat "$page/body.txt"
+    echo '<img src="bild.png" width="10" height="10"></body></html>'
+} >"$page/index.html"
+rm "$page/body.txt"
+for i in $(seq 1 300); do echo ".k$i { margin: ${i}px; color: #123456; }"; done >"$page/css/site.css"
+for i in $(seq 1 300); do echo "function f$i() { return $i * 2; }"; done >"$page/js/app.js"
+head -c 30000 /dev/urandom >"$page/bild.png"
+# The corner of the first start again, at the designed size; the scaled start stored its own.
+sed -i -e "s/^_Left=.*/_Left=$((corner_x * 15))/" -e "s/^_Top=.*/_Top=$((corner_y * 15))/" \
+    -e '/^_Width=/d' -e '/^_Height=/d' "$settings"
+start_ladeuhr
+wait_for 20 "the window at its stored corner" at_stored_corner ||
+    fail "restored frame $(frame_geometry "$window"), stored corner $corner_x,$corner_y"
+find_drop_target "$window"
+xdotool windowactivate --sync "$window" key --clearmodifiers alt+v Down Down
+xdotool windowactivate --sync "$window" key --clearmodifiers alt+m Down Down
+xdotool windowactivate --sync "$window" key --clearmodifiers alt+s
+wait_for 10 "the choices stored" sh -c "grep -q '^Verbindung=Chrome Slow 4G' '$settings' &&
+    grep -q '^Kompression=br' '$settings' && grep -q '^AlsSeite=1' '$settings'" ||
+    fail "the keys did not choose: $(grep -E '^(Verbindung|Kompression|AlsSeite)=' "$settings")"
+drop seite "$page/index.html"
+milestones_read() {
+    timeout 25 "$python" "$here/read_window.py" |
+        "$python" -c 'import json, sys; r = json.load(sys.stdin); print(((r.get("labels") or {}).get("Gesamtladezeit") or {}).get("text"))' |
+        grep -q '^Darstellung möglich nach 0:00:0[0-9],[0-9]* · Seite geladen nach 0:00:0[0-9],[0-9]*$'
+}
+wait_for 30 "the page's milestones in the totals" milestones_read ||
+    fail "the totals do not show the page's milestones"
+sleep 1
+mkdir -p "$artifacts"
+timeout 20 import -window "$window" "$artifacts/page-window.png" 2>/dev/null ||
+    fail "no screenshot of the window"
+# Three times the size reads better for the OCR than an eight-point font as it is.
+convert "$artifacts/page-window.png" -resize 300% "$work/page-ocr.png"
+timeout 60 tesseract "$work/page-ocr.png" "$work/page-ocr" -l deu >/dev/null 2>&1
+grep -q "Seite geladen" "$work/page-ocr.txt" ||
+    fail "the screenshot does not read \"Seite geladen\": $(tr '\n' ' ' <"$work/page-ocr.txt")"
+log "the screenshot reads: $(grep -m1 'Seite geladen' "$work/page-ocr.txt")"
+close_ladeuhr Ende
+# The next starts are the old ones again.
+sed -i -e '/^Verbindung=/d' -e '/^Kompression=/d' -e '/^AlsSeite=/d' "$settings"
 
 # --- Closing at any moment of an intake --------------------------------------------------------
 # A folder of 200,000 empty files takes the window a while; it is closed the moment the drop has

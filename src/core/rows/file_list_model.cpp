@@ -2,10 +2,12 @@
 
 #include "core/format/formatting.h"
 #include "core/format/local_time.h"
+#include "core/format/millisecond_duration.h"
 #include "core/format/name_escape.h"
 #include "core/program/freed_memory.h"
 #include "core/rows/row_measuring.h"
 #include "core/rows/row_texts.h"
+#include "core/transfer/request_time.h"
 #include "core/walk/file_system.h"
 
 #include <algorithm>
@@ -19,11 +21,13 @@ const char* const HeaderTexts[FileListModel::ColumnCount] = {"Dateiname",
                                                              "",
                                                              "---hiddenchange---",
                                                              "---hiddenfilelen---",
-                                                             "---hiddenladezeit---"};
+                                                             "---hiddenladezeit---",
+                                                             "Übertragen",
+                                                             "Verlauf"};
 
 const Qt::Alignment ColumnAlignment[FileListModel::ColumnCount] = {
-    Qt::AlignLeft,    Qt::AlignRight,   Qt::AlignRight, Qt::AlignRight,
-    Qt::AlignHCenter, Qt::AlignHCenter, Qt::AlignLeft,  Qt::AlignLeft};
+    Qt::AlignLeft,    Qt::AlignRight, Qt::AlignRight, Qt::AlignRight, Qt::AlignHCenter,
+    Qt::AlignHCenter, Qt::AlignLeft,  Qt::AlignLeft,  Qt::AlignRight, Qt::AlignLeft};
 
 // Below this many rows removed at once, the freed memory is left to the C library for reuse.
 constexpr std::size_t RowsWorthGivingBack = 10000;
@@ -83,7 +87,9 @@ QString FileListModel::displayText(int rowNumber, int column) const
     case DateColumn:
         return dateText(localTime(row.modified));
     case DurationColumn:
-        return durationText(row);
+        return millisecondTexts_ ? FormatDauerMillis(row.seconds) : durationText(row);
+    case TransferColumn:
+        return FormatBytes(static_cast<double>(transferBytes(rowNumber)), 1, false);
     case ChangeKeyColumn:
         return changeKeyText(localTime(row.modified));
     case LengthKeyColumn:
@@ -106,9 +112,42 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const
         return index.column() == PathColumn ? rowDecoration_ : QVariant();
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(ColumnAlignment[index.column()] | Qt::AlignVCenter);
+    case Qt::ToolTipRole: {
+        const QString tip = toolTipText(index.row(), index.column());
+        return tip.isEmpty() ? QVariant() : QVariant(tip);
+    }
+    case WaterfallBarRole:
+        if (index.column() == WaterfallColumn)
+            return QVariant::fromValue(waterfallBar(index.row()));
+        return {};
     default:
         return {};
     }
+}
+
+QString FileListModel::toolTipText(int row, int column) const
+{
+    const quint32 id = rowId(row);
+    // The list elides long paths in their middle; the whole one is a hover away.
+    if (column == PathColumn) {
+        QString tip = escapeName(store_.path(id), ControlEscape::All);
+        if (transferUnreadable(row))
+            tip += QStringLiteral("\nDie Datei konnte zum Komprimieren nicht gelesen werden; sie "
+                                  "zählt mit ihrer eigenen Größe.");
+        return tip;
+    }
+    if (column == TransferColumn && transferUnreadable(row))
+        return QStringLiteral("Die Datei konnte zum Komprimieren nicht gelesen werden; sie zählt "
+                              "mit ihrer eigenen Größe.");
+    if (column == WaterfallColumn) {
+        const WaterfallBar bar = waterfallBar(row);
+        if (!bar.present)
+            return {};
+        return QStringLiteral("Beginn %1 · Ende %2 · Verbindung %3")
+            .arg(FormatDauerMillis(bar.startMs / 1000.0), FormatDauerMillis(bar.endMs / 1000.0))
+            .arg(bar.connection + 1);
+    }
+    return {};
 }
 
 QString FileListModel::columnTitle(Column column)
@@ -138,7 +177,7 @@ bool FileListModel::addPending(const QByteArray& path, const std::optional<FileF
         row.length = facts->length;
         row.modified = facts->modified;
         row.nanoseconds = facts->nanoseconds;
-        row.seconds = downloadSeconds(facts->length, bytesPerSecond);
+        row.seconds = secondsOf(*id, row, bytesPerSecond);
         row.fresh = 1;
     }
     pending_.push_back(*id);
@@ -175,6 +214,8 @@ void FileListModel::clear()
     std::vector<quint32>().swap(order_);
     std::vector<quint32>().swap(pending_);
     store_.clear();
+    std::vector<RowTransfer>().swap(transfers_);
+    std::vector<WaterfallBar>().swap(bars_);
     endResetModel();
     if (removed >= RowsWorthGivingBack)
         giveBackFreedMemory();
@@ -211,6 +252,23 @@ void FileListModel::compactRows()
     const std::size_t gone = store_.forgotten();
     if (gone < RowsWorthGivingBack || gone < order_.size() + pending_.size())
         return;
+    // The side tables follow the ids: after compacting, the row at place i has id i.
+    const auto renumber = [this](auto& byId) {
+        if (byId.empty())
+            return;
+        std::remove_reference_t<decltype(byId)> renumbered(order_.size() + pending_.size());
+        std::size_t next = 0;
+        for (const auto* ids : {&order_, &pending_}) {
+            for (const quint32 id : *ids) {
+                if (id < byId.size())
+                    renumbered[next] = byId[id];
+                ++next;
+            }
+        }
+        byId.swap(renumbered);
+    };
+    renumber(transfers_);
+    renumber(bars_);
     store_.compact(order_, pending_);
 }
 
@@ -255,11 +313,12 @@ void FileListModel::measureAll(float bytesPerSecond)
             RowStore::Row& row = store_.row(id);
             if (row.fresh) {
                 row.fresh = 0;
-                row.seconds = downloadSeconds(row.length, bytesPerSecond);
+                row.seconds = secondsOf(id, row, bytesPerSecond);
                 continue;
             }
             store_.writePath(id, path);
             setFacts(row, readFileFacts(path), bytesPerSecond);
+            row.seconds = secondsOf(id, row, bytesPerSecond);
         }
     });
     // New values may change the order of a sort by value; the path order stays.
@@ -273,7 +332,7 @@ void FileListModel::retimeAll(float bytesPerSecond)
     for (const quint32 id : order_) {
         RowStore::Row& row = store_.row(id);
         if (row.length != NotMeasured)
-            row.seconds = downloadSeconds(row.length, bytesPerSecond);
+            row.seconds = secondsOf(id, row, bytesPerSecond);
     }
     if (sortKey_ == LoadTimeKeyColumn)
         inSortOrder_ = false;
@@ -289,6 +348,7 @@ void FileListModel::applyFacts(const std::vector<std::optional<FileFacts>>& fact
         RowStore::Row& row = store_.row(order_[i]);
         row.fresh = 0;
         setFacts(row, facts[i], bytesPerSecond);
+        row.seconds = secondsOf(order_[i], row, bytesPerSecond);
     }
     if (sortKey_ != PathColumn)
         inSortOrder_ = false;
@@ -313,4 +373,80 @@ void FileListModel::valuesChanged()
         return;
     emit dataChanged(index(0, SizeColumn), index(rowCount() - 1, ColumnCount - 1),
                      {Qt::DisplayRole});
+}
+
+float FileListModel::secondsOf(quint32 id, const RowStore::Row& row, float bytesPerSecond) const
+{
+    if (row.length == NotMeasured)
+        return 0.0f;
+    return requestSeconds(transferBytesOf(id, row), roundTripMs_, bytesPerSecond);
+}
+
+qint64 FileListModel::transferBytesOf(quint32 id, const RowStore::Row& row) const
+{
+    if (id < transfers_.size()) {
+        const RowTransfer& transfer = transfers_[id];
+        if (transfer.bytes != NotMeasured && transfer.forLength == row.length)
+            return transfer.bytes;
+    }
+    return row.length;
+}
+
+qint64 FileListModel::transferBytes(int row) const
+{
+    const quint32 id = rowId(row);
+    return transferBytesOf(id, store_.row(id));
+}
+
+bool FileListModel::transferUnreadable(int row) const
+{
+    const quint32 id = rowId(row);
+    return id < transfers_.size() && transfers_[id].unreadable;
+}
+
+void FileListModel::setRequestTiming(double roundTripMs, bool millisecondTexts)
+{
+    roundTripMs_ = roundTripMs;
+    millisecondTexts_ = millisecondTexts;
+}
+
+void FileListModel::setTransferSizes(const std::vector<RowTransfer>& transfers,
+                                     float bytesPerSecond)
+{
+    if (transfers.size() != order_.size())
+        return;
+    transfers_.assign(store_.size(), RowTransfer{});
+    for (std::size_t i = 0; i < transfers.size(); ++i)
+        transfers_[order_[i]] = transfers[i];
+    retimeAll(bytesPerSecond);
+    if (sortKey_ == TransferColumn)
+        inSortOrder_ = false;
+}
+
+void FileListModel::clearTransferSizes(float bytesPerSecond)
+{
+    if (transfers_.empty())
+        return;
+    std::vector<RowTransfer>().swap(transfers_);
+    retimeAll(bytesPerSecond);
+    if (sortKey_ == TransferColumn)
+        inSortOrder_ = false;
+}
+
+void FileListModel::setWaterfallBars(const std::vector<WaterfallBar>& bars)
+{
+    if (!bars.empty() && bars.size() != order_.size())
+        return;
+    bars_.assign(bars.empty() ? 0 : store_.size(), WaterfallBar{});
+    for (std::size_t i = 0; i < bars.size(); ++i)
+        bars_[order_[i]] = bars[i];
+    if (sortKey_ == WaterfallColumn)
+        inSortOrder_ = false;
+    valuesChanged();
+}
+
+FileListModel::WaterfallBar FileListModel::waterfallBar(int row) const
+{
+    const quint32 id = rowId(row);
+    return id < bars_.size() ? bars_[id] : WaterfallBar{};
 }

@@ -31,7 +31,34 @@ public:
         ChangeKeyColumn,
         LengthKeyColumn,
         LoadTimeKeyColumn,
+        // Shown only with compression and in page mode; the view places "Übertragen" after
+        // "Größe". They come last so that the historic columns keep their numbers.
+        TransferColumn,
+        WaterfallColumn,
         ColumnCount
+    };
+
+    // What the waterfall column draws for a row: when its request starts and ends within its
+    // page's load, and the page's milestones, all in milliseconds from the page's start.
+    struct WaterfallBar
+    {
+        double startMs = 0.0;
+        double endMs = 0.0;
+        double firstRenderMs = 0.0;
+        double pageLoadMs = 0.0;
+        int connection = -1;
+        bool present = false; // false: the row is no request of a page
+    };
+    // The role under which the waterfall column gives its bar, a WaterfallBar.
+    static constexpr int WaterfallBarRole = Qt::UserRole + 1;
+
+    // What a row is sent as once compressed: the encoder's bytes for the file at the length it
+    // had then; a row whose length has changed since counts with its own length again.
+    struct RowTransfer
+    {
+        qint64 bytes = NotMeasured;
+        qint64 forLength = NotMeasured;
+        bool unreadable = false; // could not be read for compression: counts with its own size
     };
 
     explicit FileListModel(QObject* parent = nullptr);
@@ -94,8 +121,34 @@ public:
     // has no pictures of its own.
     void setRowDecoration(QVariant decoration) { rowDecoration_ = std::move(decoration); }
 
+    // How a connection preset times a row beyond its bytes per second: a round trip before
+    // each request, and durations with milliseconds. Takes effect with the next measuring or
+    // retiming.
+    void setRequestTiming(double roundTripMs, bool millisecondTexts);
+    double roundTripMs() const { return roundTripMs_; }
+    bool millisecondTexts() const { return millisecondTexts_; }
+
+    // The compressed sizes of the rows, one for each row in order, and the times from them at
+    // `bytesPerSecond`; clearTransferSizes() returns every row to its own length.
+    void setTransferSizes(const std::vector<RowTransfer>& transfers, float bytesPerSecond);
+    void clearTransferSizes(float bytesPerSecond);
+    bool hasTransferSizes() const { return !transfers_.empty(); }
+    // The bytes a row's time is worked out with: its compressed size where one is known for
+    // its present length, otherwise its length.
+    qint64 transferBytes(int row) const;
+    bool transferUnreadable(int row) const;
+
+    // The bars of the waterfall column, one for each row in order; empty clears them.
+    void setWaterfallBars(const std::vector<WaterfallBar>& bars);
+    bool hasWaterfallBars() const { return !bars_.empty(); }
+    WaterfallBar waterfallBar(int row) const;
+
 private:
     QString displayText(int row, int column) const;
+    QString toolTipText(int row, int column) const;
+    // The time of a row with the given facts, as the report works it out.
+    float secondsOf(quint32 id, const RowStore::Row& row, float bytesPerSecond) const;
+    qint64 transferBytesOf(quint32 id, const RowStore::Row& row) const;
     quint32 rowId(int row) const { return order_[static_cast<std::size_t>(row)]; }
     void removeRangesOneByOne(const std::vector<std::pair<int, int>>& ranges);
     void removeScatteredRanges(const std::vector<std::pair<int, int>>& ranges);
@@ -120,4 +173,9 @@ private:
     bool sortingEnabled_ = false;
     int sortKey_ = PathColumn;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+    double roundTripMs_ = 0.0;
+    bool millisecondTexts_ = false;
+    // By row id, beside the store; empty when nothing is compressed or no page is measured.
+    std::vector<RowTransfer> transfers_;
+    std::vector<WaterfallBar> bars_;
 };

@@ -179,9 +179,28 @@ std::vector<int> FileListModel::valueOrder(bool descending) const
                            : sortKey_ == LengthKeyColumn ? ValueSort::Length
                                                          : ValueSort::LoadTime;
     std::vector<ValueKey> keys(order_.size());
-    if (sortKey_ >= ChangeKeyColumn) {
-        for (std::size_t i = 0; i < order_.size(); ++i)
-            keys[i] = valueKey(sort, rowValues(int(i)));
+    if (sortKey_ == TransferColumn) {
+        for (std::size_t i = 0; i < order_.size(); ++i) {
+            const FileRow row = rowValues(int(i));
+            keys[i] = row.length == NotMeasured ? valueKey(ValueSort::Length, row)
+                                                : ValueKey{transferBytes(int(i)), 0.0};
+        }
+    } else if (sortKey_ == WaterfallColumn) {
+        // By when each request starts; rows that are no request of a page come first.
+        for (std::size_t i = 0; i < order_.size(); ++i) {
+            const WaterfallBar bar = waterfallBar(int(i));
+            keys[i] = bar.present ? ValueKey{0, bar.startMs}
+                                  : ValueKey{std::numeric_limits<qint64>::min(), 0.0};
+        }
+    } else if (sortKey_ >= ChangeKeyColumn) {
+        for (std::size_t i = 0; i < order_.size(); ++i) {
+            const FileRow row = rowValues(int(i));
+            keys[i] = valueKey(sort, row);
+            // In thousandths where the texts show them, so that the order matches them, as the
+            // report sorts.
+            if (sort == ValueSort::LoadTime && millisecondTexts_ && row.length != NotMeasured)
+                keys[i].key = loadTimeTenths(row.seconds * 100.0f);
+        }
     }
     const FolderOrder folders = folderOrder(store_);
     const std::vector<PathKey> paths = pathKeys(store_, folders, order_);

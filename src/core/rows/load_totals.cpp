@@ -1,6 +1,7 @@
 #include "core/rows/load_totals.h"
 
 #include "core/format/formatting.h"
+#include "core/format/millisecond_duration.h"
 
 void LoadTotals::add(const FileRow& row)
 {
@@ -10,11 +11,12 @@ void LoadTotals::add(const FileRow& row)
     seconds += row.seconds;
 }
 
-QString LoadTotals::text() const
+QString LoadTotals::text(bool milliseconds) const
 {
     if (seconds == 0.0)
         return QStringLiteral("( keine Auswahl )");
-    return FormatDauer(seconds) + QStringLiteral(" für ") + FormatBytes(size.value(), 1, false);
+    return (milliseconds ? FormatDauerMillis(seconds) : FormatDauer(seconds)) +
+           QStringLiteral(" für ") + FormatBytes(size.value(), 1, false);
 }
 
 QString fileCountText(qint64 count)

@@ -17,8 +17,9 @@ struct LoadTotals
     // A row whose file cannot be read adds nothing.
     void add(const FileRow& row);
 
-    // "0:00:21 für 97,7 KB", or "( keine Auswahl )" while the time is 0.
-    QString text() const;
+    // "0:00:21 für 97,7 KB", or "( keine Auswahl )" while the time is 0; with `milliseconds`
+    // "0:00:01,118 für 97,7 KB", as with a connection preset.
+    QString text(bool milliseconds = false) const;
 };
 
 // A number of rows as the statistic words it: "1 Datei", "0 Dateien", "12 Dateien".

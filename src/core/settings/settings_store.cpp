@@ -2,6 +2,7 @@
 
 #include "core/format/rounding.h"
 #include "core/settings/settings_file.h"
+#include "core/transfer/connection_presets.h"
 
 #include <algorithm>
 
@@ -21,7 +22,11 @@ QList<QString> keptKeys(const QString& extraKey)
                         QLatin1String(TopKey),
                         QLatin1String(LeftKey),
                         QLatin1String(WidthKey),
-                        QLatin1String(HeightKey)};
+                        QLatin1String(HeightKey),
+                        QLatin1String(ConnectionKey),
+                        QLatin1String(CompressionKey),
+                        QLatin1String(PageModeKey),
+                        QLatin1String(ColumnWidthsKey)};
     if (!keys.contains(extraKey))
         keys.append(extraKey);
     return keys;
@@ -130,4 +135,27 @@ qint64 readStoredCoordinate(const char* key)
     if (!ok || !(value > -1e15 && value < 1e15))
         return AbsentCoordinate;
     return static_cast<qint64>(roundHalfEven(value));
+}
+
+QString readConnectionName()
+{
+    const ConnectionPreset* preset =
+        findConnectionPreset(GetEinstellung(QLatin1String(ConnectionKey), QString()).trimmed());
+    return preset ? preset->name : QString();
+}
+
+ContentEncoding readCompression()
+{
+    const QString stored = GetEinstellung(QLatin1String(CompressionKey), QString()).trimmed();
+    for (const ContentEncoding encoding :
+         {ContentEncoding::Gzip, ContentEncoding::Brotli, ContentEncoding::Zstd}) {
+        if (stored == QLatin1String(encodingName(encoding)))
+            return encoding;
+    }
+    return ContentEncoding::None;
+}
+
+bool readPageMode()
+{
+    return GetEinstellung(QLatin1String(PageModeKey), qint64(0)).trimmed() == QLatin1String("1");
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/program/program_names.h"
+#include "core/transfer/content_encoding.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -24,6 +25,15 @@ inline constexpr char LeftKey[] = "_Left";
 inline constexpr char WidthKey[] = "_Width";
 inline constexpr char HeightKey[] = "_Height";
 inline constexpr qint64 AbsentCoordinate = -1;
+// The connection by its name ("Chrome Slow 4G"); anything that names no preset is the slider's
+// profile.
+inline constexpr char ConnectionKey[] = "Verbindung";
+// "none", "gzip", "br" or "zstd", as the Content-Encoding header names them.
+inline constexpr char CompressionKey[] = "Kompression";
+// 1 when a dropped page brings the files it loads.
+inline constexpr char PageModeKey[] = "AlsSeite";
+// The list's column widths in pixels, comma-separated, as the user left them.
+inline constexpr char ColumnWidthsKey[] = "Spaltenbreiten";
 
 inline constexpr const char* SettingsOrganisation = MakerName;
 inline constexpr const char* SettingsApplication = ProgramName;
@@ -40,6 +50,13 @@ double leadingNumber(const QString& text);
 // The stored slider position, or the setting's default when it is absent, not a number or out
 // of range.
 int readSliderPosition(const SliderSetting& setting);
+
+// The stored connection preset's name as the presets spell it; empty for the slider's profile,
+// also when the stored text names no preset.
+QString readConnectionName();
+// The stored encoding; None when absent or unknown.
+ContentEncoding readCompression();
+bool readPageMode();
 
 // A stored window coordinate in twips; AbsentCoordinate when absent or not a number at all,
 // which the placement rules treat as "centre the window".

@@ -25,6 +25,20 @@ struct FileFacts
 // Length and modification time of a path, following links; nullopt when it cannot be read.
 std::optional<FileFacts> readFileFacts(const QByteArray& path);
 
+// What makes a file's content the same content for as long as it is not written: the file
+// (device and inode; 0 and 0 where the system has none) with its length and modification time.
+struct FileIdentity
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 length = 0;
+    qint64 modified = 0;
+    qint32 nanoseconds = 0;
+    bool regular = false; // not a folder, FIFO, socket or device
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+std::optional<FileIdentity> fileIdentity(const QByteArray& path);
+
 // Whether the path names a folder, following links.
 bool isFolder(const QByteArray& path);
 

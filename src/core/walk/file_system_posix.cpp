@@ -191,6 +191,16 @@ std::optional<FileFacts> readFileFacts(const QByteArray& path)
     return fileFacts(facts);
 }
 
+std::optional<FileIdentity> fileIdentity(const QByteArray& path)
+{
+    struct stat facts;
+    if (!statPath(path, facts))
+        return std::nullopt;
+    const FileFacts read = fileFacts(facts);
+    return FileIdentity{quint64(facts.st_dev), quint64(facts.st_ino), read.length,
+                        read.modified,         read.nanoseconds,      S_ISREG(facts.st_mode)};
+}
+
 bool isFolder(const QByteArray& path)
 {
     struct stat facts;

@@ -23,6 +23,15 @@ std::optional<FileFacts> readFileFacts(const QByteArray& path)
                      qint32((milliseconds - seconds * 1000) * 1000000)};
 }
 
+std::optional<FileIdentity> fileIdentity(const QByteArray& path)
+{
+    const std::optional<FileFacts> facts = readFileFacts(path);
+    if (!facts)
+        return std::nullopt;
+    const QFileInfo info(QString::fromUtf8(path));
+    return FileIdentity{0, 0, facts->length, facts->modified, facts->nanoseconds, info.isFile()};
+}
+
 bool isFolder(const QByteArray& path)
 {
     return QFileInfo(QString::fromUtf8(path)).isDir();

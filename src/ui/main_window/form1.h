@@ -1,7 +1,12 @@
 #pragma once
 
+#include "core/page/page_crawl.h"
+#include "core/page/waterfall.h"
+#include "core/rows/file_list_model.h"
 #include "core/rows/fresh_facts.h"
 #include "core/rows/transfer_profiles.h"
+#include "core/transfer/connection_presets.h"
+#include "core/transfer/content_encoding.h"
 #include "core/walk/intake_walk.h"
 #include "ui/main_window/wait_cursor.h"
 #include "ui/widgets/edge_anchors.h"
@@ -11,11 +16,15 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
 
 class ClickablePicture;
+class QComboBox;
+class RowTransfers;
+class TransferSizeCache;
 class QAction;
 class FileListModel;
 class ListeView;
@@ -50,6 +59,25 @@ public:
     void DefTransferRate(int index, const QString& name, float rate);
     void ServeRegler(int index);
     void Regler_Change(int index);
+
+    // Connection, compression and page mode (form1_connection.cpp)
+    void Verbindung_Change(int index);
+    void Kompression_Change(int index);
+    void SeiteCheck_Click();
+    // The preset chosen instead of the slider's profile; nullptr for the slider's profile.
+    const ConnectionPreset* connectionPreset() const { return preset_; }
+    Compression compression() const { return compression_; }
+    bool pageMode() const { return pageMode_; }
+    // The pages measured since the last drop in page mode, each with its waterfall; none
+    // outside page mode.
+    const PageCrawl* pageCrawl() const { return pageCrawl_.get(); }
+    const std::vector<Waterfall>& waterfalls() const { return waterfalls_; }
+    const QByteArray& pageRoot() const { return pageRoot_; }
+    // Whether compressed sizes are still being worked out for the rows.
+    bool transferSizesPending() const { return rowTransfers_ != nullptr; }
+    // The bytes per second every time is worked out with: the preset's rate as it is, or the
+    // slider's profile times the server's availability.
+    float downloadBytesPerSecond() const;
 
     // Recalculation
     void ChkSituation();
@@ -97,6 +125,9 @@ public:
     QLabel* GesamtzeitLabel() const { return gesamtzeitLabel_; }
     QProgressBar* Progress() const { return progress_; }
     QCheckBox* ToolTipCheck() const { return toolTipCheck_; }
+    QComboBox* VerbindungCombo() const { return verbindung_; }
+    QComboBox* KompressionCombo() const { return kompression_; }
+    QCheckBox* SeiteCheck() const { return seiteCheck_; }
     ListeView* Liste() const { return liste_; }
     FileListModel* listModel() const { return model_; }
     QStatusBar* Status() const { return status_; }
@@ -129,6 +160,24 @@ private:
     void buildSliderColumn(int index, int left);
     void buildTotalsColumn(int left);
     void buildProgramBox();
+    void buildConnectionRow();
+    void connectConnectionRow();
+    // Applies the stored connection, compression and page mode, before the first recalculation.
+    void loadConnectionSettings();
+    // The rate slider's label and state for the connection chosen.
+    void showConnection();
+    // Shows or hides the columns of compression and page mode.
+    void showOptionalColumns();
+    // Starts working out the compressed sizes of the rows for the encoding chosen; nothing
+    // without compression.
+    void startTransferSizes();
+    void takeTransferSizes();
+    void cancelTransferSizes();
+    // The list's column widths: the stored ones at start, and the user's whenever they change.
+    void restoreColumnWidths();
+    // The widths as designed, or narrower ones while compression or page mode add columns.
+    void applyDesignedColumnWidths(bool compact);
+    void storeColumnWidths();
     void buildStatusBar();
     void anchorToEdges();
     void connectHandlers();
@@ -161,6 +210,15 @@ private:
     void recalculateWithoutBlocking();
     void startFreshRead();
     void takeFreshFacts();
+    // Page mode's intake: the dropped pages and every file they load, in load order. False when
+    // no dropped path is a page, which then comes in as any other drop.
+    bool takePages(const QList<QByteArray>& paths);
+    // Loads the pages again with the rows' present transfer sizes and the connection: the
+    // waterfall column and the milestones.
+    void simulatePageLoads();
+    void forgetPages();
+    // The label's text for the pages' milestones, and its tooltip with every page.
+    void showPageMilestones();
     // The counts and totals over the selected rows, from the rows' values as they are.
     void showTotals();
     // Sorts the list by its sort state and selects the same rows at their new places.
@@ -214,6 +272,32 @@ private:
     QAction* saveHtmlAction_ = nullptr;
     // The folder a file was last saved to in this session, where a save without rows opens.
     QString lastSaveFolder_;
+    QLabel* verbindungLabel_ = nullptr;
+    QComboBox* verbindung_ = nullptr;
+    QLabel* kompressionLabel_ = nullptr;
+    QComboBox* kompression_ = nullptr;
+    QCheckBox* seiteCheck_ = nullptr;
+    const ConnectionPreset* preset_ = nullptr;
+    Compression compression_;
+    bool pageMode_ = false;
+    std::shared_ptr<TransferSizeCache> transferCache_;
+    std::unique_ptr<RowTransfers> rowTransfers_;
+    quint64 transferRevision_ = 0;
+    // The sizes last shown for each encoding, with the list's revision they belong to: going
+    // back to an encoding shows them at once while the files are looked at again.
+    struct ShownTransfers
+    {
+        quint64 revision = 0;
+        std::vector<FileListModel::RowTransfer> transfers;
+    };
+    std::map<int, ShownTransfers> shownTransfers_;
+    QTimer* transferTimer_ = nullptr;
+    bool restoringColumns_ = false;
+    // Whether the user has set the columns' widths, now or in an earlier session.
+    bool userColumnWidths_ = false;
+    std::unique_ptr<PageCrawl> pageCrawl_;
+    QByteArray pageRoot_;
+    std::vector<Waterfall> waterfalls_;
     // Recalculates once a selection made with the keys has settled.
     QTimer* keyboardSelectionSettle_ = nullptr;
 };

@@ -5,16 +5,20 @@
 #include "ui/main_window/form1.h"
 
 #include "core/format/name_escape.h"
+#include "core/page/page_url.h"
 #include "core/rows/file_list_model.h"
 #include "report/given_rows.h"
 #include "report/report_document.h"
 #include "report/report_facts.h"
+#include "report/report_pages.h"
+#include "report/report_settings.h"
 #include "ui/widgets/message_box.h"
 #include "ui/widgets/save_file_dialog.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 #include <QSlider>
 
@@ -25,22 +29,76 @@ namespace {
 
 using DocumentWriter = void (*)(const ReportDocument& document, ReportOutput& out);
 
-std::vector<FileRow> exportedRows(const Form1& window)
+// The rows of the list, selected or all, in list order.
+std::vector<int> exportedRows(const Form1& window)
 {
     const std::vector<char> selected = window.selectedRowMask();
     const bool none = std::find(selected.begin(), selected.end(), 1) == selected.end();
-    std::vector<FileRow> rows;
-    const FileListModel& model = *window.listModel();
-    for (int row = 0; row < model.rowCount(); ++row) {
+    std::vector<int> rows;
+    for (int row = 0; row < window.listModel()->rowCount(); ++row) {
         if (none || selected[std::size_t(row)])
-            rows.push_back(model.fileRow(row));
+            rows.push_back(row);
     }
     return rows;
 }
 
+std::vector<FileRow> fileRows(const FileListModel& model, const std::vector<int>& rows)
+{
+    std::vector<FileRow> taken;
+    taken.reserve(rows.size());
+    for (const int row : rows)
+        taken.push_back(model.fileRow(row));
+    return taken;
+}
+
+// The list's rows as the report's writers read them, with the bytes each row is sent as and
+// the durations as the list shows them.
+class ListRows : public GivenRows
+{
+public:
+    ListRows(const Form1& window, const std::vector<int>& rows)
+        : GivenRows(fileRows(*window.listModel(), rows))
+    {
+        const FileListModel& model = *window.listModel();
+        encoding_ =
+            model.hasTransferSizes() ? window.compression().encoding : ContentEncoding::None;
+        millisecondTexts_ = model.millisecondTexts();
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const FileRow& taken = row(int(i));
+            transfers_.push_back(taken.length == NotMeasured ? NotMeasured
+                                                             : model.transferBytes(rows[i]));
+            // A file whose name servers send as it is, or that could not be read, is sent as
+            // it is.
+            encoded_.push_back(
+                encoding_ != ContentEncoding::None && !model.transferUnreadable(rows[i]) &&
+                isCompressibleName(
+                    QByteArrayView(taken.path).sliced(taken.path.lastIndexOf('/') + 1)));
+        }
+    }
+
+    qint64 transferBytes(int index) const override { return transfers_[std::size_t(index)]; }
+    ContentEncoding encoding(int index) const override
+    {
+        return encoded_[std::size_t(index)] ? encoding_ : ContentEncoding::None;
+    }
+    bool millisecondTexts() const override { return millisecondTexts_; }
+
+private:
+    std::vector<qint64> transfers_;
+    std::vector<bool> encoded_;
+    ContentEncoding encoding_ = ContentEncoding::None;
+    bool millisecondTexts_ = false;
+};
+
 ReportSettings exportSettings(const Form1& window)
 {
     ReportSettings settings;
+    settings.compression = window.compression();
+    // A preset as the report takes it: its own rate and round trip, at 100 %.
+    if (const ConnectionPreset* preset = window.connectionPreset()) {
+        applyProfile(settings, preset->name);
+        return settings;
+    }
     const int position = window.Regler(0)->value();
     const TransferProfile& profile = window.transferProfile(position);
     settings.profile = position;
@@ -49,6 +107,18 @@ ReportSettings exportSettings(const Form1& window)
     settings.rateFactor = window.rateFactor();
     settings.availability = window.Regler(1)->value();
     return settings;
+}
+
+// In page mode, the pages as the report shows them: each with its rows among those saved, and
+// each page's waterfall with its milestones.
+void addPages(const Form1& window, const ReportTable& rows, ReportDocument& document)
+{
+    const PageCrawl* crawl = window.pageCrawl();
+    if (!crawl || window.waterfalls().size() != crawl->pages.size())
+        return;
+    document.pageMode = true;
+    document.pageRoot = window.pageRoot();
+    document.pages = documentPages(*crawl, window.waterfalls(), window.pageRoot(), rows);
 }
 
 // `folder` or the nearest folder above it that exists; empty when that would be the root.
@@ -90,9 +160,10 @@ void saveRows(Form1& window, QString& lastSaveFolder, const QString& title,
               const QString& nameFilter, const QString& fileName, const DocumentWriter& write)
 {
     // The rows are taken before the dialog: what is saved is what was selected when asked.
-    const GivenRows rows(exportedRows(window));
+    const ListRows rows(window, exportedRows(window));
     const ReportSettings settings = exportSettings(window);
     ReportDocument document{rows, settings, ReportTotals::of(rows)};
+    addPages(window, rows, document);
     const QString path = askTarget(window, rows, lastSaveFolder, title, nameFilter, fileName);
     if (path.isEmpty())
         return;

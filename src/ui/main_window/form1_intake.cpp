@@ -84,6 +84,8 @@ void Form1::takePaths(const QList<QByteArray>& paths)
 {
     if (intakeRunning_ || closing_ || paths.isEmpty())
         return;
+    if (pageMode_ && takePages(paths))
+        return;
     intakeRunning_ = true;
     liste_->setRefusingDrops(true);
     // The hourglass stays through the sort and the recalculation that end the intake.
@@ -191,7 +193,7 @@ bool Form1::stopIntakeForRemoval()
 
 void Form1::AddToList(const QByteArray& path, const std::optional<FileFacts>& facts)
 {
-    if (!model_->addPending(path, facts, RateFactor * AvailFactor))
+    if (!model_->addPending(path, facts, downloadBytesPerSecond()))
         return;
     // The hint names the row taken last. It can only be seen when the window gets a turn, so it
     // is written then, not for each of a hundred thousand rows.

@@ -10,11 +10,13 @@
 #include "core/rows/file_list_model.h"
 #include "ui/desktop/screen_twips.h"
 #include "ui/main_window/liste_view.h"
+#include "ui/main_window/waterfall_delegate.h"
 #include "ui/widgets/clickable_picture.h"
 #include "ui/widgets/eliding_label.h"
 #include "ui/widgets/svg_picture.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QIcon>
@@ -34,7 +36,21 @@ constexpr int ButtonHeight = 375;
 // The captions of the control frame's three columns; the sliders are named after theirs.
 const char* const ColumnCaptions[3] = {"Transferrate", "Serververfügbarkeit", "Gesamtladezeit"};
 
-const int ColumnWidths[FileListModel::ColumnCount] = {7937, 1175, 2547, 1764, 39197, 0, 0, 0};
+// The name's width is only where it starts: it takes whatever the other columns leave. The
+// untitled column of old keeps no width at all.
+const int ColumnWidths[FileListModel::ColumnCount] = {7937, 1175, 2547, 1764, 0,
+                                                      0,    0,    0,    1175, 1500};
+// With the columns of compression and page mode in view, the figures' columns as narrow as their
+// texts allow, so that the name keeps room to be read.
+constexpr int CompactWidths[][2] = {{FileListModel::SizeColumn, 960},
+                                    {FileListModel::DateColumn, 2040},
+                                    {FileListModel::DurationColumn, 1350},
+                                    {FileListModel::TransferColumn, 1050},
+                                    {FileListModel::WaterfallColumn, 1200}};
+
+// The room the two rows under the control columns take from the list: the totals, wide enough
+// for a page's two milestones, and the connection with its compression and page mode.
+constexpr int ConnectionRowHeight = 660;
 
 void place(QWidget* widget, int left, int top, int width, int height)
 {
@@ -71,6 +87,7 @@ void Form1::anchorToEdges()
         anchors_.add(btn_[index], EdgeAnchors::FollowBottom);
     anchors_.add(toolTipCheck_, EdgeAnchors::FollowBottom);
     anchors_.add(frame2_, EdgeAnchors::FollowBottom | EdgeAnchors::StretchWidth);
+    anchors_.add(gesamtzeitLabel_, EdgeAnchors::StretchWidth);
     // The banner and the program commands stay in the frame's right-hand corner.
     anchors_.add(frame2_->findChild<QWidget*>(QStringLiteral("Picture28387763")),
                  EdgeAnchors::FollowRight);
@@ -83,13 +100,22 @@ void Form1::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
 }
 
+void Form1::applyDesignedColumnWidths(bool compact)
+{
+    restoringColumns_ = true;
+    for (const auto& [column, twips] : CompactWidths)
+        liste_->header()->resizeSection(column,
+                                        twipsToPixels(compact ? twips : ColumnWidths[column]));
+    restoringColumns_ = false;
+}
+
 void Form1::buildFileListFrame()
 {
     frame1_ = new QGroupBox(
         QStringLiteral("Liste der zu prüfenden Dateien (Mit der Maus hier hineinziehen... )"),
         this);
     frame1_->setObjectName(QStringLiteral("Frame1"));
-    place(frame1_, 60, 0, 9255, 4035);
+    place(frame1_, 60, 0, 9255, 4035 - ConnectionRowHeight);
 
     model_ = new FileListModel(this);
     model_->setRowDecoration(QIcon(QStringLiteral(":/pictures/document.svg")));
@@ -98,7 +124,7 @@ void Form1::buildFileListFrame()
     liste_->setAccessibleName(QStringLiteral("Liste"));
     liste_->setModel(model_);
     liste_->setIconSize(QSize(16, 16));
-    place(liste_, 120, 240, 9015, 3255);
+    place(liste_, 120, 240, 9015, 3255 - ConnectionRowHeight);
     for (int column = 0; column < FileListModel::ColumnCount; ++column)
         liste_->header()->resizeSection(column, twipsToPixels(ColumnWidths[column]));
     // The sort keys are the program's own: they are neither shown nor read out, and they add no
@@ -106,7 +132,22 @@ void Form1::buildFileListFrame()
     for (int column : {FileListModel::ChangeKeyColumn, FileListModel::LengthKeyColumn,
                        FileListModel::LoadTimeKeyColumn})
         liste_->header()->hideSection(column);
-    liste_->setFillColumn(FileListModel::SpacerColumn);
+    // The name takes the room the figures leave, so that they are in view without scrolling
+    // sideways; a long path gives up its middle, where its folders are least telling.
+    liste_->header()->setMinimumSectionSize(0);
+    liste_->header()->resizeSection(FileListModel::SpacerColumn, 0);
+    liste_->header()->setSectionResizeMode(FileListModel::SpacerColumn, QHeaderView::Fixed);
+    liste_->setTextElideMode(Qt::ElideMiddle);
+    liste_->setFillColumn(FileListModel::PathColumn);
+    // "Übertragen" beside "Größe", "Verlauf" after the duration, whatever their numbers.
+    QHeaderView* header = liste_->header();
+    header->moveSection(header->visualIndex(FileListModel::TransferColumn),
+                        header->visualIndex(FileListModel::SizeColumn) + 1);
+    header->moveSection(header->visualIndex(FileListModel::WaterfallColumn),
+                        header->visualIndex(FileListModel::DurationColumn) + 1);
+    liste_->setItemDelegateForColumn(FileListModel::WaterfallColumn, new WaterfallDelegate(liste_));
+    header->hideSection(FileListModel::TransferColumn);
+    header->hideSection(FileListModel::WaterfallColumn);
 
     struct ButtonPlace
     {
@@ -122,19 +163,19 @@ void Form1::buildFileListFrame()
     for (const ButtonPlace& button : listButtons) {
         btn_[button.index] = new QPushButton(QString::fromUtf8(button.caption), frame1_);
         // As wide as the spacing allows: "Ausw. umkehren" needs nearly all of it.
-        place(btn_[button.index], button.left, 3600, 1485, ButtonHeight);
+        place(btn_[button.index], button.left, 3600 - ConnectionRowHeight, 1485, ButtonHeight);
     }
 
     toolTipCheck_ = new QCheckBox(QStringLiteral("Autom. Tipps"), frame1_);
     toolTipCheck_->setObjectName(QStringLiteral("ToolTipCheck"));
-    place(toolTipCheck_, 7680, 3600, 1455, ButtonHeight);
+    place(toolTipCheck_, 7680, 3600 - ConnectionRowHeight, 1455, ButtonHeight);
 }
 
 void Form1::buildControlFrame()
 {
     frame2_ = new QGroupBox(QStringLiteral("Steuerung"), this);
     frame2_->setObjectName(QStringLiteral("Frame2"));
-    place(frame2_, 60, 4080, 9255, 1695);
+    place(frame2_, 60, 4080 - ConnectionRowHeight, 9255, 1695 + ConnectionRowHeight);
 
     const int columnLefts[3] = {120, 2220, 4320};
     for (int i = 0; i < 3; ++i) {
@@ -147,6 +188,22 @@ void Form1::buildControlFrame()
         buildSliderColumn(i, columnLefts[i]);
     buildTotalsColumn(columnLefts[2]);
     buildProgramBox();
+    buildConnectionRow();
+    place(gesamtzeitLabel_, 120, 1635, 9015, 300);
+    // One row under the totals: the connection, its compression and page mode.
+    // Each label as wide as its font needs and its chooser right after it, so that no caption
+    // is cut whatever the desktop's font.
+    const QRect row = twipsToPixels(120, 1950, 9015, 330);
+    int left = row.left();
+    const auto next = [&left, &row](QWidget* widget, int width, int gap) {
+        widget->setGeometry(left, row.top(), width, row.height());
+        left += width + gap;
+    };
+    next(verbindungLabel_, verbindungLabel_->sizeHint().width(), 4);
+    next(verbindung_, twipsToPixels(2220), 16);
+    next(kompressionLabel_, kompressionLabel_->sizeHint().width(), 4);
+    next(kompression_, twipsToPixels(1260), 16);
+    next(seiteCheck_, seiteCheck_->sizeHint().width(), 0);
 
     for (int index = 0; index < 11; ++index) {
         if (btn_[index])
@@ -184,8 +241,10 @@ void Form1::buildSliderColumn(int index, int left)
     reglerLabel_[index] = new QLabel(QString::fromUtf8(placeholderCaptions[index]), container);
     reglerLabel_[index]->setTextFormat(Qt::PlainText);
     reglerLabel_[index]->setObjectName(QStringLiteral("ReglerLabel%1").arg(index));
-    reglerLabel_[index]->setGeometry(0, 32, container->width() - 4, 20);
-    reglerLabel_[index]->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    // Two lines' room: a preset's name with its round trip is wider than the column.
+    reglerLabel_[index]->setGeometry(0, 32, container->width() - 4, 40);
+    reglerLabel_[index]->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    reglerLabel_[index]->setWordWrap(true);
     QFont bold = reglerLabel_[index]->font();
     bold.setBold(true);
     reglerLabel_[index]->setFont(bold);
@@ -196,24 +255,21 @@ void Form1::buildTotalsColumn(int left)
     auto* totals = new QWidget(frame2_);
     totals->setObjectName(QStringLiteral("Picture1eeeeeee2"));
     place(totals, left, 480, 1995, 1095);
-    gesamtzeitLabel_ = new QLabel(QStringLiteral("100 %"), totals);
+    // The totals themselves take a row of their own under the columns (buildControlFrame): a
+    // page's two milestones need most of the window's width.
+    gesamtzeitLabel_ = new QLabel(QStringLiteral("100 %"), frame2_);
     gesamtzeitLabel_->setObjectName(QStringLiteral("GesamtzeitLabel"));
     gesamtzeitLabel_->setAccessibleDescription(QStringLiteral("Gesamtladezeit"));
     gesamtzeitLabel_->setTextFormat(Qt::PlainText);
     gesamtzeitLabel_->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    // A total of days of modem time for a large selection is wider than the column; it breaks
-    // after the duration onto a second line rather than losing its leading hours. The progress
-    // bar is kept thin to make room for that line.
-    gesamtzeitLabel_->setWordWrap(true);
     QFont bold = gesamtzeitLabel_->font();
     bold.setBold(true);
     gesamtzeitLabel_->setFont(bold);
-    gesamtzeitLabel_->setGeometry(0, 0, totals->width() - 4, 29);
     progress_ = new QProgressBar(totals);
     progress_->setObjectName(QStringLiteral("Progress"));
     progress_->setAccessibleName(QStringLiteral("Fortschritt"));
     progress_->setTextVisible(false);
-    progress_->setGeometry(0, 31, totals->width() - 4, 9);
+    progress_->setGeometry(0, 12, totals->width() - 4, 14);
     btn_[8] = new QPushButton(QStringLiteral("&Neuberechnung"), totals);
     btn_[8]->setGeometry(0, 43, totals->width() - 4, twipsToPixels(ButtonHeight));
 }

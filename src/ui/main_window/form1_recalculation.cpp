@@ -34,8 +34,11 @@ void Form1::ChkSituation()
         freshFactsTimer_->stop();
 
     WaitCursor waitCursor(this);
-    model_->measureAll(RateFactor * AvailFactor);
+    model_->measureAll(downloadBytesPerSecond());
     showTotals();
+    // Lengths read afresh may be new contents: their compressed sizes follow, mostly from the
+    // cache.
+    startTransferSizes();
 }
 
 void Form1::showTotals()
@@ -66,7 +69,12 @@ void Form1::showTotals()
     statusStatistic_->setText(fileCountText(rowCount) + QStringLiteral(", davon ") +
                               QString::number(SelectedCount) + QStringLiteral(" ausgewählt"));
 
-    gesamtzeitLabel_->setText(totals.text());
+    gesamtzeitLabel_->setText(totals.text(model_->millisecondTexts()));
+    // A page is waited for until it has loaded, not for the sum of its files.
+    if (pageCrawl_) {
+        simulatePageLoads();
+        showPageMilestones();
+    }
 
     progress_->setValue(0);
 }
@@ -85,7 +93,7 @@ void Form1::recalculateWithoutBlocking()
 
 void Form1::recalculateFromKnownLengths()
 {
-    model_->retimeAll(RateFactor * AvailFactor);
+    model_->retimeAll(downloadBytesPerSecond());
     showTotals();
     startFreshRead();
 }
@@ -111,8 +119,9 @@ void Form1::takeFreshFacts()
     freshFactsTimer_->stop();
     // Rows that came, went or moved meanwhile are recalculated by whatever changed them.
     if (freshRevision_ == model_->revision()) {
-        model_->applyFacts(freshFacts_->facts(), RateFactor * AvailFactor);
+        model_->applyFacts(freshFacts_->facts(), downloadBytesPerSecond());
         showTotals();
+        startTransferSizes();
     }
     freshFacts_.reset();
 }

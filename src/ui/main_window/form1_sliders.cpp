@@ -33,10 +33,13 @@ void Form1::ServeRegler(int index)
         text = QString::number(position) + QStringLiteral(" %");
         AvailFactor = availabilityFactor(position);
     }
-    reglerLabel_[index]->setText(text);
-    // A screen reader reads a slider's position as a bare number; the profile's name or the
-    // percentage is what the user chose, so it goes with the slider.
-    regler_[index]->setAccessibleDescription(text);
+    // While a preset is chosen, the slider keeps its position and the label names the preset.
+    if (index != 0 || !preset_) {
+        reglerLabel_[index]->setText(text);
+        // A screen reader reads a slider's position as a bare number; the profile's name or
+        // the percentage is what the user chose, so it goes with the slider.
+        regler_[index]->setAccessibleDescription(text);
+    }
     const SliderSetting& setting = index == 0 ? TransferRateSetting : AvailabilitySetting;
     SetEinstellung(QLatin1String(setting.key), qint64(position));
     // The times follow the thumb at once; the files are read afresh meanwhile.

@@ -4,6 +4,7 @@
 
 #include "core/program/program_names.h"
 #include "core/rows/file_list_model.h"
+#include "core/rows/row_transfers.h"
 #include "core/settings/settings_store.h"
 #include "ui/desktop/shell_open.h"
 #include "ui/info_dialog/info_form_freeware.h"
@@ -35,6 +36,7 @@ Form1::Form1(QWidget* parent)
 {
     buildControls();
     connectHandlers();
+    connectConnectionRow();
     buildExportActions();
 }
 
@@ -93,6 +95,15 @@ void Form1::Form_Load()
     ServeRegler(0);
     regler_[1]->setValue(readSliderPosition(AvailabilitySetting));
     ServeRegler(1);
+    loadConnectionSettings();
+    restoreColumnWidths();
+    connect(liste_->header(), &QHeaderView::sectionResized, this,
+            [this](int column, int oldSize, int newSize) {
+                // Showing or hiding a column is no width the user chose.
+                if (column != FileListModel::PathColumn && column != FileListModel::SpacerColumn &&
+                    oldSize > 0 && newSize > 0)
+                    storeColumnWidths();
+            });
     for (int index = 0; index < 2; ++index) {
         connect(regler_[index], &QSlider::valueChanged, this,
                 [this, index] { Regler_Change(index); });

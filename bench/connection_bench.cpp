@@ -1,0 +1,163 @@
+// The window's figures for today's connections: how long the window is held up when the
+// connection or the compression changes over a long list. Not a test (its numbers depend on the
+// machine); see README.md.
+//
+// Usage: ladeuhr_connection_bench [--files N]   (N files are written for the compression
+// figures, 100,000 by default; the connection is timed over 100,000 and 1,000,000 rows)
+
+#include "core/rows/file_list_model.h"
+#include "ui/main_window/form1.h"
+#include "ui/widgets/message_box.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+double elapsedMs(const QElapsedTimer& timer)
+{
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+// Rows without files behind them: the connection's recalculation only needs their lengths.
+void fillRows(Form1& window, int count)
+{
+    FileListModel* model = window.listModel();
+    const float speed = window.downloadBytesPerSecond();
+    for (int i = 0; i < count; ++i) {
+        const QByteArray path = "/bench/ordner" + QByteArray::number(i / 1000) + "/datei" +
+                                QByteArray::number(i) + ".html";
+        model->addPending(path, FileFacts{1000 + (i * 7919) % 200000, 1700000000 + i, 0}, speed);
+    }
+    model->flushPending();
+    window.ListeSelect(1);
+    QCoreApplication::processEvents();
+}
+
+// The time the UI thread spends on choosing `index`, with the repaint that follows.
+double chooseTimed(QComboBox* box, int index)
+{
+    QElapsedTimer timer;
+    timer.start();
+    box->setCurrentIndex(index);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    return elapsedMs(timer);
+}
+
+void measureConnection(Form1& window, int rows, double limitMs)
+{
+    fillRows(window, rows);
+    double worst = 0.0;
+    // Each preset and back, as a user tries them one after another.
+    for (int index : {2, 5, 1, 0, 9, 0})
+        worst = std::max(worst, chooseTimed(window.VerbindungCombo(), index));
+    std::printf(
+        "%-62s %9.1f   limit %.0f ms  %s\n",
+        qPrintable(
+            QStringLiteral("Verbindung changed, %1 rows (UI thread, all rows shown)").arg(rows)),
+        worst, limitMs, worst <= limitMs ? "ok" : "OVER");
+    window.listModel()->clear();
+    QCoreApplication::processEvents();
+}
+
+void writeSite(const QString& folder, int files)
+{
+    QByteArray text;
+    for (int line = 0; line < 40; ++line)
+        text += "<p class=\"zeile\">Eine Zeile Text der Seite, Nummer " + QByteArray::number(line) +
+                "</p>\n";
+    for (int i = 0; i < files; ++i) {
+        const QString sub = QStringLiteral("%1/o%2").arg(folder).arg(i / 1000);
+        if (i % 1000 == 0)
+            QDir().mkpath(sub);
+        QFile file(QStringLiteral("%1/s%2.html").arg(sub).arg(i));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(text + QByteArray::number(i));
+    }
+}
+
+void measureCompression(Form1& window, int files)
+{
+    QTemporaryDir site;
+    writeSite(site.path(), files);
+    window.takePaths({QFile::encodeName(site.path())});
+    while (window.intakeRunning())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    QCoreApplication::processEvents();
+
+    // The longest the event loop goes without a turn while the sizes are worked out.
+    QElapsedTimer sinceTurn;
+    double longestBlock = 0.0;
+    QTimer watch;
+    watch.setInterval(1);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        longestBlock = std::max(longestBlock, elapsedMs(sinceTurn));
+        sinceTurn.restart();
+    });
+    QElapsedTimer whole;
+    whole.start();
+    sinceTurn.start();
+    watch.start();
+    window.KompressionCombo()->setCurrentIndex(2); // Brotli
+    while (window.transferSizesPending())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    QCoreApplication::processEvents();
+    watch.stop();
+    const double brotliMs = elapsedMs(whole);
+    std::printf(
+        "%-62s %9.1f   limit 50 ms  %s   (all sizes after %.0f ms)\n",
+        qPrintable(QStringLiteral("Brotli on %1 files: longest block of the UI").arg(files)),
+        longestBlock, longestBlock <= 50.0 ? "ok" : "OVER", brotliMs);
+
+    chooseTimed(window.KompressionCombo(), 0);
+    const double backMs = chooseTimed(window.KompressionCombo(), 2);
+    const bool shown = window.listModel()->hasTransferSizes();
+    QElapsedTimer verify;
+    verify.start();
+    while (window.transferSizesPending())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    std::printf("%-62s %9.1f   limit 100 ms  %s   (files looked at again after %.0f ms more)\n",
+                "back to Brotli: sizes shown", backMs, shown && backMs <= 100.0 ? "ok" : "OVER",
+                elapsedMs(verify));
+    window.listModel()->clear();
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    int files = 100000;
+    const QStringList arguments = QCoreApplication::arguments();
+    const qsizetype at = arguments.indexOf(QStringLiteral("--files"));
+    if (at >= 0 && at + 1 < arguments.size())
+        files = std::max(1, arguments[at + 1].toInt());
+
+    // The benchmark changes the settings; the user's own must not change with them.
+    QTemporaryDir settingsFolder;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settingsFolder.path()));
+    setMessageBoxAnswerer([](QMessageBox&) {});
+
+    Form1 window;
+    window.Form_Load();
+    window.show();
+    QCoreApplication::processEvents();
+    std::printf("ladeuhr_connection_bench: %d cores, times in ms\n", QThread::idealThreadCount());
+    measureConnection(window, 100000, 50.0);
+    measureConnection(window, 1000000, 150.0);
+    measureCompression(window, files);
+    return 0;
+}

@@ -1,0 +1,145 @@
+#include "core/rows/row_transfers.h"
+
+#include <algorithm>
+#include <system_error>
+
+std::optional<TransferSize> TransferSizeCache::find(const Key& key) const
+{
+    const std::lock_guard lock(mutex_);
+    const auto it = sizes_.constFind(key);
+    if (it == sizes_.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+void TransferSizeCache::insert(const Key& key, const TransferSize& size)
+{
+    const std::lock_guard lock(mutex_);
+    sizes_.insert(key, size);
+}
+
+void TransferSizeCache::clear()
+{
+    const std::lock_guard lock(mutex_);
+    sizes_.clear();
+}
+
+size_t qHash(const TransferSizeCache::Key& key, size_t seed)
+{
+    return qHashMulti(seed, key.file.device, key.file.inode, key.file.length, key.file.modified,
+                      key.file.nanoseconds, int(key.compression.encoding), key.compression.level);
+}
+
+RowTransfers::RowTransfers(PathList paths, std::vector<qint64> lengths,
+                           const Compression& compression, std::shared_ptr<TransferSizeCache> cache,
+                           bool precompressedBeside)
+    : paths_(std::move(paths))
+    , lengths_(std::move(lengths))
+    , compression_(compression)
+    , precompressedBeside_(precompressedBeside)
+    , cache_(std::move(cache))
+    , transfers_(paths_.size())
+{
+    try {
+        thread_ = std::thread(&RowTransfers::run, this);
+    } catch (const std::system_error&) {
+        // No thread to be had: every row keeps its own size rather than freezing the window.
+        done_ = true;
+    }
+}
+
+RowTransfers::~RowTransfers()
+{
+    cancelled_ = true;
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void RowTransfers::run()
+{
+    // A file that cannot be compressed counts with the length the row shows; so does one whose
+    // name servers send as it is.
+    struct Job
+    {
+        std::size_t row;
+        TransferSizeCache::Key key;
+    };
+    std::vector<Job> jobs;
+    QByteArray path;
+    qint64 total = 0;
+    for (std::size_t i = 0; i < paths_.size() && !cancelled_; ++i) {
+        FileListModel::RowTransfer& transfer = transfers_[i];
+        const qint64 length = lengths_[i];
+        transfer = {length, length, false};
+        if (length == NotMeasured)
+            continue;
+        paths_.writePath(i, path);
+        if (precompressedBeside_) {
+            const std::optional<FileIdentity> packed =
+                fileIdentity(QByteArray(path).append(precompressedSuffix(compression_.encoding)));
+            if (packed && packed->regular) {
+                transfer.bytes = packed->length;
+                continue;
+            }
+        }
+        const qsizetype slash = path.lastIndexOf('/');
+        if (!isCompressibleName(QByteArrayView(path).sliced(slash + 1)))
+            continue;
+        const std::optional<FileIdentity> identity = fileIdentity(path);
+        if (!identity || !identity->regular || identity->length != length) {
+            transfer.unreadable = true;
+            continue;
+        }
+        const TransferSizeCache::Key key{*identity, compression_};
+        if (const std::optional<TransferSize> known = cache_->find(key)) {
+            if (known->problem == TransferProblem::None)
+                transfer.bytes = known->bytes;
+            else
+                transfer.unreadable = true;
+            continue;
+        }
+        jobs.push_back({i, key});
+        total += length;
+    }
+    bytesTotal_ = total;
+
+    // The largest files first, so that no core is left alone with a large one at the end.
+    std::stable_sort(jobs.begin(), jobs.end(), [this](const Job& a, const Job& b) {
+        return lengths_[a.row] > lengths_[b.row];
+    });
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        QByteArray jobPath;
+        for (std::size_t j = next++; j < jobs.size() && !cancelled_; j = next++) {
+            const Job& job = jobs[j];
+            paths_.writePath(job.row, jobPath);
+            const TransferSize size =
+                compressedFileSize(jobPath, lengths_[job.row], compression_, bytesRead_);
+            FileListModel::RowTransfer& transfer = transfers_[job.row];
+            if (size.problem == TransferProblem::None)
+                transfer.bytes = size.bytes;
+            else
+                transfer.unreadable = true;
+            // A file that changed while it was read is looked at again next time.
+            if (size.problem != TransferProblem::Changed &&
+                size.problem != TransferProblem::NoDescriptors)
+                cache_->insert(job.key, size);
+        }
+    };
+    // One core is left to the window, which must go on answering while a long list is
+    // compressed; this thread is one of the workers.
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t workers = std::max<std::size_t>(1, cores - 1);
+    std::vector<std::thread> helpers;
+    for (std::size_t t = 1; t < std::min(workers, jobs.size()); ++t) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break; // those that started do the rest
+        }
+    }
+    work();
+    for (std::thread& helper : helpers)
+        helper.join();
+    done_ = true;
+}

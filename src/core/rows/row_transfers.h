@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/rows/file_list_model.h"
+#include "core/rows/path_list.h"
+#include "core/transfer/content_encoding.h"
+#include "core/transfer/transfer_size.h"
+#include "core/walk/file_system.h"
+
+#include <QHash>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// The compressed sizes worked out in this session, by the file's identity and the encoding: a
+// file read once for Brotli is not read again for Brotli until it changes, so switching back and
+// forth between encodings costs a look at each file, not a compression.
+class TransferSizeCache
+{
+public:
+    struct Key
+    {
+        FileIdentity file;
+        Compression compression;
+        friend bool operator==(const Key& a, const Key& b)
+        {
+            return a.file == b.file && a.compression.encoding == b.compression.encoding &&
+                   a.compression.level == b.compression.level;
+        }
+    };
+
+    std::optional<TransferSize> find(const Key& key) const;
+    void insert(const Key& key, const TransferSize& size);
+    void clear();
+
+private:
+    mutable std::mutex mutex_;
+    QHash<Key, TransferSize> sizes_;
+};
+
+size_t qHash(const TransferSizeCache::Key& key, size_t seed = 0);
+
+// The compressed size of every row, worked out on threads of its own so that the window goes on
+// meanwhile: each file is looked at, taken from the cache when known, and read otherwise. A newer
+// choice or a cleared list supersedes it: destroying it ends the reading after the files in
+// hand. Rows whose names servers do not compress keep their own size, as in the report.
+class RowTransfers
+{
+public:
+    // With `precompressedBeside`, as for a page's files, a file with the encoding's suffix
+    // beside a row ("app.js.br") is what a server sends for it, as the report counts it.
+    RowTransfers(PathList paths, std::vector<qint64> lengths, const Compression& compression,
+                 std::shared_ptr<TransferSizeCache> cache, bool precompressedBeside = false);
+    ~RowTransfers();
+    RowTransfers(const RowTransfers&) = delete;
+    RowTransfers& operator=(const RowTransfers&) = delete;
+
+    bool done() const { return done_.load(); }
+    // How far the reading has come, in bytes of the files that had to be read.
+    qint64 bytesDone() const { return bytesRead_.load(); }
+    qint64 bytesTotal() const { return bytesTotal_.load(); }
+    // Once done: one for each path, in the order given.
+    const std::vector<FileListModel::RowTransfer>& transfers() const { return transfers_; }
+
+private:
+    void run();
+
+    PathList paths_;
+    std::vector<qint64> lengths_;
+    Compression compression_;
+    bool precompressedBeside_ = false;
+    std::shared_ptr<TransferSizeCache> cache_;
+    std::vector<FileListModel::RowTransfer> transfers_;
+    std::atomic<bool> cancelled_{false};
+    std::atomic<bool> done_{false};
+    std::atomic<qint64> bytesRead_{0};
+    std::atomic<qint64> bytesTotal_{0};
+    std::thread thread_;
+};

@@ -1,0 +1,620 @@
+// The window with today's connections: a preset instead of the slider's profile, compressed
+// transfer sizes, page mode with its waterfall, and every column in view. Each figure is held
+// against a hand-computed value or against what "ladeuhr --report" prints for the same files.
+
+#include "test_support.h"
+
+#include "page_fixture.h"
+#include "report_support.h"
+
+#include "core/rows/file_list_model.h"
+#include "ui/main_window/liste_view.h"
+
+#include <QAccessible>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QRandomGenerator>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(keine Datei)");
+}
+
+// Text a compressor makes much smaller, different for each seed.
+QByteArray compressibleText(int seed, int lines)
+{
+    QByteArray text;
+    for (int i = 0; i < lines; ++i)
+        text += "<p class=\"zeile\">Zeile " + QByteArray::number(i * seed) + " der Seite</p>\n";
+    return text;
+}
+
+// The CSV report's fields of each record by path: transfer bytes and the duration's text.
+struct ReportRow
+{
+    qint64 transferBytes = -1;
+    QString duration;
+};
+// The fields of one CSV record, quotes taken off (no field of these tests holds a line break).
+QList<QByteArray> csvFields(const QByteArray& record)
+{
+    QList<QByteArray> fields{QByteArray()};
+    bool quoted = false;
+    for (qsizetype i = 0; i < record.size(); ++i) {
+        const char c = record[i];
+        if (c == '"' && quoted && i + 1 < record.size() && record[i + 1] == '"') {
+            fields.last() += '"';
+            ++i;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ',' && !quoted) {
+            fields.append(QByteArray());
+        } else {
+            fields.last() += c;
+        }
+    }
+    return fields;
+}
+
+QHash<QString, ReportRow> reportRows(const QByteArray& csv)
+{
+    QHash<QString, ReportRow> rows;
+    const QList<QByteArray> records = csv.split('\n');
+    for (int i = 1; i < records.size(); ++i) {
+        const QList<QByteArray> fields = csvFields(records[i].trimmed());
+        if (fields.size() < 10)
+            continue;
+        rows.insert(QString::fromUtf8(fields[0]),
+                    {fields[7].toLongLong(), QString::fromUtf8(fields[6])});
+    }
+    return rows;
+}
+
+bool waitForTransferSizes(Form1& window)
+{
+    return QTest::qWaitFor([&window] { return !window.transferSizesPending(); }, 60000);
+}
+
+void choose(QComboBox* box, const QString& text)
+{
+    const int index = box->findText(text);
+    QVERIFY2(index >= 0, qPrintable(text));
+    box->setCurrentIndex(index);
+}
+
+} // namespace
+
+class ConnectionWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void presetTimesAFile_data();
+    void presetTimesAFile();
+    void presetGreysTheSlidersAndGivesThemBack();
+    void storedConnection_data();
+    void storedConnection();
+    void storedCompression_data();
+    void storedCompression();
+    void controlsAreNamedAndReachable();
+    void everyPresetShowsWholeUnderTheSlider();
+    void compressionColumnHoldsTheReportsSizes();
+    void compressedSizesAreKeptPerFileIdentity();
+    void anUnreadableFileCountsWithItsOwnSize();
+    void pageModeBringsThePageInLoadOrder();
+    void columnsInView_data();
+    void columnsInView();
+    void columnWidthsSurviveARestart();
+    void exportEqualsTheReport();
+};
+
+void ConnectionWindowTest::presetTimesAFile_data()
+{
+    QTest::addColumn<QString>("connection");
+    QTest::addColumn<QString>("time");
+    // 100,000 bytes: a round trip, then the bytes at the preset's rate / 8 bytes per second.
+    QTest::newRow("Chrome Slow 4G: 562.5 ms + 0.5556 s") << "Chrome Slow 4G"
+                                                         << "0:00:01,118";
+    QTest::newRow("Chrome 3G: 2 s + 2 s") << "Chrome 3G"
+                                          << "0:00:04,000";
+    QTest::newRow("WPT Cable: 28 ms + 160 ms") << "WPT Cable"
+                                               << "0:00:00,188";
+    QTest::newRow("Lighthouse Mobil: 150 ms + 0.4768 s") << "Lighthouse Mobil"
+                                                         << "0:00:00,627";
+    // The slider's profile as ever: Modem 56 kBit (42,350 bit/s) at 90 %, whole seconds.
+    QTest::newRow("Profil am Regler") << "Profil am Regler"
+                                      << "0:00:21";
+}
+
+void ConnectionWindowTest::presetTimesAFile()
+{
+    QFETCH(QString, connection);
+    QFETCH(QString, time);
+    SettingsSandbox sandbox;
+    QTemporaryDir dir;
+    CheckedWindow window;
+    Form1& w = window.form;
+    w.Form_Load();
+    const QString path = makeFile(dir.filePath(QStringLiteral("bild.png")), 100000);
+    QVERIFY(dropFiles(w, {path}));
+    choose(w.VerbindungCombo(), connection);
+    QCOMPARE(rowTexts(w, 0)[FileListModel::DurationColumn], time);
+    QCOMPARE(w.GesamtzeitLabel()->text(), time + QStringLiteral(" für 97,7 KB"));
+
+    // The report says the same of the same file.
+    QStringList options{QStringLiteral("--format"), QStringLiteral("csv")};
+    if (connection != QLatin1String("Profil am Regler"))
+        options << QStringLiteral("--profile") << connection;
+    QCOMPARE(reportRows(reportOutput(options, QFile::encodeName(path))).value(path).duration, time);
+}
+
+void ConnectionWindowTest::presetGreysTheSlidersAndGivesThemBack()
+{
+    SettingsSandbox sandbox;
+    CheckedWindow window;
+    Form1& w = window.form;
+    w.Form_Load();
+    w.Regler(0)->setValue(9);
+    QCOMPARE(w.ReglerLabel(0)->text(), QStringLiteral("DSL 256 kBit"));
+
+    choose(w.VerbindungCombo(), QStringLiteral("Chrome Slow 4G"));
+    QVERIFY(!w.Regler(0)->isEnabled());
+    QVERIFY(!w.Regler(1)->isEnabled());
+    QCOMPARE(w.Regler(0)->value(), 9);
+    QCOMPARE(w.ReglerLabel(0)->text(), QStringLiteral("Chrome Slow 4G · 562,5 ms"));
+    QCOMPARE(w.Regler(0)->accessibleDescription(), w.ReglerLabel(0)->text());
+    QCOMPARE(sandbox.stored(QStringLiteral("Regler0")), QStringLiteral("9"));
+    QCOMPARE(sandbox.stored(QStringLiteral("Verbindung")), QStringLiteral("Chrome Slow 4G"));
+
+    choose(w.VerbindungCombo(), QStringLiteral("Profil am Regler"));
+    QVERIFY(w.Regler(0)->isEnabled());
+    QVERIFY(w.Regler(1)->isEnabled());
+    QCOMPARE(w.ReglerLabel(0)->text(), QStringLiteral("DSL 256 kBit"));
+    QCOMPARE(w.downloadBytesPerSecond(), 256000.0f / 8 * 0.9f);
+}
+
+void ConnectionWindowTest::storedConnection_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a preset") << "WPT LTE"
+                              << "WPT LTE";
+    QTest::newRow("in other case, with blanks") << "  chrome fast 4g "
+                                                << "Chrome Fast 4G";
+    QTest::newRow("unknown name") << "Chrome 5G"
+                                  << "Profil am Regler";
+    QTest::newRow("a profile's name is no preset") << "ISDN 64 kBit"
+                                                   << "Profil am Regler";
+    QTest::newRow("garbage") << "\x01\x7f;=[General]"
+                             << "Profil am Regler";
+    QTest::newRow("a number") << "3"
+                              << "Profil am Regler";
+    QTest::newRow("empty") << ""
+                           << "Profil am Regler";
+}
+
+void ConnectionWindowTest::storedConnection()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    SettingsSandbox sandbox;
+    sandbox.store(QStringLiteral("Verbindung"), stored);
+    Form1 w;
+    w.Form_Load();
+    QCOMPARE(w.VerbindungCombo()->currentText(), shown);
+    QCOMPARE(w.connectionPreset() != nullptr, shown != QLatin1String("Profil am Regler"));
+    QCOMPARE(w.Regler(0)->isEnabled(), w.connectionPreset() == nullptr);
+}
+
+void ConnectionWindowTest::storedCompression_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("br") << "br"
+                        << "Brotli";
+    QTest::newRow("gzip") << "gzip"
+                          << "gzip";
+    QTest::newRow("zstd") << "zstd"
+                          << "zstd";
+    QTest::newRow("none") << "none"
+                          << "keine";
+    QTest::newRow("a word of the chooser is no stored name") << "Brotli"
+                                                             << "keine";
+    QTest::newRow("garbage") << "lzma:99"
+                             << "keine";
+}
+
+void ConnectionWindowTest::storedCompression()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    SettingsSandbox sandbox;
+    sandbox.store(QStringLiteral("Kompression"), stored);
+    sandbox.store(QStringLiteral("AlsSeite"), QStringLiteral("1"));
+    {
+        Form1 w;
+        w.Form_Load();
+        QCOMPARE(w.KompressionCombo()->currentText(), shown);
+        QVERIFY(w.SeiteCheck()->isChecked());
+        choose(w.KompressionCombo(), QStringLiteral("zstd"));
+        w.SeiteCheck()->click();
+    }
+    QCOMPARE(sandbox.stored(QStringLiteral("Kompression")), QStringLiteral("zstd"));
+    QCOMPARE(sandbox.stored(QStringLiteral("AlsSeite")), QStringLiteral("0"));
+}
+
+void ConnectionWindowTest::controlsAreNamedAndReachable()
+{
+    SettingsSandbox sandbox;
+    Form1 w;
+    w.Form_Load();
+    // A screen reader names each chooser by its label, and Alt with the label's letter reaches it.
+    const QList<QPair<QWidget*, QString>> named = {
+        {w.VerbindungCombo(), QStringLiteral("&Verbindung:")},
+        {w.KompressionCombo(), QStringLiteral("Ko&mpression:")}};
+    for (const auto& [box, caption] : named) {
+        QLabel* label = nullptr;
+        for (QLabel* candidate : w.findChildren<QLabel*>()) {
+            if (candidate->buddy() == box)
+                label = candidate;
+        }
+        QVERIFY(label);
+        QCOMPARE(label->text(), caption);
+    }
+    QCOMPARE(w.SeiteCheck()->text(), QStringLiteral("Als &Seite messen"));
+    // No letter is taken twice among the window's mnemonics.
+    QSet<QChar> letters;
+    QStringList captions;
+    for (QAbstractButton* button : w.findChildren<QAbstractButton*>())
+        captions.append(button->text());
+    for (QLabel* label : w.findChildren<QLabel*>()) {
+        if (label->buddy())
+            captions.append(label->text());
+    }
+    // "H&ilfe" and "&Info" share their letter of old; F1 opens the help.
+    captions.removeAll(QStringLiteral("H&ilfe"));
+    for (const QString& caption : captions) {
+        const qsizetype at = caption.indexOf(QLatin1Char('&'));
+        if (at < 0 || at + 1 >= caption.size())
+            continue;
+        const QChar letter = caption[at + 1].toLower();
+        QVERIFY2(!letters.contains(letter), qPrintable(caption));
+        letters.insert(letter);
+    }
+}
+
+void ConnectionWindowTest::everyPresetShowsWholeUnderTheSlider()
+{
+    SettingsSandbox sandbox;
+    Form1 w;
+    w.Form_Load();
+    QLabel* label = w.ReglerLabel(0);
+    for (int index = 1; index < w.VerbindungCombo()->count(); ++index) {
+        w.VerbindungCombo()->setCurrentIndex(index);
+        const QRect needed = label->fontMetrics().boundingRect(
+            QRect(0, 0, label->contentsRect().width(), 1000),
+            int(label->alignment()) | Qt::TextWordWrap, label->text());
+        QVERIFY2(needed.width() <= label->contentsRect().width() &&
+                     needed.height() <= label->contentsRect().height(),
+                 qPrintable(label->text()));
+        // A preset's name is never broken inside a word.
+        QVERIFY(label->text().startsWith(w.VerbindungCombo()->itemText(index)));
+    }
+}
+
+void ConnectionWindowTest::compressionColumnHoldsTheReportsSizes()
+{
+    SettingsSandbox sandbox;
+    QTemporaryDir dir;
+    writeBytes(dir.filePath(QStringLiteral("index.html")), compressibleText(3, 400));
+    writeBytes(dir.filePath(QStringLiteral("style.css")), compressibleText(7, 50));
+    makeFile(dir.filePath(QStringLiteral("foto.jpg")), 30000);
+    CheckedWindow window;
+    Form1& w = window.form;
+    w.Form_Load();
+    QVERIFY(dropFiles(w, {dir.path()}));
+    QHeaderView* header = w.Liste()->header();
+    QVERIFY(header->isSectionHidden(FileListModel::TransferColumn));
+
+    choose(w.VerbindungCombo(), QStringLiteral("Chrome Slow 4G"));
+    choose(w.KompressionCombo(), QStringLiteral("Brotli"));
+    QVERIFY(waitForTransferSizes(w));
+    QVERIFY(!header->isSectionHidden(FileListModel::TransferColumn));
+    QCOMPARE(header->visualIndex(FileListModel::TransferColumn),
+             header->visualIndex(FileListModel::SizeColumn) + 1);
+    QCOMPARE(w.listModel()->headerData(FileListModel::TransferColumn, Qt::Horizontal).toString(),
+             QStringLiteral("Übertragen"));
+
+    const QHash<QString, ReportRow> report = reportRows(reportOutput(
+        {QStringLiteral("--format"), QStringLiteral("csv"), QStringLiteral("--profile"),
+         QStringLiteral("Chrome Slow 4G"), QStringLiteral("--compression"), QStringLiteral("br")},
+        QFile::encodeName(dir.path())));
+    QCOMPARE(report.size(), 3);
+    const FileListModel* model = w.listModel();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QString path = QString::fromUtf8(model->fileRow(row).path);
+        QVERIFY2(report.contains(path), qPrintable(path));
+        QCOMPARE(model->transferBytes(row), report[path].transferBytes);
+        QCOMPARE(rowTexts(w, row)[FileListModel::DurationColumn], report[path].duration);
+    }
+    // The HTML text shrank; the photo is sent as it is.
+    const int page = rowOf(w, dir.filePath(QStringLiteral("index.html")));
+    QVERIFY(model->transferBytes(page) < model->fileRow(page).length / 4);
+    const int photo = rowOf(w, dir.filePath(QStringLiteral("foto.jpg")));
+    QCOMPARE(model->transferBytes(photo), 30000);
+
+    // Back to none: the column goes, the times count the files' own sizes again.
+    choose(w.KompressionCombo(), QStringLiteral("keine"));
+    QVERIFY(header->isSectionHidden(FileListModel::TransferColumn));
+    QCOMPARE(model->transferBytes(page), model->fileRow(page).length);
+}
+
+void ConnectionWindowTest::compressedSizesAreKeptPerFileIdentity()
+{
+    SettingsSandbox sandbox;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("app.js"));
+    writeBytes(path, compressibleText(5, 300));
+    CheckedWindow window;
+    Form1& w = window.form;
+    w.Form_Load();
+    QVERIFY(dropFiles(w, {path}));
+    choose(w.KompressionCombo(), QStringLiteral("gzip"));
+    QVERIFY(waitForTransferSizes(w));
+    const qint64 first = w.listModel()->transferBytes(0);
+    QVERIFY(first < w.listModel()->fileRow(0).length);
+
+    // New content of the same length at the same modification time in the same inode: the
+    // identity is unchanged, so the size kept for it comes back without a read.
+    const QByteArray content = contents(path);
+    struct stat before;
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
+    QByteArray noise(content.size(), '\0');
+    QRandomGenerator random(42);
+    for (qsizetype i = 0; i < noise.size(); ++i)
+        noise[i] = char(random.bounded(256));
+    writeBytes(path, noise);
+    struct timespec times[2] = {before.st_atim, before.st_mtim};
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    choose(w.KompressionCombo(), QStringLiteral("keine"));
+    choose(w.KompressionCombo(), QStringLiteral("gzip"));
+    QVERIFY(waitForTransferSizes(w));
+    QCOMPARE(w.listModel()->transferBytes(0), first);
+
+    // A new modification time is a new identity: the file is read again.
+    struct timespec later[2] = {before.st_atim, {before.st_mtim.tv_sec + 10, 0}};
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), later, 0), 0);
+    w.ChkSituation();
+    QVERIFY(waitForTransferSizes(w));
+    QVERIFY(w.listModel()->transferBytes(0) > first);
+}
+
+void ConnectionWindowTest::anUnreadableFileCountsWithItsOwnSize()
+{
+    SettingsSandbox sandbox;
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("rohr.css"));
+    FifoWatch watch(fifo);
+    QVERIFY(watch.created());
+    writeBytes(dir.filePath(QStringLiteral("gut.css")), compressibleText(2, 100));
+    CheckedWindow window;
+    Form1& w = window.form;
+    w.Form_Load();
+    QVERIFY(dropFiles(w, {dir.path()}));
+    choose(w.KompressionCombo(), QStringLiteral("zstd"));
+    QVERIFY(waitForTransferSizes(w));
+    const FileListModel* model = w.listModel();
+    const int row = rowOf(w, fifo);
+    QVERIFY(row >= 0);
+    QCOMPARE(model->transferBytes(row), model->fileRow(row).length);
+    QVERIFY(model->index(row, FileListModel::PathColumn)
+                .data(Qt::ToolTipRole)
+                .toString()
+                .contains(QStringLiteral("eigenen Größe")));
+    const int good = rowOf(w, dir.filePath(QStringLiteral("gut.css")));
+    QVERIFY(!model->index(good, FileListModel::PathColumn)
+                 .data(Qt::ToolTipRole)
+                 .toString()
+                 .contains(QStringLiteral("eigenen Größe")));
+    QVERIFY(!watch.wasOpened());
+}
+
+void ConnectionWindowTest::pageModeBringsThePageInLoadOrder()
+{
+    SettingsSandbox sandbox;
+    MessageRecorder messages;
+    QTemporaryDir dir;
+    const QString root = makePageFixture(dir.path());
+    CheckedWindow window;
+    Form1& w = window.form;
+    w.Form_Load();
+    choose(w.VerbindungCombo(), QStringLiteral("Chrome Slow 4G"));
+    w.SeiteCheck()->click();
+    QVERIFY(w.pageMode());
+    const QString page = root + QStringLiteral("/index.html");
+    QVERIFY(dropFiles(w, {page}));
+
+    // The page's own files, in the order a browser meets them, the page on top.
+    QStringList expected;
+    for (const ExpectedFile& file : expectedIndexFiles()) {
+        if (!file.path.contains("://") && !file.path.endsWith("missing.png"))
+            expected.append(root + QLatin1Char('/') + QString::fromUtf8(file.path));
+    }
+    QStringList shown;
+    for (int row = 0; row < w.listModel()->rowCount(); ++row)
+        shown.append(QString::fromUtf8(w.listModel()->fileRow(row).path));
+    QCOMPARE(shown, expected);
+
+    // One message for all the page's problems.
+    QCOMPARE(messages.messages.size(), 1);
+    QVERIFY(messages.messages.first().text.contains(QStringLiteral("missing.png")));
+
+    // The milestones are the report's.
+    const QJsonObject report =
+        QJsonDocument::fromJson(
+            reportOutput({QStringLiteral("--format"), QStringLiteral("json"),
+                          QStringLiteral("--profile"), QStringLiteral("Chrome Slow 4G"),
+                          QStringLiteral("--page")},
+                         QFile::encodeName(page)))
+            .object();
+    const QJsonObject milestones = report[QStringLiteral("pages")]
+                                       .toArray()
+                                       .first()
+                                       .toObject()[QStringLiteral("milestones")]
+                                       .toObject();
+    QVERIFY(!milestones.isEmpty());
+    const auto millis = [](double ms) {
+        return QStringLiteral("0:00:%1")
+            .arg(ms / 1000.0, 6, 'f', 3, QLatin1Char('0'))
+            .replace(QLatin1Char('.'), QLatin1Char(','));
+    };
+    QCOMPARE(w.GesamtzeitLabel()->text(),
+             QStringLiteral("Darstellung möglich nach %1 · Seite geladen nach %2")
+                 .arg(millis(milestones[QStringLiteral("first_render_ms")].toDouble()),
+                      millis(milestones[QStringLiteral("load_ms")].toDouble())));
+
+    // Each row's bar lies within the page's load; sorting by it sorts by start.
+    QHeaderView* header = w.Liste()->header();
+    QVERIFY(!header->isSectionHidden(FileListModel::WaterfallColumn));
+    const FileListModel* model = w.listModel();
+    const auto bar = [model](int row) {
+        return model->index(row, FileListModel::WaterfallColumn)
+            .data(FileListModel::WaterfallBarRole)
+            .value<FileListModel::WaterfallBar>();
+    };
+    QVERIFY(bar(0).present);
+    QCOMPARE(bar(0).startMs, 0.0);
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QVERIFY(bar(row).present);
+        QVERIFY(bar(row).endMs <= bar(row).pageLoadMs + 1e-6);
+    }
+    QVERIFY(model->index(1, FileListModel::WaterfallColumn)
+                .data(Qt::ToolTipRole)
+                .toString()
+                .startsWith(QStringLiteral("Beginn 0:00:")));
+    w.Liste_HeaderClick(FileListModel::WaterfallColumn + 1);
+    w.Liste_HeaderClick(FileListModel::WaterfallColumn + 1);
+    QCOMPARE(model->sortOrder(), Qt::DescendingOrder);
+    for (int row = 1; row < model->rowCount(); ++row)
+        QVERIFY(bar(row - 1).startMs >= bar(row).startMs);
+}
+
+void ConnectionWindowTest::columnsInView_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("designed") << QSize(625, 406);
+    QTest::newRow("wider") << QSize(900, 406);
+}
+
+// Run once more by ctest with QT_SCALE_FACTOR=1.5.
+void ConnectionWindowTest::columnsInView()
+{
+    QFETCH(QSize, size);
+    SettingsSandbox sandbox;
+    QTemporaryDir dir;
+    const QString deep = dir.filePath(QStringLiteral(
+        "ein/sehr/tief/verschachtelter/ordner/mit/langen/namen/ueberall/und/noch/mehr"));
+    const QString path = makeFile(deep + QStringLiteral("/eine-datei-mit-langem-namen.html"), 5000);
+    CheckedWindow window;
+    Form1& w = window.form;
+    w.Form_Load();
+    w.resize(size);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    choose(w.VerbindungCombo(), QStringLiteral("Chrome Slow 4G"));
+    choose(w.KompressionCombo(), QStringLiteral("Brotli"));
+    w.SeiteCheck()->click();
+    QVERIFY(dropFiles(w, {path}));
+    QVERIFY(waitForTransferSizes(w));
+    QCoreApplication::processEvents();
+
+    QHeaderView* header = w.Liste()->header();
+    QVERIFY(!header->isSectionHidden(FileListModel::TransferColumn));
+    QVERIFY(!header->isSectionHidden(FileListModel::WaterfallColumn));
+    const int room = w.Liste()->viewport()->width();
+    for (int column = 0; column < header->count(); ++column) {
+        if (header->isSectionHidden(column) || header->sectionSize(column) == 0)
+            continue;
+        QVERIFY2(header->sectionViewportPosition(column) >= 0, qPrintable(QString::number(column)));
+        QVERIFY2(header->sectionViewportPosition(column) + header->sectionSize(column) <= room,
+                 qPrintable(QString::number(column)));
+    }
+    QCOMPARE(w.Liste()->horizontalScrollBar()->maximum(), 0);
+    // The name takes what is left; its full path is in its tooltip.
+    QVERIFY(header->sectionSize(FileListModel::PathColumn) > 0);
+    QCOMPARE(w.Liste()->textElideMode(), Qt::ElideMiddle);
+    QCOMPARE(w.listModel()->index(0, 0).data(Qt::ToolTipRole).toString(), path);
+
+    // The totals are whole in their label, on one line.
+    QLabel* total = w.GesamtzeitLabel();
+    QVERIFY(!total->wordWrap());
+    QVERIFY2(total->fontMetrics().horizontalAdvance(total->text()) <= total->contentsRect().width(),
+             qPrintable(total->text()));
+}
+
+void ConnectionWindowTest::columnWidthsSurviveARestart()
+{
+    SettingsSandbox sandbox;
+    {
+        Form1 w;
+        w.Form_Load();
+        w.Liste()->header()->resizeSection(FileListModel::DateColumn, 120);
+        w.Liste()->header()->resizeSection(FileListModel::SizeColumn, 90);
+        w.close();
+    }
+    Form1 w;
+    w.Form_Load();
+    QCOMPARE(w.Liste()->header()->sectionSize(FileListModel::DateColumn), 120);
+    QCOMPARE(w.Liste()->header()->sectionSize(FileListModel::SizeColumn), 90);
+}
+
+void ConnectionWindowTest::exportEqualsTheReport()
+{
+    SettingsSandbox sandbox;
+    MessageRecorder messages;
+    QTemporaryDir dir;
+    const QString site = dir.filePath(QStringLiteral("site"));
+    writeBytes(site + QStringLiteral("/index.html"), compressibleText(3, 200));
+    writeBytes(site + QStringLiteral("/a.css"), compressibleText(11, 40));
+    makeFile(site + QStringLiteral("/b.png"), 12345);
+    CheckedWindow window;
+    Form1& w = window.form;
+    w.Form_Load();
+    QVERIFY(dropFiles(w, {site}));
+    choose(w.VerbindungCombo(), QStringLiteral("WPT 3G"));
+    choose(w.KompressionCombo(), QStringLiteral("gzip"));
+    QVERIFY(waitForTransferSizes(w));
+
+    for (const QString& format : {QStringLiteral("csv"), QStringLiteral("html")}) {
+        const QString target = dir.filePath(QStringLiteral("export.") + format);
+        SaveDialogRecorder dialog(target);
+        (format == QLatin1String("csv") ? w.saveCsvAction() : w.saveHtmlAction())->trigger();
+        QCOMPARE(messages.messages.size(), 0);
+        const QByteArray report = reportOutput(
+            {QStringLiteral("--format"), format, QStringLiteral("--profile"),
+             QStringLiteral("WPT 3G"), QStringLiteral("--compression"), QStringLiteral("gzip")},
+            QFile::encodeName(site));
+        QCOMPARE(contents(target), report);
+        if (format == QLatin1String("html"))
+            QVERIFY(report.contains("WPT 3G") && report.contains("gzip"));
+    }
+}
+
+QTEST_MAIN(ConnectionWindowTest)
+#include "tst_connection_window.moc"
