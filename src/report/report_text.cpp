@@ -39,12 +39,6 @@ QString shown(const QByteArray& name)
     return escapeName(name, ControlEscape::All);
 }
 
-// "1234,5": milliseconds with one decimal and the German comma.
-QString millisecondsText(double ms)
-{
-    return QString::number(ms, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(','));
-}
-
 void writeWaterfall(ReportOutput& out, const ReportPage& page)
 {
     const int requests = int(page.requests.size());
@@ -58,8 +52,8 @@ void writeWaterfall(ReportOutput& out, const ReportPage& page)
         if (!request.timed)
             continue;
         out << QStringLiteral("    %1 – %2 ms  %3\n")
-                   .arg(millisecondsText(request.startMs), 10)
-                   .arg(millisecondsText(request.endMs), 10)
+                   .arg(germanFixed(request.startMs, 1), 10)
+                   .arg(germanFixed(request.endMs, 1), 10)
                    .arg(shown(request.name));
     }
 }
