@@ -24,8 +24,7 @@ QString loadTotalsText(const LoadTotals& load, bool milliseconds)
         return load.text();
     if (load.seconds == 0.0)
         return QStringLiteral("( keine Auswahl )");
-    return FormatDauerMillis(load.seconds) + QStringLiteral(" für ") +
-           FormatBytes(load.size.value(), 1, false);
+    return durationForSize(load.seconds, load.size.value(), true);
 }
 
 QString totalsText(const ReportTotals& totals, const ReportSettings& settings)

@@ -265,13 +265,9 @@ void writeMoreFields(const ReportDocument& document, ReportOutput& out)
     }
 }
 
-} // namespace
-
-void writeJsonReport(const ReportDocument& document, ReportOutput& out)
+// The settings, and the opening of the rows.
+void writeSettings(const ReportSettings& settings, ReportOutput& out)
 {
-    const ReportTable& rows = document.rows;
-    const ReportSettings& settings = document.settings;
-    const ReportTotals& totals = document.totals;
     out << QByteArrayView("{\n  ") << field("format", QByteArray::number(JsonReportFormat))
         << QByteArrayView(",\n  ") << field("program", jsonString(programNameAndVersion()))
         << QByteArrayView(",\n  \"settings\": {\n    ")
@@ -306,7 +302,10 @@ void writeJsonReport(const ReportDocument& document, ReportOutput& out)
         << QByteArrayView(",\n    ")
         << field("file_size_budget_bytes", optionalNumber(settings.fileSizeBudgetBytes))
         << QByteArrayView("\n  },\n  \"rows\": [");
+}
 
+void writeRows(const ReportTable& rows, ReportOutput& out)
+{
     // Each text is made in place in these buffers, so a row costs no allocation.
     std::string line;
     std::string scratch;
@@ -351,6 +350,14 @@ void writeJsonReport(const ReportDocument& document, ReportOutput& out)
         line += '}';
         out << QByteArrayView(line.data(), qsizetype(line.size()));
     }
+}
+
+// The totals, and the opening of the budgets.
+void writeTotals(const ReportDocument& document, ReportOutput& out)
+{
+    const ReportTable& rows = document.rows;
+    const ReportSettings& settings = document.settings;
+    const ReportTotals& totals = document.totals;
     out << QByteArrayView(rows.count() > 0 ? "\n  ],\n  \"totals\": {\n    "
                                            : "],\n  \"totals\": {\n    ")
         << field("rows", QByteArray::number(rows.count())) << QByteArrayView(",\n    ")
@@ -375,6 +382,13 @@ void writeJsonReport(const ReportDocument& document, ReportOutput& out)
     }
     out << QByteArrayView(types.empty() ? "}\n  },\n  \"budgets\": ["
                                         : "\n    }\n  },\n  \"budgets\": [");
+}
+
+// Every budget's verdict, the options' first, and the opening of the problems.
+void writeBudgets(const ReportDocument& document, ReportOutput& out)
+{
+    const ReportTable& rows = document.rows;
+    std::string scratch;
     for (std::size_t b = 0; b < document.budgets.size(); ++b) {
         const BudgetResult& budget = document.budgets[b];
         const bool time = isTimeBudget(budget.kind);
@@ -393,7 +407,6 @@ void writeJsonReport(const ReportDocument& document, ReportOutput& out)
             << field("held", budget.held ? QByteArray("true") : QByteArray("false"))
             << QByteArrayView(", \"offending\": [");
         std::string names;
-        std::string scratch;
         for (std::size_t i = 0; i < budget.offending.size(); ++i) {
             if (i > 0)
                 names += ", ";
@@ -412,7 +425,10 @@ void writeJsonReport(const ReportDocument& document, ReportOutput& out)
         noBudgets = false;
     }
     out << QByteArrayView(noBudgets ? "],\n  \"problems\": [" : "\n  ],\n  \"problems\": [");
-    const std::vector<Problem>& problems = rows.problems();
+}
+
+void writeProblems(const std::vector<Problem>& problems, ReportOutput& out)
+{
     for (std::size_t i = 0; i < problems.size(); ++i) {
         out << QByteArrayView(i == 0 ? "\n    " : ",\n    ")
             << jsonString(problemText(problems[i]));
@@ -422,6 +438,7 @@ void writeJsonReport(const ReportDocument& document, ReportOutput& out)
     out << QByteArrayView(problems.empty() ? "],\n  \"problem_details\": ["
                                            : "\n  ],\n  \"problem_details\": [");
     std::string detail;
+    std::string scratch;
     for (std::size_t i = 0; i < problems.size(); ++i) {
         detail = i == 0 ? "\n    {\"kind\": \"" : ",\n    {\"kind\": \"";
         detail += problemKindName(problems[i].kind);
@@ -435,6 +452,17 @@ void writeJsonReport(const ReportDocument& document, ReportOutput& out)
         out << QByteArrayView(detail.data(), qsizetype(detail.size()));
     }
     out << QByteArrayView(problems.empty() ? "]" : "\n  ]");
+}
+
+} // namespace
+
+void writeJsonReport(const ReportDocument& document, ReportOutput& out)
+{
+    writeSettings(document.settings, out);
+    writeRows(document.rows, out);
+    writeTotals(document, out);
+    writeBudgets(document, out);
+    writeProblems(document.rows.problems(), out);
     writeMoreFields(document, out);
     out << QByteArrayView("\n}\n");
 }
