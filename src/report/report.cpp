@@ -19,32 +19,6 @@
 
 namespace {
 
-// The one place a format is chosen: every output of a run, standard output or a file, is this
-// document in one format.
-void writeReport(const ReportDocument& document, ReportFormat format, ReportOutput& out)
-{
-    switch (format) {
-    case ReportFormat::Csv:
-        writeCsvReport(document, out);
-        break;
-    case ReportFormat::Json:
-        writeJsonReport(document, out);
-        break;
-    case ReportFormat::Html:
-        writeHtmlReport(document, out);
-        break;
-    case ReportFormat::Junit:
-        writeJunitReport(document, out);
-        break;
-    case ReportFormat::Github:
-        writeGithubReport(document, out);
-        break;
-    default:
-        writeTextReport(document, out);
-        break;
-    }
-}
-
 std::optional<QString> writeReportFile(const ReportDocument& document, const ReportTarget& target)
 {
     ReportFile file(target.path);

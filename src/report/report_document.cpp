@@ -4,22 +4,14 @@
 #include "core/format/local_time.h"
 #include "report/report_durations.h"
 
-#include <charconv>
-
 QString connectionText(const ReportSettings& settings)
 {
     QString text;
     if (!settings.profileName.isEmpty()) {
         text = settings.profileName;
     } else {
-        // German decimal comma, no thousands separator and no exponent, like every number the
-        // window shows; the shortest digits that read back as the rate.
-        char digits[64];
-        const std::to_chars_result written = std::to_chars(
-            digits, digits + sizeof digits, settings.rateBitsPerSecond, std::chars_format::fixed);
-        text = QString::fromLatin1(digits, written.ptr - digits)
-                   .replace(QLatin1Char('.'), QLatin1Char(',')) +
-               QStringLiteral(" bit/s");
+        // The shortest digits that read back as the rate, like every number the window shows.
+        text = germanExactNumber(settings.rateBitsPerSecond) + QStringLiteral(" bit/s");
     }
     if (settings.roundTripMs != 0.0)
         text += QStringLiteral(", Umlaufzeit %1 ms").arg(germanNumber(settings.roundTripMs));

@@ -20,3 +20,10 @@ inline void appendReportDuration(std::string& text, double seconds, bool millise
     else
         appendFormatDauer(text, seconds);
 }
+
+// "0:00:21 für 97,7 KB": a time and the size it is for, as every total reads.
+inline QString durationForSize(double seconds, double bytes, bool milliseconds)
+{
+    return reportDurationText(seconds, milliseconds) + QStringLiteral(" für ") +
+           FormatBytes(bytes, 1, false);
+}

@@ -101,30 +101,6 @@ bool hasTypedRows(const ReportTotals& totals)
     return false;
 }
 
-QString typeTitle(ResourceType type)
-{
-    switch (type) {
-    case ResourceType::Document:
-        return QStringLiteral("Dokumente");
-    case ResourceType::Stylesheet:
-        return QStringLiteral("Stilvorlagen");
-    case ResourceType::Script:
-        return QStringLiteral("Skripte");
-    case ResourceType::Image:
-        return QStringLiteral("Bilder");
-    case ResourceType::Font:
-        return QStringLiteral("Schriften");
-    case ResourceType::Media:
-        return QStringLiteral("Audio und Video");
-    case ResourceType::Folder:
-        return QStringLiteral("Ordner");
-    case ResourceType::ThirdParty:
-        return QStringLiteral("Fremde Server");
-    default:
-        return QStringLiteral("Sonstiges");
-    }
-}
-
 QString settingsLine(const ReportSettings& settings)
 {
     QString line = QStringLiteral("%1, Verfügbarkeit %2 %")

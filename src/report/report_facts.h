@@ -38,8 +38,6 @@ std::vector<int> slowestRows(const ReportTable& rows, int limit);
 
 // True when any row has a type a chart can say something about (not only folders and others).
 bool hasTypedRows(const ReportTotals& totals);
-// The type's German name for people ("Bilder", "Skripte").
-QString typeTitle(ResourceType type);
 
 // "Modem 56 kBit, Verfügbarkeit 90 %", with the connection's further settings when it has them
 // (round trip, compression).

@@ -226,8 +226,8 @@ void writeTypeChart(std::string& out, const ReportTotals& totals, bool milliseco
             continue;
         const TypeTotals& total = totals.type(type);
         ChartBar bar;
-        appendMarkup(bar.label,
-                     QStringLiteral("%1 (%2)").arg(typeTitle(type), fileCountText(total.rows)));
+        appendMarkup(bar.label, QStringLiteral("%1 (%2)").arg(resourceTypeTitle(type),
+                                                              fileCountText(total.rows)));
         bar.value = total.seconds;
         bar.valueText = reportDurationText(total.seconds, milliseconds) + QStringLiteral(" · ") +
                         FormatBytes(total.transferBytes.value(), 1, false);
@@ -343,12 +343,10 @@ void writeWaterfalls(std::string& out, const std::vector<ReportPage>& pages)
             bar.endMs = request.endMs;
             bar.detail =
                 QStringLiteral("%1 – %2 ms, Verbindung %3%4")
-                    .arg(QString::number(request.startMs, 'f', 1),
-                         QString::number(request.endMs, 'f', 1))
+                    .arg(germanFixed(request.startMs, 1), germanFixed(request.endMs, 1))
                     .arg(request.connection)
                     .arg(request.renderBlocking ? QStringLiteral(", blockiert die Darstellung")
-                                                : QString())
-                    .replace(QLatin1Char('.'), QLatin1Char(','));
+                                                : QString());
             bars.push_back(std::move(bar));
         }
         const QString heading =

@@ -11,11 +11,8 @@
 #include "core/rows/row_texts.h"
 #include "report/report_durations.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-
 #include <cmath>
+#include <map>
 #include <string>
 
 namespace {
@@ -118,12 +115,53 @@ QString shown(const QByteArray& name)
     return escapeName(name, ControlEscape::All);
 }
 
-// Page mode's parts are small beside the rows: they are put together as JSON values.
-QByteArray compact(const QJsonValue& value)
+// An object of page mode or of a budget file's verdicts, on one line with its keys in the order
+// of their names, as these entries have always been written.
+class CompactObject
 {
-    QJsonArray wrapper{value};
-    const QByteArray json = QJsonDocument(wrapper).toJson(QJsonDocument::Compact);
-    return json.mid(1, json.size() - 2);
+public:
+    CompactObject& text(const char* key, const QString& value)
+    {
+        return put(key, jsonString(value));
+    }
+    CompactObject& number(const char* key, double value) { return put(key, numberText(value)); }
+    CompactObject& whole(const char* key, qint64 value)
+    {
+        return put(key, QByteArray::number(value));
+    }
+    CompactObject& truth(const char* key, bool value)
+    {
+        return put(key, value ? QByteArray("true") : QByteArray("false"));
+    }
+    CompactObject& put(const char* key, const QByteArray& json)
+    {
+        fields_.emplace(key, json);
+        return *this;
+    }
+    QByteArray json() const
+    {
+        QByteArray out("{");
+        for (const auto& [key, value] : fields_) {
+            if (out.size() > 1)
+                out += ',';
+            out += '"' + key + "\":" + value;
+        }
+        return out + '}';
+    }
+
+private:
+    std::map<QByteArray, QByteArray> fields_;
+};
+
+QByteArray compactList(const QStringList& texts)
+{
+    QByteArray out("[");
+    for (const QString& text : texts) {
+        if (out.size() > 1)
+            out += ',';
+        out += jsonString(text);
+    }
+    return out + ']';
 }
 
 // Milliseconds to the microsecond: finer than any network measures, and stable in print.
@@ -135,82 +173,80 @@ double roundedMs(double ms)
 // A budget file's verdict as an entry of the budgets list.
 QByteArray budgetFileEntry(const BudgetVerdict& verdict)
 {
-    QJsonObject object;
-    object.insert(QStringLiteral("source"), QLatin1String("budget-file"));
-    object.insert(QStringLiteral("page"), shown(verdict.page));
-    object.insert(QStringLiteral("limit"), verdict.limit);
-    object.insert(QStringLiteral("held"), !verdict.over);
-    object.insert(QStringLiteral("measure"),
-                  QLatin1String(budgetMeasureName(verdict.budget.measure)));
-    object.insert(QStringLiteral("scope"), QLatin1String(budgetScopeName(verdict.budget.scope)));
+    CompactObject object;
+    object.text("source", QStringLiteral("budget-file"))
+        .text("page", shown(verdict.page))
+        .number("limit", verdict.limit)
+        .truth("held", !verdict.over)
+        .text("measure", QString::fromLatin1(budgetMeasureName(verdict.budget.measure)))
+        .text("scope", QString::fromLatin1(budgetScopeName(verdict.budget.scope)));
     if (verdict.budget.measure == BudgetMeasure::Time) {
-        object.insert(QStringLiteral("kind"), QLatin1String("timing"));
-        object.insert(QStringLiteral("metric"), verdict.resourceType);
-        object.insert(QStringLiteral("unit"), QLatin1String("ms"));
-        object.insert(QStringLiteral("measured"), roundedMs(verdict.measuredMs));
-        return compact(object);
+        return object.text("kind", QStringLiteral("timing"))
+            .text("metric", verdict.resourceType)
+            .text("unit", QStringLiteral("ms"))
+            .number("measured", roundedMs(verdict.measuredMs))
+            .json();
     }
     const bool size = verdict.budget.measure == BudgetMeasure::TransferBytes;
-    object.insert(QStringLiteral("kind"),
-                  size ? QLatin1String("type-size") : QLatin1String("type-count"));
-    object.insert(QStringLiteral("resource_type"), verdict.resourceType);
-    object.insert(QStringLiteral("unit"), size ? QLatin1String("KiB") : QLatin1String("requests"));
-    object.insert(QStringLiteral("measured"),
-                  size ? double(verdict.measured) / 1024.0 : double(verdict.measured));
-    object.insert(size ? QStringLiteral("measured_bytes") : QStringLiteral("measured_requests"),
-                  double(verdict.measured));
-    return compact(object);
+    return object.text("kind", size ? QStringLiteral("type-size") : QStringLiteral("type-count"))
+        .text("resource_type", verdict.resourceType)
+        .text("unit", size ? QStringLiteral("KiB") : QStringLiteral("requests"))
+        .number("measured", size ? double(verdict.measured) / 1024.0 : double(verdict.measured))
+        .number(size ? "measured_bytes" : "measured_requests", double(verdict.measured))
+        .json();
 }
 
-QJsonObject pageObject(const ReportPage& page, const ReportSettings& settings)
+QByteArray pageEntry(const ReportPage& page, const ReportSettings& settings)
 {
-    QJsonArray files;
+    QByteArray files("[");
     for (const ReportPageRequest& request : page.requests) {
-        QJsonObject file;
+        CompactObject file;
         if (request.timed) {
-            file.insert(QStringLiteral("start_ms"), roundedMs(request.startMs));
-            file.insert(QStringLiteral("end_ms"), roundedMs(request.endMs));
-            file.insert(QStringLiteral("connection"), request.connection);
-            file.insert(QStringLiteral("render_blocking"), request.renderBlocking);
+            file.number("start_ms", roundedMs(request.startMs))
+                .number("end_ms", roundedMs(request.endMs))
+                .whole("connection", request.connection)
+                .truth("render_blocking", request.renderBlocking);
         }
         if (request.type == ResourceType::ThirdParty) {
-            file.insert(QStringLiteral("url"), shown(request.path));
-            file.insert(QStringLiteral("type"), QLatin1String("third-party"));
-            file.insert(QStringLiteral("request_type"),
-                        QLatin1String(resourceTypeName(request.requestType)));
+            file.text("url", shown(request.path))
+                .text("type", QStringLiteral("third-party"))
+                .text("request_type", QString::fromLatin1(resourceTypeName(request.requestType)));
         } else {
-            file.insert(QStringLiteral("path"), shown(request.path));
-            file.insert(QStringLiteral("type"), QLatin1String(resourceTypeName(request.type)));
+            file.text("path", shown(request.path))
+                .text("type", QString::fromLatin1(resourceTypeName(request.type)));
         }
-        files.append(file);
+        if (files.size() > 1)
+            files += ',';
+        files += file.json();
     }
-    QJsonObject totals;
-    totals.insert(QStringLiteral("files"), page.files);
-    totals.insert(QStringLiteral("third_party"), page.thirdParty);
-    totals.insert(QStringLiteral("requests"), page.files + page.thirdParty);
-    totals.insert(QStringLiteral("bytes"), double(page.totals.size.value()));
-    totals.insert(QStringLiteral("transfer_bytes"), double(page.transferBytes));
-    totals.insert(QStringLiteral("seconds"), page.totals.seconds);
-    totals.insert(QStringLiteral("text"), loadTotalsText(page.totals, settings.millisecondTexts));
-    QJsonObject object;
-    object.insert(QStringLiteral("page"), shown(page.file));
-    object.insert(QStringLiteral("path"), shown(page.name));
-    object.insert(QStringLiteral("files"), files);
-    object.insert(QStringLiteral("totals"), totals);
+    files += ']';
+    CompactObject totals;
+    totals.whole("files", page.files)
+        .whole("third_party", page.thirdParty)
+        .whole("requests", page.files + page.thirdParty)
+        .number("bytes", page.totals.size.value())
+        .number("transfer_bytes", double(page.transferBytes))
+        .number("seconds", page.totals.seconds)
+        .text("text", loadTotalsText(page.totals, settings.millisecondTexts));
+    CompactObject object;
+    object.text("page", shown(page.file))
+        .text("path", shown(page.name))
+        .put("files", files)
+        .put("totals", totals.json());
     if (page.loaded) {
-        object.insert(
-            QStringLiteral("milestones"),
-            QJsonObject{{QStringLiteral("first_render_ms"), roundedMs(page.firstRenderMs)},
-                        {QStringLiteral("load_ms"), roundedMs(page.loadMs)}});
+        object.put("milestones", CompactObject()
+                                     .number("first_render_ms", roundedMs(page.firstRenderMs))
+                                     .number("load_ms", roundedMs(page.loadMs))
+                                     .json());
     }
-    return object;
+    return object.json();
 }
 
 // Page mode's fields and a budget file's notes, each starting with ",".
 void writeMoreFields(const ReportDocument& document, ReportOutput& out)
 {
     if (document.pageMode) {
-        out << QByteArrayView(",\n  \"page_root\": ") << compact(shown(document.pageRoot))
+        out << QByteArrayView(",\n  \"page_root\": ") << jsonString(shown(document.pageRoot))
             << QByteArrayView(",\n  \"device_pixel_ratio\": ")
             << numberText(document.settings.devicePixelRatio)
             << QByteArrayView(",\n  \"viewport_width\": ")
@@ -218,25 +254,20 @@ void writeMoreFields(const ReportDocument& document, ReportOutput& out)
             << QByteArrayView(",\n  \"pages\": [");
         for (std::size_t p = 0; p < document.pages.size(); ++p) {
             out << QByteArrayView(p == 0 ? "\n    " : ",\n    ")
-                << compact(pageObject(document.pages[p], document.settings));
+                << pageEntry(document.pages[p], document.settings);
         }
         out << QByteArrayView(document.pages.empty() ? "]" : "\n  ]");
     }
     if (document.budgetFile) {
         out << QByteArrayView(",\n  \"timings_not_checked\": ")
-            << compact(QJsonArray::fromStringList(document.uncheckedTimings))
-            << QByteArrayView(",\n  \"warnings\": ")
-            << compact(QJsonArray::fromStringList(document.warnings));
+            << compactList(document.uncheckedTimings) << QByteArrayView(",\n  \"warnings\": ")
+            << compactList(document.warnings);
     }
 }
 
-} // namespace
-
-void writeJsonReport(const ReportDocument& document, ReportOutput& out)
+// The settings, and the opening of the rows.
+void writeSettings(const ReportSettings& settings, ReportOutput& out)
 {
-    const ReportTable& rows = document.rows;
-    const ReportSettings& settings = document.settings;
-    const ReportTotals& totals = document.totals;
     out << QByteArrayView("{\n  ") << field("format", QByteArray::number(JsonReportFormat))
         << QByteArrayView(",\n  ") << field("program", jsonString(programNameAndVersion()))
         << QByteArrayView(",\n  \"settings\": {\n    ")
@@ -271,7 +302,10 @@ void writeJsonReport(const ReportDocument& document, ReportOutput& out)
         << QByteArrayView(",\n    ")
         << field("file_size_budget_bytes", optionalNumber(settings.fileSizeBudgetBytes))
         << QByteArrayView("\n  },\n  \"rows\": [");
+}
 
+void writeRows(const ReportTable& rows, ReportOutput& out)
+{
     // Each text is made in place in these buffers, so a row costs no allocation.
     std::string line;
     std::string scratch;
@@ -316,6 +350,14 @@ void writeJsonReport(const ReportDocument& document, ReportOutput& out)
         line += '}';
         out << QByteArrayView(line.data(), qsizetype(line.size()));
     }
+}
+
+// The totals, and the opening of the budgets.
+void writeTotals(const ReportDocument& document, ReportOutput& out)
+{
+    const ReportTable& rows = document.rows;
+    const ReportSettings& settings = document.settings;
+    const ReportTotals& totals = document.totals;
     out << QByteArrayView(rows.count() > 0 ? "\n  ],\n  \"totals\": {\n    "
                                            : "],\n  \"totals\": {\n    ")
         << field("rows", QByteArray::number(rows.count())) << QByteArrayView(",\n    ")
@@ -340,6 +382,13 @@ void writeJsonReport(const ReportDocument& document, ReportOutput& out)
     }
     out << QByteArrayView(types.empty() ? "}\n  },\n  \"budgets\": ["
                                         : "\n    }\n  },\n  \"budgets\": [");
+}
+
+// Every budget's verdict, the options' first, and the opening of the problems.
+void writeBudgets(const ReportDocument& document, ReportOutput& out)
+{
+    const ReportTable& rows = document.rows;
+    std::string scratch;
     for (std::size_t b = 0; b < document.budgets.size(); ++b) {
         const BudgetResult& budget = document.budgets[b];
         const bool time = isTimeBudget(budget.kind);
@@ -358,7 +407,6 @@ void writeJsonReport(const ReportDocument& document, ReportOutput& out)
             << field("held", budget.held ? QByteArray("true") : QByteArray("false"))
             << QByteArrayView(", \"offending\": [");
         std::string names;
-        std::string scratch;
         for (std::size_t i = 0; i < budget.offending.size(); ++i) {
             if (i > 0)
                 names += ", ";
@@ -377,7 +425,10 @@ void writeJsonReport(const ReportDocument& document, ReportOutput& out)
         noBudgets = false;
     }
     out << QByteArrayView(noBudgets ? "],\n  \"problems\": [" : "\n  ],\n  \"problems\": [");
-    const std::vector<Problem>& problems = rows.problems();
+}
+
+void writeProblems(const std::vector<Problem>& problems, ReportOutput& out)
+{
     for (std::size_t i = 0; i < problems.size(); ++i) {
         out << QByteArrayView(i == 0 ? "\n    " : ",\n    ")
             << jsonString(problemText(problems[i]));
@@ -387,6 +438,7 @@ void writeJsonReport(const ReportDocument& document, ReportOutput& out)
     out << QByteArrayView(problems.empty() ? "],\n  \"problem_details\": ["
                                            : "\n  ],\n  \"problem_details\": [");
     std::string detail;
+    std::string scratch;
     for (std::size_t i = 0; i < problems.size(); ++i) {
         detail = i == 0 ? "\n    {\"kind\": \"" : ",\n    {\"kind\": \"";
         detail += problemKindName(problems[i].kind);
@@ -400,6 +452,17 @@ void writeJsonReport(const ReportDocument& document, ReportOutput& out)
         out << QByteArrayView(detail.data(), qsizetype(detail.size()));
     }
     out << QByteArrayView(problems.empty() ? "]" : "\n  ]");
+}
+
+} // namespace
+
+void writeJsonReport(const ReportDocument& document, ReportOutput& out)
+{
+    writeSettings(document.settings, out);
+    writeRows(document.rows, out);
+    writeTotals(document, out);
+    writeBudgets(document, out);
+    writeProblems(document.rows.problems(), out);
     writeMoreFields(document, out);
     out << QByteArrayView("\n}\n");
 }

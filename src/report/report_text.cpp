@@ -24,10 +24,10 @@ QString header(FileListModel::Column column)
 // "script: 0:00:01,250 für 48,2 KB in 3 Dateien", and what is sent when it is compressed.
 QString typeLine(ResourceType type, const TypeTotals& totals, const ReportSettings& settings)
 {
-    QString line = QString::fromLatin1(resourceTypeName(type)) + QStringLiteral(": ") +
-                   reportDurationText(totals.seconds, settings.millisecondTexts) +
-                   QStringLiteral(" für ") + FormatBytes(totals.bytes.value(), 1, false) +
-                   QStringLiteral(" in ") + fileCountText(totals.rows);
+    QString line =
+        QString::fromLatin1(resourceTypeName(type)) + QStringLiteral(": ") +
+        durationForSize(totals.seconds, totals.bytes.value(), settings.millisecondTexts) +
+        QStringLiteral(" in ") + fileCountText(totals.rows);
     if (settings.compression.encoding != ContentEncoding::None)
         line +=
             QStringLiteral(", übertragen ") + FormatBytes(totals.transferBytes.value(), 1, false);
@@ -37,12 +37,6 @@ QString typeLine(ResourceType type, const TypeTotals& totals, const ReportSettin
 QString shown(const QByteArray& name)
 {
     return escapeName(name, ControlEscape::All);
-}
-
-// "1234,5": milliseconds with one decimal and the German comma.
-QString millisecondsText(double ms)
-{
-    return QString::number(ms, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
 void writeWaterfall(ReportOutput& out, const ReportPage& page)
@@ -58,8 +52,8 @@ void writeWaterfall(ReportOutput& out, const ReportPage& page)
         if (!request.timed)
             continue;
         out << QStringLiteral("    %1 – %2 ms  %3\n")
-                   .arg(millisecondsText(request.startMs), 10)
-                   .arg(millisecondsText(request.endMs), 10)
+                   .arg(germanFixed(request.startMs, 1), 10)
+                   .arg(germanFixed(request.endMs, 1), 10)
                    .arg(shown(request.name));
     }
 }
@@ -81,9 +75,7 @@ void writePages(ReportOutput& out, const ReportDocument& document)
         }
         QString line = QStringLiteral("  %1: %2 in %3")
                            .arg(shown(page.name),
-                                QStringLiteral("%1 für %2")
-                                    .arg(reportDurationText(page.totals.seconds, ms),
-                                         FormatBytes(page.totals.size.value(), 1, false)),
+                                durationForSize(page.totals.seconds, page.totals.size.value(), ms),
                                 fileCountText(page.files));
         if (page.thirdParty > 0)
             line += QStringLiteral(", dazu %1 von anderen Hosts").arg(page.thirdParty);

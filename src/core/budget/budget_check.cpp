@@ -1,6 +1,7 @@
 #include "core/budget/budget_check.h"
 
 #include "core/budget/path_pattern.h"
+#include "core/format/formatting.h"
 #include "core/format/name_escape.h"
 
 #include <algorithm>
@@ -43,18 +44,6 @@ PageSums sumsOf(const MeasuredPage& page)
         add(sums.total, request.transferBytes);
     }
     return sums;
-}
-
-QString germanNumber(double value, int decimals)
-{
-    QString text = QString::number(value, 'f', decimals);
-    if (decimals > 0) {
-        while (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-        if (text.endsWith(QLatin1Char('.')))
-            text.chop(1);
-    }
-    return text.replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
 } // namespace
@@ -139,20 +128,20 @@ QString verdictMessage(const BudgetVerdict& verdict)
                               "Schätzung allein aus dem Netz): %4 ms, erlaubt %5 ms")
             .arg(verdict.over ? QStringLiteral("Über dem Budget") : QStringLiteral("Im Budget"),
                  escapeName(verdict.page, ControlEscape::All), verdict.resourceType,
-                 germanNumber(verdict.measuredMs, 3), germanNumber(verdict.limit, 3));
+                 germanFixed(verdict.measuredMs, 3, true), germanFixed(verdict.limit, 3, true));
     }
     const bool size = verdict.budget.measure == BudgetMeasure::TransferBytes;
     const QString measured =
         size ? QStringLiteral("%1 KiB (%2 %3)")
-                   .arg(germanNumber(double(verdict.measured) / 1024.0, 1))
+                   .arg(germanFixed(double(verdict.measured) / 1024.0, 1, true))
                    .arg(verdict.measured)
                    .arg(verdict.measured == 1 ? QStringLiteral("Byte") : QStringLiteral("Bytes"))
              : QStringLiteral("%1 %2")
                    .arg(verdict.measured)
                    .arg(verdict.measured == 1 ? QStringLiteral("Anfrage")
                                               : QStringLiteral("Anfragen"));
-    const QString limit = size ? germanNumber(verdict.limit, 3) + QStringLiteral(" KiB")
-                               : germanNumber(verdict.limit, 3) + QStringLiteral(" Anfragen");
+    const QString limit = size ? germanFixed(verdict.limit, 3, true) + QStringLiteral(" KiB")
+                               : germanFixed(verdict.limit, 3, true) + QStringLiteral(" Anfragen");
     return QStringLiteral("%1 der Budgetdatei: Seite '%2', %3 %4: %5, erlaubt %6")
         .arg(verdict.over ? QStringLiteral("Über dem Budget") : QStringLiteral("Im Budget"),
              escapeName(verdict.page, ControlEscape::All), verdict.resourceType,

@@ -11,6 +11,10 @@
 #include <QSet>
 #include <QStringList>
 
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
 namespace {
 
 struct TypeName
@@ -19,17 +23,22 @@ struct TypeName
     BudgetResourceType type;
 };
 
-const TypeName resourceTypeNames[] = {
-    {"document", {false, ResourceType::Document}},
-    {"font", {false, ResourceType::Font}},
-    {"image", {false, ResourceType::Image}},
-    {"media", {false, ResourceType::Media}},
-    {"other", {false, ResourceType::Other}},
-    {"script", {false, ResourceType::Script}},
-    {"stylesheet", {false, ResourceType::Stylesheet}},
-    {"third-party", {false, ResourceType::ThirdParty}},
-    {"total", {true, ResourceType::Other}},
-};
+// The request types by their Lighthouse keys, and "total" for all of them, in the order of
+// their names, as the error message lists them.
+std::vector<TypeName> budgetTypeNames()
+{
+    std::vector<TypeName> names;
+    for (int type = 0; type < ResourceTypeCount; ++type) {
+        // A folder is never a request.
+        if (ResourceType(type) != ResourceType::Folder)
+            names.push_back({resourceTypeName(ResourceType(type)), {false, ResourceType(type)}});
+    }
+    names.push_back({"total", {true, ResourceType::Other}});
+    std::sort(names.begin(), names.end(), [](const TypeName& a, const TypeName& b) {
+        return std::string_view(a.name) < std::string_view(b.name);
+    });
+    return names;
+}
 
 const char* const timingMetrics[] = {
     "first-contentful-paint", "interactive", "first-meaningful-paint",   "max-potential-fid",
@@ -89,13 +98,14 @@ std::optional<QString> readResourceLimits(const QJsonValue& value, const QString
             return error;
         const QJsonValue typeValue = object.value(QStringLiteral("resourceType"));
         const TypeName* found = nullptr;
-        for (const TypeName& entry : resourceTypeNames) {
+        static const std::vector<TypeName> typeNames = budgetTypeNames();
+        for (const TypeName& entry : typeNames) {
             if (typeValue.isString() && typeValue.toString() == QLatin1String(entry.name))
                 found = &entry;
         }
         if (!found) {
             QStringList names;
-            for (const TypeName& entry : resourceTypeNames)
+            for (const TypeName& entry : typeNames)
                 names.append(QString::fromLatin1(entry.name));
             return QStringLiteral("%1: unbekannter resourceType %2; gültig sind %3.")
                 .arg(where, shownValue(typeValue), names.join(u", "));

@@ -153,3 +153,26 @@ QString germanNumber(double value)
 {
     return QString::number(value, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
 }
+
+QString germanExactNumber(double value)
+{
+    char digits[512];
+    const std::to_chars_result written =
+        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed);
+    if (written.ec != std::errc())
+        return germanNumber(value);
+    return QString::fromLatin1(digits, written.ptr - digits)
+        .replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+QString germanFixed(double value, int decimals, bool trimZeros)
+{
+    QString text = QString::number(value, 'f', decimals);
+    if (trimZeros && decimals > 0) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    return text.replace(QLatin1Char('.'), QLatin1Char(','));
+}

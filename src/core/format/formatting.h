@@ -23,5 +23,10 @@ QString ZeroPadHex(qint64 value, int width);
 // A number as the window writes one: German decimal comma, no thousands separator, up to 15
 // significant digits ("2,5", "1536000").
 QString germanNumber(double value);
+// The shortest digits that read back as the value, never with an exponent ("1677721,6").
+QString germanExactNumber(double value);
+// `decimals` digits after the comma ("570,0"); with `trimZeros`, without the zeros at the end
+// and a comma left alone ("120,5", "100").
+QString germanFixed(double value, int decimals, bool trimZeros = false);
 
 QString ChooseText(const QString& whenTrue, int flag, const QString& whenFalse);

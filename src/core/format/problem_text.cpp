@@ -30,28 +30,6 @@ QString takingText(const Problem& problem)
     }
 }
 
-QString compressingText(const Problem& problem)
-{
-    const QString name = shown(problem.path);
-    switch (problem.kind) {
-    case ProblemKind::NotRegularFile:
-        return QStringLiteral("Die Datei '%1' ist keine gewöhnliche Datei und wurde nicht "
-                              "komprimiert.")
-            .arg(name);
-    case ProblemKind::ChangedWhileRead:
-        return QStringLiteral("Die Datei '%1' hat sich beim Komprimieren verändert.").arg(name);
-    case ProblemKind::CompressionFailed:
-        return QStringLiteral("Die Datei '%1' konnte nicht komprimiert werden.").arg(name);
-    case ProblemKind::NoDescriptors:
-        return QStringLiteral("Die Datei '%1' konnte zum Komprimieren nicht geöffnet werden: Es "
-                              "sind keine Dateideskriptoren mehr frei (ulimit -n).")
-            .arg(name);
-    default:
-        return QStringLiteral("Die Datei '%1' konnte zum Komprimieren nicht gelesen werden.")
-            .arg(name);
-    }
-}
-
 QString crawlingText(const Problem& problem)
 {
     // " (in 'style.css')" where a reference is not in the page itself.
@@ -75,28 +53,35 @@ QString crawlingText(const Problem& problem)
     }
 }
 
-QString readingPageText(const Problem& problem)
+// A file read for its compressed size, or a page, stylesheet or script read for its references.
+QString readingText(const Problem& problem)
 {
     const QString name = shown(problem.path);
+    const bool compressing = problem.step == ProblemStep::Compressing;
+    const QString purpose = compressing ? QStringLiteral(" zum Komprimieren") : QString();
     switch (problem.kind) {
     case ProblemKind::NotRegularFile:
-        return QStringLiteral("Die Datei '%1' ist keine gewöhnliche Datei und wurde nicht "
-                              "gelesen.")
-            .arg(name);
+        return QStringLiteral("Die Datei '%1' ist keine gewöhnliche Datei und wurde nicht %2.")
+            .arg(name, compressing ? QStringLiteral("komprimiert") : QStringLiteral("gelesen"));
     case ProblemKind::ChangedWhileRead:
-        return QStringLiteral("Die Datei '%1' hat sich beim Lesen verändert; ihre Verweise "
-                              "wurden nicht gezählt.")
-            .arg(name);
+        return compressing
+                   ? QStringLiteral("Die Datei '%1' hat sich beim Komprimieren verändert.")
+                         .arg(name)
+                   : QStringLiteral("Die Datei '%1' hat sich beim Lesen verändert; ihre Verweise "
+                                    "wurden nicht gezählt.")
+                         .arg(name);
+    case ProblemKind::CompressionFailed:
+        return QStringLiteral("Die Datei '%1' konnte nicht komprimiert werden.").arg(name);
     case ProblemKind::NoDescriptors:
-        return QStringLiteral("Die Datei '%1' konnte nicht geöffnet werden: Es sind keine "
+        return QStringLiteral("Die Datei '%1' konnte%2 nicht geöffnet werden: Es sind keine "
                               "Dateideskriptoren mehr frei (ulimit -n).")
-            .arg(name);
+            .arg(name, purpose);
     case ProblemKind::TooLarge:
         return QStringLiteral("Die Datei '%1' ist größer als %2; nur ihr Anfang wurde nach "
                               "Verweisen durchsucht.")
             .arg(name, limitText(problem.limit));
     default:
-        return QStringLiteral("Die Datei '%1' konnte nicht gelesen werden.").arg(name);
+        return QStringLiteral("Die Datei '%1' konnte%2 nicht gelesen werden.").arg(name, purpose);
     }
 }
 
@@ -108,7 +93,7 @@ QString problemText(const Problem& problem)
     case ProblemStep::Taking:
         return takingText(problem);
     case ProblemStep::Compressing:
-        return compressingText(problem);
+        return readingText(problem);
     case ProblemStep::Precompressed:
         return QStringLiteral("Die vorkomprimierte Datei '%1' ist keine gewöhnliche Datei und "
                               "zählt nicht für '%2'.")
@@ -116,7 +101,7 @@ QString problemText(const Problem& problem)
     case ProblemStep::Crawling:
         return crawlingText(problem);
     case ProblemStep::ReadingPage:
-        return readingPageText(problem);
+        return readingText(problem);
     }
     return {};
 }

@@ -63,27 +63,35 @@ ResourceType resourceTypeForName(QByteArrayView fileName)
     return ResourceType::Other;
 }
 
+namespace {
+
+// Each type once: its key as Lighthouse spells it, and its German name for people.
+struct TypeNames
+{
+    const char* key;
+    const char* title; // UTF-8
+};
+
+constexpr TypeNames typeNames[ResourceTypeCount] = {
+    {"document", "Dokumente"}, {"stylesheet", "Stilvorlagen"}, {"script", "Skripte"},
+    {"image", "Bilder"},       {"font", "Schriften"},          {"media", "Audio und Video"},
+    {"other", "Sonstiges"},    {"folder", "Ordner"},           {"third-party", "Fremde Server"},
+};
+
+const TypeNames& namesOf(ResourceType type)
+{
+    const int index = int(type);
+    return typeNames[index >= 0 && index < ResourceTypeCount ? index : int(ResourceType::Other)];
+}
+
+} // namespace
+
 const char* resourceTypeName(ResourceType type)
 {
-    switch (type) {
-    case ResourceType::Document:
-        return "document";
-    case ResourceType::Stylesheet:
-        return "stylesheet";
-    case ResourceType::Script:
-        return "script";
-    case ResourceType::Image:
-        return "image";
-    case ResourceType::Font:
-        return "font";
-    case ResourceType::Media:
-        return "media";
-    case ResourceType::Other:
-        return "other";
-    case ResourceType::Folder:
-        return "folder";
-    case ResourceType::ThirdParty:
-        return "third-party";
-    }
-    return "other";
+    return namesOf(type).key;
+}
+
+QString resourceTypeTitle(ResourceType type)
+{
+    return QString::fromUtf8(namesOf(type).title);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QString>
 
 #include <string_view>
 
@@ -25,6 +26,8 @@ ResourceType resourceTypeForName(QByteArrayView fileName);
 
 // "document", "stylesheet", …, "folder", "third-party".
 const char* resourceTypeName(ResourceType type);
+// The type's German name for people ("Bilder", "Skripte").
+QString resourceTypeTitle(ResourceType type);
 
 // The part of the last name after its last dot; empty when there is none or the name only
 // starts with one.
