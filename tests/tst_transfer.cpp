@@ -5,7 +5,7 @@
 #include "core/format/millisecond_duration.h"
 #include "core/transfer/connection_presets.h"
 #include "core/transfer/content_encoding.h"
-#include "core/transfer/request_time.h"
+#include "core/rows/request_time.h"
 #include "core/transfer/stream_compressor.h"
 #include "core/transfer/transfer_size.h"
 #include "core/transfer/transfer_sizes.h"

@@ -6,7 +6,7 @@
 #include "core/rows/row_measuring.h"
 #include "core/rows/row_texts.h"
 #include "core/rows/value_order.h"
-#include "core/transfer/request_time.h"
+#include "core/rows/request_time.h"
 #include "core/walk/file_system.h"
 #include "core/walk/intake_rules.h"
 #include "report/report_durations.h"

@@ -7,7 +7,7 @@
 #include "core/program/freed_memory.h"
 #include "core/rows/row_measuring.h"
 #include "core/rows/row_texts.h"
-#include "core/transfer/request_time.h"
+#include "core/rows/request_time.h"
 #include "core/walk/file_system.h"
 
 #include <algorithm>

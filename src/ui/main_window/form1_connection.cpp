@@ -4,7 +4,7 @@
 
 #include "core/format/formatting.h"
 #include "core/rows/file_list_model.h"
-#include "core/rows/row_transfers.h"
+#include "core/transfer/row_transfers.h"
 #include "core/settings/settings_store.h"
 #include "ui/main_window/liste_view.h"
 

@@ -4,6 +4,7 @@
 
 #include "core/format/millisecond_duration.h"
 #include "core/format/name_escape.h"
+#include "core/format/problem_text.h"
 #include "core/page/page_load.h"
 #include "core/page/page_url.h"
 #include "core/rows/file_list_model.h"
@@ -72,10 +73,10 @@ bool Form1::takePages(const QList<QByteArray>& paths)
     ChkSituation();
 
     // All the page's problems in one message, not one box for each.
-    if (!pageCrawl_->problems.isEmpty()) {
+    if (!pageCrawl_->problems.empty()) {
         showMessage(this,
                     QStringLiteral("Die Seite lädt nicht alles, was sie verlangt:\n\n") +
-                        pageCrawl_->problems.join(QLatin1Char('\n')),
+                        problemTexts(pageCrawl_->problems).join(QLatin1Char('\n')),
                     QMessageBox::Information);
     }
     return true;

@@ -4,7 +4,7 @@
 
 #include "core/program/program_names.h"
 #include "core/rows/file_list_model.h"
-#include "core/rows/row_transfers.h"
+#include "core/transfer/row_transfers.h"
 #include "core/settings/settings_store.h"
 #include "ui/desktop/shell_open.h"
 #include "ui/info_dialog/info_form_freeware.h"

@@ -1,4 +1,4 @@
-#include "core/transfer/request_time.h"
+#include "core/rows/request_time.h"
 
 #include "core/rows/row_measuring.h"
 

@@ -1,4 +1,4 @@
-#include "core/rows/row_transfers.h"
+#include "core/transfer/row_transfers.h"
 
 #include <algorithm>
 #include <system_error>
