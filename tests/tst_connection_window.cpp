@@ -489,7 +489,8 @@ void ConnectionWindowTest::pageModeBringsThePageInLoadOrder()
                  .arg(millis(milestones[QStringLiteral("first_render_ms")].toDouble()),
                       millis(milestones[QStringLiteral("load_ms")].toDouble())));
 
-    // Each row's bar lies within the page's load; sorting by it sorts by start.
+    // Each row's bar lies within the page's load but the icon's, which the browser asks for once
+    // the page has loaded; all are drawn to one scale. Sorting by it sorts by start.
     QHeaderView* header = w.Liste()->header();
     QVERIFY(!header->isSectionHidden(FileListModel::WaterfallColumn));
     const FileListModel* model = w.listModel();
@@ -502,7 +503,16 @@ void ConnectionWindowTest::pageModeBringsThePageInLoadOrder()
     QCOMPARE(bar(0).startMs, 0.0);
     for (int row = 0; row < model->rowCount(); ++row) {
         QVERIFY(bar(row).present);
-        QVERIFY(bar(row).endMs <= bar(row).pageLoadMs + 1e-6);
+        const bool icon = model->index(row, FileListModel::PathColumn)
+                              .data()
+                              .toString()
+                              .endsWith(QLatin1String("favicon.ico"));
+        if (icon)
+            QCOMPARE(bar(row).startMs, bar(row).pageLoadMs);
+        else
+            QVERIFY(bar(row).endMs <= bar(row).pageLoadMs + 1e-6);
+        QVERIFY(bar(row).endMs <= bar(row).spanMs + 1e-6);
+        QCOMPARE(bar(row).spanMs, bar(0).spanMs);
     }
     QVERIFY(model->index(1, FileListModel::WaterfallColumn)
                 .data(Qt::ToolTipRole)

@@ -96,7 +96,8 @@ std::vector<MeasuredPage> ReportPages::measuredPages(const ReportRows& rows) con
     return pages;
 }
 
-std::vector<ReportPage> documentPages(const PageCrawl& crawl, const std::vector<Waterfall>& waterfalls,
+std::vector<ReportPage> documentPages(const PageCrawl& crawl,
+                                      const std::vector<Waterfall>& waterfalls,
                                       const QByteArray& root, const ReportTable& rows)
 {
     std::vector<ReportPage> pages;

@@ -15,7 +15,8 @@
 // Each crawled page as a document carries it: its requests (404s left out), the rows of its local
 // files found by path in `rows`, and its load where `waterfalls` holds one. The report's pages
 // and a page the window measured are written alike.
-std::vector<ReportPage> documentPages(const PageCrawl& crawl, const std::vector<Waterfall>& waterfalls,
+std::vector<ReportPage> documentPages(const PageCrawl& crawl,
+                                      const std::vector<Waterfall>& waterfalls,
                                       const QByteArray& root, const ReportTable& rows);
 
 // Page mode and budget files in the report: the crawl whose local files become the rows, each

@@ -48,6 +48,7 @@ public:
         double pageLoadMs = 0.0;
         int connection = -1;
         bool present = false; // false: the row is no request of a page
+        double spanMs = 0.0;  // the page's last byte, which all its bars are drawn against
     };
     // The role under which the waterfall column gives its bar, a WaterfallBar.
     static constexpr int WaterfallBarRole = Qt::UserRole + 1;

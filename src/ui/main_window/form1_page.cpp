@@ -18,6 +18,8 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 
+#include <algorithm>
+
 namespace {
 
 bool isPage(const QByteArray& path)
@@ -119,15 +121,26 @@ void Form1::simulatePageLoads()
     for (std::size_t p = 0; p < pageCrawl_->pages.size() && p < waterfalls_.size(); ++p) {
         const CrawledPage& page = pageCrawl_->pages[p];
         const Waterfall& waterfall = waterfalls_[p];
+        // One scale for the page's bars: to its last byte, the icon's after the load included.
+        double spanMs = waterfall.loadMs;
+        for (const RequestTiming& timing : waterfall.requests)
+            spanMs = std::max(spanMs, timing.endMs);
         for (std::size_t r = 0; r < page.requests.size() && r < waterfall.requests.size(); ++r) {
+            if (!page.requests[r].isFile())
+                continue; // a 404 has no row
             const PageResource& resource =
                 pageCrawl_->resources[std::size_t(page.requests[r].resource)];
             const int row = resource.isThirdParty() ? -1 : rowOfPath.value(resource.path, -1);
             if (row < 0 || bars[std::size_t(row)].present)
                 continue;
             const RequestTiming& timing = waterfall.requests[r];
-            bars[std::size_t(row)] = {timing.startMs,   timing.endMs,      waterfall.firstRenderMs,
-                                      waterfall.loadMs, timing.connection, true};
+            bars[std::size_t(row)] = {timing.startMs,
+                                      timing.endMs,
+                                      waterfall.firstRenderMs,
+                                      waterfall.loadMs,
+                                      timing.connection,
+                                      true,
+                                      spanMs};
         }
     }
     model_->setWaterfallBars(bars);

@@ -20,7 +20,7 @@ void WaterfallDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 
     const auto bar =
         index.data(FileListModel::WaterfallBarRole).value<FileListModel::WaterfallBar>();
-    const double scale = std::max({bar.pageLoadMs, bar.endMs, 1.0});
+    const double scale = std::max({bar.spanMs, bar.pageLoadMs, bar.endMs, 1.0});
     if (!bar.present)
         return;
     const QRect room = option.rect.adjusted(2, 3, -3, -3);
