@@ -31,6 +31,10 @@ PRESETS = ["Chrome Slow 4G", "Lighthouse Desktop"]
 PROTOCOLS = ["1.1", "2"]
 
 
+# Above the kernel's own threads' usual 1 and below its watchdogs' 99.
+REALTIME_PRIORITY = 20
+
+
 def install_needs():
     """Installs what is missing the way ./run does, through scripts/common.sh."""
     with open(os.path.join(HERE, "needs"), encoding="utf-8") as stream:
@@ -74,6 +78,10 @@ def ladeuhr_figures(report, root):
             files.add(os.path.normpath(os.path.join(root, entry["path"])))
         else:
             third_party.add(entry.get("url"))
+    # A file the page names but the folder lacks is still asked for, and answered with a 404.
+    for problem in report.get("problem_details", []):
+        if problem.get("kind") == "missing":
+            files.add(os.path.normpath(os.path.join(root, problem["path"])))
     milestones = page.get("milestones") or {}
     return {"files": files, "third_party": third_party,
             "serial_ms": page["totals"]["seconds"] * 1000,
@@ -84,7 +92,8 @@ def ladeuhr_figures(report, root):
 
 
 def chromium_files(waterfall, origin, root):
-    """The local files Chromium asked for, each with a note when a script asked for it or the
+    """The local files Chromium asked for, each with a note when a script asked for it, when it
+    went out only after the load event (nothing the page's own markup holds waits for it) or the
     server had no such file; the favicon it fetches on its own is left out."""
     files = {}
     for request in waterfall["requests"]:
@@ -98,6 +107,11 @@ def chromium_files(waterfall, origin, root):
         notes = set()
         if request["initiator"] == "script":
             notes.add("Skript")
+        elif request["initiator"] == "other" and request["type"] == "Script":
+            # Only a script makes a worker; DevTools names no initiator for it.
+            notes.add("Worker")
+        if request["start_ms"] + waterfall.get("document_request_ms", 0.0) > waterfall["load_ms"]:
+            notes.add("nach load")
         if (request.get("status") or 0) >= 400:
             notes.add(str(request["status"]))
         files.setdefault(local, set()).update(notes)
@@ -116,6 +130,20 @@ def text(value, digits=0):
 
 def signed(value):
     return "—" if value is None else f"{value:+.0f} %"
+
+
+def take_the_processor():
+    """As root, the script and all it starts (nginx, Chromium, Ladeuhr) run under the round-robin
+    real-time scheduler: a build or a test on the same cores then waits for the browser instead
+    of stretching its parsing and painting into the load it measures. The kernel still keeps 5 %
+    of every second for the others, so a page that spins cannot lock the machine."""
+    try:
+        os.sched_setscheduler(0, os.SCHED_RR, os.sched_param(REALTIME_PRIORITY))
+        print(f"Real-time scheduling (round robin, priority {REALTIME_PRIORITY}) for the "
+              "browser, the server and Ladeuhr.", file=sys.stderr)
+    except (PermissionError, AttributeError):
+        print("Ordinary scheduling: other work on the machine will slow the browser down "
+              "(run as root for real-time scheduling).", file=sys.stderr)
 
 
 def main():
@@ -137,11 +165,15 @@ def main():
     parser.add_argument("--unthrottled", action="store_true",
                         help="also load each page without any throttling (HTTP/1.1): what is "
                         "left is the browser's own work on this machine")
+    parser.add_argument("--no-realtime", action="store_true",
+                        help="run the browser and the server as ordinary processes even as root")
     options = parser.parse_args()
     presets = options.preset or PRESETS
     protocols = options.http or PROTOCOLS
 
     install_needs()
+    if not options.no_realtime:
+        take_the_processor()
     if not os.access(options.ladeuhr, os.X_OK):
         sys.exit(f"no program at {options.ladeuhr}: build it first "
                  "(cmake --build build --target ladeuhr)")
