@@ -60,6 +60,8 @@ private slots:
     void selectorSpecificity_data();
     void selectorSpecificity();
     void referenceDetails();
+    void firstContent_data();
+    void firstContent();
     void hostilePages_data();
     void hostilePages();
     void guardLeavesOrdinaryPages_data();
@@ -241,6 +243,34 @@ void HtmlDocumentTest::selectorSpecificity()
         weights << weight.ids << weight.classes << weight.types;
     }
     QCOMPARE(weights, expected);
+}
+
+void HtmlDocumentTest::firstContent_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QByteArray>("first"); // where the first content starts; empty for none
+
+    QTest::newRow("text after a script and empty boxes")
+        << QByteArray("<html><head><title>Titel</title></head><body><div> <script>go()</script>"
+                      "</div><p>Hallo</p></body></html>")
+        << QByteArray("<p>");
+    QTest::newRow("a picture first")
+        << QByteArray("<body><div><img src=a.png></div><p>Text</p>") << QByteArray("<img");
+    QTest::newRow("noscript's text is not drawn")
+        << QByteArray("<body><noscript><p>ohne Skripte</p></noscript><h1>Titel</h1>")
+        << QByteArray("<h1>");
+    QTest::newRow("nothing to draw")
+        << QByteArray("<body><script>document.write('x')</script><style>p{}</style>")
+        << QByteArray();
+}
+
+void HtmlDocumentTest::firstContent()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(QByteArray, first);
+    const HtmlDocument document = HtmlDocument::parse(page);
+    const HtmlReferences found = htmlReferences(document, ScreenModel{});
+    QCOMPARE(found.firstContent, first.isEmpty() ? -1 : page.indexOf(first));
 }
 
 void HtmlDocumentTest::referenceDetails()

@@ -261,6 +261,31 @@ void WaterfallTest::timings_data()
         c.loadMs = 310;
         QTest::newRow("streamed page, image with the first byte") << c;
     }
+    // A long page is drawn once its first content has come, not its last byte. 300,000 bytes
+    // (200 ms alone) with content from a tenth on, 30,000 bytes: 120; it ends at 300.
+    {
+        WaterfallRequest long_ = page(299999);
+        long_.paintableAt = 0.1;
+        WaterfallCase c{{long_}};
+        c.expected = {{0, 100, 300, 0}};
+        c.firstRenderMs = 120;
+        c.loadMs = 300;
+        QTest::newRow("long page drawn from its first content") << c;
+    }
+    // The same page with a stylesheet seen with its first byte: sent at 100, its first byte at
+    // 200 when the page has 150,000; sharing, its 3,000 bytes take 4 ms: 204, the first render
+    // (the page's content came at 120); the page's last 147,000 alone take 98 ms: 302.
+    {
+        WaterfallRequest long_ = page(299999);
+        long_.paintableAt = 0.1;
+        WaterfallRequest sheet = stylesheet(0, 2999);
+        sheet.discoveredAt = 0.0;
+        WaterfallCase c{{long_, sheet}};
+        c.expected = {{0, 100, 302, 0}, {100, 200, 204, 0}};
+        c.firstRenderMs = 204;
+        c.loadMs = 302;
+        QTest::newRow("long page drawn once its stylesheet is in") << c;
+    }
     // Parents that are not earlier requests count as the page, and a fraction that is not a
     // number or lies past 1 means the whole parent: both images are found at 102, go at 102,
     // 202, and share 750 B/ms: 3,000 bytes in 4 ms, 206.

@@ -2,6 +2,9 @@
 
 #include <QList>
 
+#include <algorithm>
+#include <array>
+
 namespace {
 
 QByteArrayView attributeView(const HtmlElement& element, QByteArrayView name)
@@ -76,8 +79,25 @@ public:
         for (const HtmlElement& element : document_.elements()) {
             inHead_ = !body || element.index() < body.index();
             this->element(element);
+            if (!inHead_ && result_.firstContent < 0 && isContent(element))
+                result_.firstContent = element.offset();
         }
         return std::move(result_);
+    }
+
+    // What a first contentful paint can show: text, or a picture or control of its own.
+    static bool isContent(const HtmlElement& element)
+    {
+        static constexpr std::array<QByteArrayView, 9> Drawn{
+            "img", "svg", "video", "canvas", "input", "textarea", "select", "button", "object"};
+        const QByteArrayView name = element.tagName();
+        if (std::find(Drawn.begin(), Drawn.end(), name) != Drawn.end())
+            return true;
+        // With scripts on, a noscript holds text that is never drawn.
+        if (name == "script" || name == "style" || name == "title" || name == "noscript" ||
+            name == "template")
+            return false;
+        return !element.ownText().trimmed().isEmpty();
     }
 
 private:

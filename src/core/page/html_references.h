@@ -61,6 +61,10 @@ struct HtmlReferences
     // Where the last classic script without src in the head stands, in bytes: the parser runs
     // it only once every stylesheet above it has come, so the body waits for those.
     qsizetype lastInlineHeadScript = -1;
+    // Where the body's first text or picture stands, in bytes: a browser draws a long page once
+    // that much of it has come (with every render-blocking file), not only once all of it has.
+    // -1 when the page has none the parser placed.
+    qsizetype firstContent = -1;
 };
 
 // What the parsed page makes a browser load, in document order. Not followed: links, and

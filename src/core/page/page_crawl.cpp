@@ -166,6 +166,9 @@ private:
         }
         if (references.lastInlineHeadScript >= 0)
             holdParserForSheets(request, double(references.lastInlineHeadScript) / size);
+        if (depth == 0 && references.firstContent >= 0)
+            current().requests[std::size_t(request)].paintableAt =
+                std::min(1.0, double(references.firstContent) / size);
         styles(state, path, base, request, document, sheets);
         if (icon && depth == 0) {
             Found found{icon->text, ResourceType::Image,     request, 1.0, false,

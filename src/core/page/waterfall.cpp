@@ -70,7 +70,9 @@ struct Event
     double at;
     qint64 sequence;
     int request;
-    bool reveals; // a child seen in its parent's bytes; otherwise the request's own moment
+    // A child seen in its parent's bytes, or the page's first content; otherwise the request's
+    // own moment.
+    bool reveals;
 };
 
 struct EventAfter
@@ -149,7 +151,7 @@ private:
     int parserBlockersLeft_ = 0;
     int lastParserBlocker_ = -1;
     bool pageFirstByte_ = false;
-    bool pageArrived_ = false;
+    bool pagePaintable_ = false;
     bool tightMode_ = true;
     bool rendered_ = false;
 };
@@ -385,8 +387,14 @@ void Simulation::firstByte(int request)
     const double start = deliveredPerResponse_;
     ++arriving_;
     byteEvents_.push(Event{start + demand, sequence_++, request, false});
-    if (request == 0)
+    if (request == 0) {
         pageFirstByte_ = true;
+        // The page's first content comes as an event of its own: request 0 is never revealed.
+        const double paintable = requests_[0].paintableAt;
+        if (!std::isnan(paintable) && paintable < 1.0)
+            byteEvents_.push(
+                Event{start + std::max(0.0, paintable) * demand, sequence_++, 0, true});
+    }
     for (int i = childStart_[std::size_t(request)]; i < childStart_[std::size_t(request) + 1];
          ++i) {
         const int child = children_[std::size_t(i)];
@@ -419,7 +427,7 @@ void Simulation::lastByte(int request)
         if (blocksBody(request))
             --parserBlockersLeft_;
     } else {
-        pageArrived_ = true;
+        pagePaintable_ = true;
     }
     if (countsForLoad(request) && --loadLeft_ == 0)
         releaseHeldForLoad();
@@ -436,7 +444,7 @@ void Simulation::lastByte(int request)
 
 void Simulation::checkMilestones()
 {
-    if (!rendered_ && pageArrived_ && renderBlockersLeft_ == 0) {
+    if (!rendered_ && pagePaintable_ && renderBlockersLeft_ == 0) {
         rendered_ = true;
         result_.firstRenderMs = nowMs_;
         for (const int request : heldForRender_)
@@ -505,7 +513,10 @@ Waterfall Simulation::run()
             advanceTo(byteTimeMs);
             deliveredPerResponse_ = std::max(deliveredPerResponse_, event.at);
             if (event.reveals) {
-                reveal(event.request);
+                if (event.request == 0)
+                    pagePaintable_ = true;
+                else
+                    reveal(event.request);
                 checkMilestones();
             } else {
                 lastByte(event.request);

@@ -62,11 +62,12 @@
 // The page's icon is asked for by the browser itself once the load event has fired (request
 // `afterLoad`, which counts for neither milestone): it never competes with the page's files.
 //
-// Milestones. firstRenderMs ("Darstellung möglich") is when the page and every render-blocking
-// request have arrived. loadMs ("Seite geladen", the load event) is when every request with
-// `countsForLoad` has arrived, the page always among them. A render-blocking request that is
-// itself marked `afterRender` (or found only through one) would wait for itself; the page is
-// drawn once nothing else is left to happen, and it loads after.
+// Milestones. firstRenderMs ("Darstellung möglich") is when every render-blocking request has
+// arrived and the page up to its first content (`paintableAt` of its bytes; Chromium parses and
+// draws a long page while the rest of it still streams in). loadMs ("Seite geladen", the load
+// event) is when every request with `countsForLoad` has arrived, the page always among them. A
+// render-blocking request that is itself marked `afterRender` (or found only through one) would
+// wait for itself; the page is drawn once nothing else is left to happen, and it loads after.
 //
 // The simulation runs on events over heaps: O(n log n) in the number of requests.
 
@@ -87,6 +88,8 @@ struct WaterfallRequest
     bool blocksParser = false;   // a classic script in the head (no async, defer or module)
     bool countsForLoad = true;   // false for lazy files outside the viewport, prefetches
     bool afterLoad = false;      // the page's icon: asked for once it has loaded, counts for none
+    // The page only: the fraction of its bytes after which it has something to draw.
+    double paintableAt = 1.0;
     RequestPriority priority = RequestPriority::Low;
 };
 
