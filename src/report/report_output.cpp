@@ -6,7 +6,8 @@
 
 namespace {
 
-constexpr qsizetype FlushSize = 1 << 16;
+// A megabyte a write: a report of a million rows is a hundred writes, not thousands.
+constexpr qsizetype FlushSize = 1 << 20;
 
 template <typename Number> void appendShortest(std::string& text, Number value)
 {
@@ -20,7 +21,7 @@ template <typename Number> void appendShortest(std::string& text, Number value)
 ReportOutput::ReportOutput(Sink sink)
     : sink_(std::move(sink))
 {
-    buffer_.reserve(FlushSize * 2);
+    buffer_.reserve(FlushSize + FlushSize / 4);
 }
 
 ReportOutput::~ReportOutput()
