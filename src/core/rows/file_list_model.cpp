@@ -360,13 +360,10 @@ void FileListModel::applyFacts(const std::vector<std::optional<FileFacts>>& fact
 
 PathList FileListModel::rowPaths() const
 {
-    PathList paths(store_.folders());
-    std::size_t nameBytes = 0;
+    PathList paths(store_.folders(), store_.nameChunks());
+    paths.reserve(order_.size());
     for (const quint32 id : order_)
-        nameBytes += std::size_t(store_.name(id).size());
-    paths.reserve(order_.size(), nameBytes);
-    for (const quint32 id : order_)
-        paths.append(store_.row(id).folder, store_.name(id));
+        paths.append(store_.row(id).folder, store_.namePlace(id));
     return paths;
 }
 
