@@ -89,7 +89,7 @@ MeasuredTree::Listing MeasuredTree::listFolder(const QByteArray& path,
 {
     // A folder's entries are gathered in room this thread keeps from folder to folder and then
     // copied once at their exact size: growing each folder's own vector and shrinking it again
-    // took a fourteenth of a report's time, more than the listing's own work outside the kernel.
+    // took a sixteenth of a report's time, more than the listing's own work outside the kernel.
     thread_local std::vector<Entry> entries;
     thread_local QByteArray names;
     entries.clear();
