@@ -44,6 +44,7 @@ private slots:
     void rowsSortLikeTheirWholePaths_data();
     void rowsSortLikeTheirWholePaths();
     void unmeasuredRowsSortFirst();
+    void sortsStayRightAsRowsComeAndGo();
     void measuringOnSeveralThreadsMatchesEveryRow();
 };
 
@@ -246,6 +247,80 @@ void FileListModelTest::unmeasuredRowsSortFirst()
         model.sortRows();
         QCOMPARE(model.rowText(1), QStringLiteral("/nirgends/weg.htm"));
     }
+}
+
+void FileListModelTest::sortsStayRightAsRowsComeAndGo()
+{
+    // The order by path is worked out once and reused; rows added, removed and renumbered
+    // (past 10,000 removed) must never leave a sort with a stale order. Many rows share a
+    // length and a date, so the path decides among them.
+    FileListModel model;
+    const auto rowPath = [](int i) {
+        // Names in upper and lower case and folders beside files of the same beginning.
+        return QStringLiteral("/w/%1/%2%3")
+            .arg(i % 7 == 0 ? QStringLiteral("a") : QStringLiteral("a/b%1").arg(i % 5))
+            .arg(i % 3 == 0 ? QStringLiteral("N") : QStringLiteral("n"))
+            .arg(i, 5, 10, QLatin1Char('0'))
+            .toUtf8();
+    };
+    const auto add = [&](int from, int to) {
+        for (int i = from; i < to; ++i)
+            QVERIFY(model.addPending(rowPath(i), FileFacts{i % 4, 1000 + i % 3, 0}, 1000.0f));
+        model.flushPending();
+    };
+    const auto check = [&] {
+        struct Expected
+        {
+            QByteArray path;
+            qint64 length;
+            qint64 modified;
+        };
+        std::vector<Expected> rows;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const FileRow values = model.fileRow(row);
+            rows.push_back({values.path, values.length, values.modified});
+        }
+        model.setSortingEnabled(true);
+        for (const int key : {int(FileListModel::PathColumn), int(FileListModel::LengthKeyColumn),
+                              int(FileListModel::ChangeKeyColumn)}) {
+            std::vector<Expected> expected = rows;
+            std::sort(expected.begin(), expected.end(),
+                      [key](const Expected& a, const Expected& b) {
+                          const qint64 va = key == FileListModel::LengthKeyColumn   ? a.length
+                                            : key == FileListModel::ChangeKeyColumn ? a.modified
+                                                                                    : 0;
+                          const qint64 vb = key == FileListModel::LengthKeyColumn   ? b.length
+                                            : key == FileListModel::ChangeKeyColumn ? b.modified
+                                                                                    : 0;
+                          return va != vb ? va < vb : comparePaths(a.path, b.path) < 0;
+                      });
+            model.setSortKey(key);
+            for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+                model.setSortOrder(order);
+                model.sortRows();
+                QCOMPARE(model.rowCount(), int(expected.size()));
+                for (int row = 0; row < model.rowCount(); ++row) {
+                    const std::size_t at = order == Qt::AscendingOrder
+                                               ? std::size_t(row)
+                                               : expected.size() - 1 - std::size_t(row);
+                    QCOMPARE(model.fileRow(row).path, expected[at].path);
+                }
+            }
+        }
+    };
+    add(0, 30000);
+    check();
+    // Every third row goes; the others keep their order.
+    std::vector<std::pair<int, int>> ranges;
+    for (int row = 0; row < model.rowCount(); row += 3)
+        ranges.emplace_back(row, row);
+    model.removeRowRanges(ranges);
+    check();
+    add(30000, 30500);
+    check();
+    // Most of the rest goes, so the rows left are renumbered.
+    model.removeRowRanges({{0, 14999}});
+    check();
 }
 
 void FileListModelTest::measuringOnSeveralThreadsMatchesEveryRow()

@@ -1,12 +1,14 @@
 #include "report/report_output.h"
 
 #include <QString>
+#include <QStringEncoder>
 
 #include <charconv>
 
 namespace {
 
-constexpr qsizetype FlushSize = 1 << 16;
+// A megabyte a write: a report of a million rows is a hundred writes, not thousands.
+constexpr qsizetype FlushSize = 1 << 20;
 
 template <typename Number> void appendShortest(std::string& text, Number value)
 {
@@ -20,7 +22,7 @@ template <typename Number> void appendShortest(std::string& text, Number value)
 ReportOutput::ReportOutput(Sink sink)
     : sink_(std::move(sink))
 {
-    buffer_.reserve(FlushSize * 2);
+    buffer_.reserve(FlushSize + FlushSize / 4);
 }
 
 ReportOutput::~ReportOutput()
@@ -40,7 +42,19 @@ ReportOutput& ReportOutput::operator<<(QByteArrayView bytes)
 
 ReportOutput& ReportOutput::operator<<(const QString& text)
 {
-    return *this << QByteArrayView(text.toUtf8());
+    if (readerGone_)
+        return *this;
+    // Encoded straight into the buffer: a report writes a text for every row, and a converted
+    // copy of each was an allocation per row. Stateless, so that every text stands alone as
+    // toUtf8() would have it.
+    QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const qsizetype start = buffer_.size();
+    buffer_.resize(start + encoder.requiredSpace(text.size()));
+    char* const end = encoder.appendToBuffer(buffer_.data() + start, text);
+    buffer_.truncate(end - buffer_.constData());
+    if (buffer_.size() >= FlushSize)
+        flush();
+    return *this;
 }
 
 void ReportOutput::flush()

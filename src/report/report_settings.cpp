@@ -6,6 +6,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -43,8 +44,17 @@ std::optional<QString> applyProfile(ReportSettings& settings, const QString& tex
     int number = 0;
     // Digits are a number even where they would not fit one: such a profile is out of range, not
     // a name.
-    static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]+$"));
-    if (digits.match(wanted).hasMatch()) {
+    // Checked by hand: every report applies the default profile, and compiling a pattern for
+    // it was a tenth of a small report's start.
+    const QStringView magnitude =
+        wanted.startsWith(QLatin1Char('+')) || wanted.startsWith(QLatin1Char('-'))
+            ? QStringView(wanted).sliced(1)
+            : QStringView(wanted);
+    const bool digits =
+        !magnitude.isEmpty() && std::all_of(magnitude.begin(), magnitude.end(), [](QChar c) {
+            return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        });
+    if (digits) {
         bool fits = false;
         const int given = wanted.toInt(&fits);
         if (!fits || given < 1 || given > TransferProfileCount)

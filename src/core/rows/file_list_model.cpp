@@ -5,9 +5,9 @@
 #include "core/format/millisecond_duration.h"
 #include "core/format/name_escape.h"
 #include "core/program/freed_memory.h"
+#include "core/rows/request_time.h"
 #include "core/rows/row_measuring.h"
 #include "core/rows/row_texts.h"
-#include "core/rows/request_time.h"
 #include "core/walk/file_system.h"
 
 #include <algorithm>
@@ -192,6 +192,7 @@ int FileListModel::flushPending()
     beginInsertRows({}, 0, count - 1);
     inSortOrder_ = false;
     ++revision_;
+    std::vector<quint32>().swap(pathRanks_);
     // Each row goes in at the top, so the one added last ends up first. The list is made anew
     // at its exact size rather than grown, which would hold spare room for half as many again.
     std::vector<quint32> order;
@@ -216,6 +217,7 @@ void FileListModel::clear()
     store_.clear();
     std::vector<RowTransfer>().swap(transfers_);
     std::vector<WaterfallBar>().swap(bars_);
+    std::vector<quint32>().swap(pathRanks_);
     endResetModel();
     if (removed >= RowsWorthGivingBack)
         giveBackFreedMemory();
@@ -269,6 +271,7 @@ void FileListModel::compactRows()
     };
     renumber(transfers_);
     renumber(bars_);
+    renumber(pathRanks_);
     store_.compact(order_, pending_);
 }
 
@@ -357,13 +360,10 @@ void FileListModel::applyFacts(const std::vector<std::optional<FileFacts>>& fact
 
 PathList FileListModel::rowPaths() const
 {
-    PathList paths(store_.folders());
-    std::size_t nameBytes = 0;
+    PathList paths(store_.folders(), store_.nameChunks());
+    paths.reserve(order_.size());
     for (const quint32 id : order_)
-        nameBytes += std::size_t(store_.name(id).size());
-    paths.reserve(order_.size(), nameBytes);
-    for (const quint32 id : order_)
-        paths.append(store_.row(id).folder, store_.name(id));
+        paths.append(store_.row(id).folder, store_.namePlace(id));
     return paths;
 }
 

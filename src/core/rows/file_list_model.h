@@ -159,6 +159,8 @@ private:
     std::vector<int> sortedOrder() const;
     std::vector<int> pathOrder(bool descending) const;
     std::vector<int> valueOrder(bool descending) const;
+    // Each listed row's place in the order by path, by row id.
+    const std::vector<quint32>& pathRanks() const;
     // Renumbers the rows once many are gone, so that their memory can be given back.
     void compactRows();
 
@@ -179,4 +181,9 @@ private:
     // By row id, beside the store; empty when nothing is compressed or no page is measured.
     std::vector<RowTransfer> transfers_;
     std::vector<WaterfallBar> bars_;
+    // The order by path depends on the paths alone and never ties (no two rows have one path),
+    // so it is worked out once, by comparing paths, until rows come or are renumbered; every
+    // later sort by path or by value (whose ties the path breaks) compares numbers. Rows
+    // removed leave the others' places in order. Empty while not known.
+    mutable std::vector<quint32> pathRanks_;
 };

@@ -150,72 +150,95 @@ std::vector<int> FileListModel::sortedOrder() const
     return sortKey_ == PathColumn ? pathOrder(descending) : valueOrder(descending);
 }
 
-std::vector<int> FileListModel::pathOrder(bool descending) const
+const std::vector<quint32>& FileListModel::pathRanks() const
 {
+    if (!pathRanks_.empty() || order_.empty())
+        return pathRanks_;
     // Paths compare without regard to the case of ASCII letters, the way file managers list
-    // them, so "Bilder" and "bilder" stand together; the exact bytes break ties, then the
-    // current order, so equal keys keep their places.
+    // them, so "Bilder" and "bilder" stand together; the exact bytes break ties.
     const FolderOrder folders = folderOrder(store_);
     const std::vector<PathKey> keys = pathKeys(store_, folders, order_);
-    std::vector<int> order(order_.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](int a, int b) {
-        const int c = comparePathKeys(store_, folders, keys[std::size_t(a)], keys[std::size_t(b)]);
-        if (c != 0)
-            return descending ? c > 0 : c < 0;
-        return a < b;
+    std::vector<quint32> order(order_.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::sort(order.begin(), order.end(), [&](quint32 a, quint32 b) {
+        return comparePathKeys(store_, folders, keys[a], keys[b]) < 0;
     });
+    pathRanks_.assign(store_.size(), 0);
+    for (std::size_t rank = 0; rank < order.size(); ++rank)
+        pathRanks_[order_[order[rank]]] = quint32(rank);
+    return pathRanks_;
+}
+
+std::vector<int> FileListModel::pathOrder(bool descending) const
+{
+    // Each rank belongs to one row at most; rows removed since leave gaps.
+    const std::vector<quint32>& ranks = pathRanks();
+    quint32 last = 0;
+    for (const quint32 id : order_)
+        last = std::max(last, ranks[id]);
+    std::vector<int> byRank(std::size_t(last) + 1, -1);
+    for (std::size_t row = 0; row < order_.size(); ++row)
+        byRank[ranks[order_[row]]] = int(row);
+    std::vector<int> order;
+    order.reserve(order_.size());
+    const auto take = [&order](int row) {
+        if (row >= 0)
+            order.push_back(row);
+    };
+    if (descending)
+        std::for_each(byRank.rbegin(), byRank.rend(), take);
+    else
+        std::for_each(byRank.begin(), byRank.end(), take);
     return order;
 }
 
 std::vector<int> FileListModel::valueOrder(bool descending) const
 {
-    std::vector<int> order(order_.size());
-    std::iota(order.begin(), order.end(), 0);
     // The key columns hold fixed-width texts whose order is the order of these numbers; a row
     // without values has an empty key, which comes before every other. Comparing the numbers
     // keeps lengths of 4 GiB and more in order, where eight hex digits no longer suffice.
     const ValueSort sort = sortKey_ == ChangeKeyColumn   ? ValueSort::Modified
                            : sortKey_ == LengthKeyColumn ? ValueSort::Length
                                                          : ValueSort::LoadTime;
-    std::vector<ValueKey> keys(order_.size());
-    if (sortKey_ == TransferColumn) {
-        for (std::size_t i = 0; i < order_.size(); ++i) {
+    // Sorted as they are, side by side, rather than through an index into the keys: a million
+    // rows' keys do not fit in the cache.
+    struct Keyed
+    {
+        ValueKey key;
+        quint32 pathRank;
+        int row;
+    };
+    const std::vector<quint32>& ranks = pathRanks();
+    std::vector<Keyed> keyed(order_.size());
+    for (std::size_t i = 0; i < order_.size(); ++i) {
+        ValueKey key;
+        if (sortKey_ == TransferColumn) {
             const FileRow row = rowValues(int(i));
-            keys[i] = row.length == NotMeasured ? valueKey(ValueSort::Length, row)
-                                                : ValueKey{transferBytes(int(i)), 0.0};
-        }
-    } else if (sortKey_ == WaterfallColumn) {
-        // By when each request starts; rows that are no request of a page come first.
-        for (std::size_t i = 0; i < order_.size(); ++i) {
+            key = row.length == NotMeasured ? valueKey(ValueSort::Length, row)
+                                            : ValueKey{transferBytes(int(i)), 0.0};
+        } else if (sortKey_ == WaterfallColumn) {
+            // By when each request starts; rows that are no request of a page come first.
             const WaterfallBar bar = waterfallBar(int(i));
-            keys[i] = bar.present ? ValueKey{0, bar.startMs}
-                                  : ValueKey{std::numeric_limits<qint64>::min(), 0.0};
-        }
-    } else if (sortKey_ >= ChangeKeyColumn) {
-        for (std::size_t i = 0; i < order_.size(); ++i) {
+            key = bar.present ? ValueKey{0, bar.startMs}
+                              : ValueKey{std::numeric_limits<qint64>::min(), 0.0};
+        } else if (sortKey_ >= ChangeKeyColumn) {
             const FileRow row = rowValues(int(i));
-            keys[i] = valueKey(sort, row);
+            key = valueKey(sort, row);
             // In thousandths where the texts show them, so that the order matches them, as the
             // report sorts.
             if (sort == ValueSort::LoadTime && millisecondTexts_ && row.length != NotMeasured)
-                keys[i].key = loadTimeTenths(row.seconds * 100.0f);
+                key.key = loadTimeTenths(row.seconds * 100.0f);
         }
+        keyed[i] = {key, ranks[order_[i]], int(i)};
     }
-    const FolderOrder folders = folderOrder(store_);
-    const std::vector<PathKey> paths = pathKeys(store_, folders, order_);
-    std::sort(order.begin(), order.end(), [&](int a, int b) {
-        const std::size_t ra = std::size_t(a);
-        const std::size_t rb = std::size_t(b);
-        int c = 0;
-        if (keys[ra] != keys[rb])
-            c = keys[ra] < keys[rb] ? -1 : 1;
-        else
-            c = comparePathKeys(store_, folders, paths[ra], paths[rb]);
-        if (c != 0)
-            return descending ? c > 0 : c < 0;
-        return a < b;
+    std::sort(keyed.begin(), keyed.end(), [descending](const Keyed& a, const Keyed& b) {
+        if (a.key != b.key)
+            return descending ? !(a.key < b.key) : a.key < b.key;
+        return descending ? b.pathRank < a.pathRank : a.pathRank < b.pathRank;
     });
+    std::vector<int> order(keyed.size());
+    for (std::size_t i = 0; i < keyed.size(); ++i)
+        order[i] = keyed[i].row;
     return order;
 }
 

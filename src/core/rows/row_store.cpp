@@ -17,6 +17,16 @@ std::size_t hashOf(quint32 folder, QByteArrayView name)
     return qHash(name, std::size_t(folder) * 0x9E3779B97F4A7C15ull);
 }
 
+QByteArrayView storedName(const char* stored)
+{
+    const unsigned char first = static_cast<unsigned char>(stored[0]);
+    if (first != LongName)
+        return QByteArrayView(stored + 1, first);
+    quint32 length = 0;
+    std::memcpy(&length, stored + 1, sizeof length);
+    return QByteArrayView(stored + 5, length);
+}
+
 } // namespace
 
 RowStore::RowStore() = default;
@@ -76,7 +86,7 @@ quint32 RowStore::storeName(QByteArrayView name)
     if (needed > NameChunkSize - nameChunkUsed_) {
         // A name longer than a chunk gets one of its own, and the next name a new one.
         nameChunks_.push_back(
-            std::make_unique_for_overwrite<char[]>(std::max<std::size_t>(needed, NameChunkSize)));
+            std::shared_ptr<char[]>(new char[std::max<std::size_t>(needed, NameChunkSize)]));
         nameChunkUsed_ = needed > NameChunkSize ? NameChunkSize : 0;
     }
     const quint32 offset = needed > NameChunkSize ? 0 : nameChunkUsed_;
@@ -97,13 +107,12 @@ quint32 RowStore::storeName(QByteArrayView name)
 QByteArrayView RowStore::name(quint32 id) const
 {
     const quint32 place = row(id).name;
-    const char* stored = nameChunks_[place >> NameChunkBits].get() + (place & (NameChunkSize - 1));
-    const unsigned char first = static_cast<unsigned char>(stored[0]);
-    if (first != LongName)
-        return QByteArrayView(stored + 1, first);
-    quint32 length = 0;
-    std::memcpy(&length, stored + 1, sizeof length);
-    return QByteArrayView(stored + 5, length);
+    return storedName(nameChunks_[place >> NameChunkBits].get() + (place & (NameChunkSize - 1)));
+}
+
+QByteArrayView RowStore::nameAt(const NameChunks& chunks, quint32 place)
+{
+    return storedName(chunks[place >> NameChunkBits].get() + (place & (NameChunkSize - 1)));
 }
 
 QByteArray RowStore::path(quint32 id) const

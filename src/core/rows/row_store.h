@@ -18,6 +18,9 @@
 class RowStore
 {
 public:
+    static constexpr unsigned NameChunkBits = 20;
+    static constexpr quint32 NameChunkSize = 1u << NameChunkBits;
+
     struct Row
     {
         qint64 length = NotMeasured; // as in FileRow
@@ -50,6 +53,14 @@ public:
     // The whole path into a buffer kept for many rows.
     void writePath(quint32 id, QByteArray& path) const;
 
+    // Where a row's name lies among the names (stable for as long as the row), and the names
+    // themselves: a name once written is never changed, so other threads may read the chunks
+    // of a copy of this list while rows are added.
+    quint32 namePlace(quint32 id) const { return row(id).name; }
+    using NameChunks = std::vector<std::shared_ptr<const char[]>>;
+    NameChunks nameChunks() const { return {nameChunks_.begin(), nameChunks_.end()}; }
+    static QByteArrayView nameAt(const NameChunks& chunks, quint32 place);
+
     quint32 folderCount() const { return quint32(folders_.size()); }
     const std::vector<QByteArray>& folders() const { return folders_; }
     QByteArrayView folderPath(quint32 folder) const { return folders_[folder]; }
@@ -67,8 +78,6 @@ public:
 private:
     static constexpr unsigned RowChunkBits = 12;
     static constexpr quint32 RowChunkMask = (1u << RowChunkBits) - 1;
-    static constexpr unsigned NameChunkBits = 20;
-    static constexpr quint32 NameChunkSize = 1u << NameChunkBits;
 
     std::optional<quint32> add(QByteArrayView folder, QByteArrayView name);
     quint32 addFolder(QByteArrayView folder);
@@ -86,7 +95,7 @@ private:
 
     // Names, each behind its length, in chunks of a megabyte (a longer name has one of its
     // own); a name's place is its chunk and its offset in it.
-    std::vector<std::unique_ptr<char[]>> nameChunks_;
+    std::vector<std::shared_ptr<char[]>> nameChunks_;
     quint32 nameChunkUsed_ = NameChunkSize;
 
     std::vector<QByteArray> folders_;

@@ -9,6 +9,9 @@ namespace {
 // More threads than this only queue up at the folder lock and the disk.
 constexpr unsigned MaximumThreads = 8;
 
+// The entries of a folder a listing thread keeps room for between folders.
+constexpr std::size_t KeptEntries = 1 << 16;
+
 void setFacts(MeasuredTree::Entry& entry, const std::optional<FileFacts>& facts)
 {
     entry.length = facts ? facts->length : NotMeasured;
@@ -84,25 +87,37 @@ quint32 MeasuredTree::addPath(const QByteArray& path, const EntryFacts& facts)
 MeasuredTree::Listing MeasuredTree::listFolder(const QByteArray& path,
                                                const std::atomic<bool>& cancelled)
 {
+    // A folder's entries are gathered in room this thread keeps from folder to folder and then
+    // copied once at their exact size: growing each folder's own vector and shrinking it again
+    // took a sixteenth of a report's time, more than the listing's own work outside the kernel.
+    thread_local std::vector<Entry> entries;
+    thread_local QByteArray names;
+    entries.clear();
+    names.resize(0);
     Listing listing;
-    Folder& folder = listing.folder;
     const auto keep = [&](QByteArrayView name, const EntryFacts& facts) {
         // Offsets are 32 bits: a folder with more than 4 GiB of names is cut there.
-        if (folder.names.size() + name.size() > std::numeric_limits<quint32>::max())
+        if (names.size() + name.size() > std::numeric_limits<quint32>::max())
             return;
         Entry entry;
-        entry.nameOffset = quint32(folder.names.size());
+        entry.nameOffset = quint32(names.size());
         entry.nameLength = quint32(name.size());
         entry.isFolder = facts.isFolder;
         setFacts(entry, facts.facts);
-        folder.names.append(name);
+        names.append(name);
         if (entry.isFolder)
-            listing.subfolders.emplace_back(quint32(folder.entries.size()), facts.identity);
-        folder.entries.push_back(entry);
+            listing.subfolders.emplace_back(quint32(entries.size()), facts.identity);
+        entries.push_back(entry);
     };
+    Folder& folder = listing.folder;
     folder.readable = measureFolder(path, keep, &cancelled);
-    folder.entries.shrink_to_fit();
-    folder.names.squeeze();
+    folder.entries.assign(entries.begin(), entries.end());
+    folder.names = QByteArray(names.constData(), names.size());
+    // A huge folder's room is not kept for the small ones after it.
+    if (entries.capacity() > KeptEntries) {
+        entries = {};
+        names = QByteArray();
+    }
     return listing;
 }
 
