@@ -257,12 +257,13 @@ void writeRow(std::string& out, const ReportTable& rows, int index, const QByteA
     out += "<td data-v=\"";
     appendNumber(out, row.length);
     out += "\">";
-    appendBinarySize(out, double(row.length));
+    // The table is the window's list: its size texts are the list's, "KB" and all.
+    appendSizeText(out, row);
     out += "<td data-v=\"";
     const qint64 transfer = rows.transferBytes(index);
     appendNumber(out, transfer);
     out += "\">";
-    appendBinarySize(out, double(transfer));
+    appendFormatBytes(out, double(transfer), 1, false);
     out += "<td data-v=\"";
     appendNumber(out, row.modified);
     out += "\">";
