@@ -11,12 +11,12 @@ LADEUHR_BUILD_PACKAGES=(g++ cmake make qt6-base-dev qt6-base-dev-tools qt6-svg-d
 # failures), the validators for the installed tree, the reference compressors the benchmark
 # compares with, a browser that opens the HTML report and reads its DOM back, and a validator for
 # the JUnit report, libgumbo, with which the HTML report's suite reads the report back, what
-# makes and checks the Debian package, and an OCR with its German words, which reads the
-# end-to-end test's screenshot as a user would.
+# makes and checks the Debian package, an OCR with its German words, which reads the
+# end-to-end test's screenshot as a user would, and a YAML reader for the GitHub Action's steps.
 LADEUHR_TEST_PACKAGES=(xvfb xauth openbox x11-utils xdotool imagemagick python3 python3-gi
     gir1.2-gtk-3.0 python3-pyatspi gir1.2-atspi-2.0 at-spi2-core dbus dbus-x11 procps
     desktop-file-utils appstream gzip brotli chromium libxml2-utils libgumbo-dev
-    lintian dpkg-dev file tesseract-ocr tesseract-ocr-deu)
+    lintian dpkg-dev file tesseract-ocr tesseract-ocr-deu python3-yaml)
 # What ./package needs besides the build: dpkg-shlibdeps finds the package's dependencies.
 LADEUHR_PACKAGE_PACKAGES=(dpkg-dev file)
 

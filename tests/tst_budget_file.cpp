@@ -219,7 +219,7 @@ void BudgetFileTest::readsRealFile()
         {MeasuredPage{"/s/a.html", QStringLiteral("/a.html"), {{ResourceType::Image, false, 1}}}});
     QVERIFY(outcome.exceeded());
     QCOMPARE(verdictMessage(outcome.verdicts[0]),
-             QStringLiteral("Über dem Budget der Budgetdatei: Seite '/s/a.html', image Größe: "
+             QStringLiteral("Über dem Budget der Budgetdatei: Seite '/s/a.html', Bild Größe: "
                             "0 KiB (1 Byte), erlaubt 0 KiB"));
     QCOMPARE(uncheckedTimingsMessage(outcome),
              QStringLiteral("Hinweis: Zeitbudgets (interactive, speed-index) lassen sich ohne "

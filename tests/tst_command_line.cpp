@@ -312,7 +312,7 @@ void CommandLineTest::program_data()
         << QStringList{"--report", "--format", "csv", "site"} << 0 << "path,bytes,size_text"
         << "";
     QTest::newRow("over budget") << QStringList{"--report", "--budget", "0:00:01", "SITE"} << 1
-                                 << "Gesamt: 0:21:43 für 5,9 MB in 9 Dateien"
+                                 << "Gesamt: 0:21:43 für 5,9 MiB in 9 Dateien"
                                  << "ladeuhr: Über dem Gesamtbudget (0:00:01)";
     QTest::newRow("profiles listed without a display")
         << QStringList{"--list-profiles"} << 0 << "Umlaufzeit (ms)\n"

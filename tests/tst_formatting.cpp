@@ -1,4 +1,5 @@
 #include "core/format/formatting.h"
+#include "core/format/german_words.h"
 #include "core/format/local_time.h"
 #include "core/format/twips.h"
 
@@ -15,6 +16,12 @@ class FormattingTest : public QObject
 private slots:
     void formatBytes_data();
     void formatBytes();
+    void binarySize_data();
+    void binarySize();
+    void countText_data();
+    void countText();
+    void resourceTypeWord_data();
+    void resourceTypeWord();
     void formatDauer_data();
     void formatDauer();
     void zeroPadHex_data();
@@ -70,6 +77,99 @@ void FormattingTest::formatBytes()
     QFETCH(bool, fixedDecimals);
     QFETCH(QString, expected);
     QCOMPARE(FormatBytes(value, decimals, fixedDecimals), expected);
+}
+
+// The report's sentences: the same powers of 1024 and the same rounding as the window's texts,
+// by the units' proper names, and "Byte" only for one.
+void FormattingTest::binarySize_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("zero") << 0.0 << "0 Bytes";
+    QTest::newRow("one byte") << 1.0 << "1 Byte";
+    QTest::newRow("two bytes") << 2.0 << "2 Bytes";
+    QTest::newRow("largest byte count") << 1023.0 << "1023 Bytes";
+    QTest::newRow("one KiB") << 1024.0 << "1 KiB";
+    QTest::newRow("half goes away from zero") << 1280.0 << "1,3 KiB";
+    QTest::newRow("100000") << 100000.0 << "97,7 KiB";
+    QTest::newRow("unit chosen before rounding") << 1048575.0 << "1024 KiB";
+    QTest::newRow("one MiB") << 1048576.0 << "1 MiB";
+    QTest::newRow("5000000") << 5000000.0 << "4,8 MiB";
+    QTest::newRow("one GiB") << 1073741824.0 << "1 GiB";
+    QTest::newRow("one TiB") << 1099511627776.0 << "1 TiB";
+}
+
+void FormattingTest::binarySize()
+{
+    QFETCH(double, value);
+    QFETCH(QString, expected);
+    QCOMPARE(::binarySize(value), expected);
+    std::string appended = "x ";
+    appendBinarySize(appended, value);
+    QCOMPARE(QString::fromStdString(appended), QStringLiteral("x ") + expected);
+}
+
+void FormattingTest::countText_data()
+{
+    QTest::addColumn<qint64>("count");
+    QTest::addColumn<int>("nounNumber");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("no file") << qint64(0) << int(CountedNoun::File) << "0 Dateien";
+    QTest::newRow("one file") << qint64(1) << int(CountedNoun::File) << "1 Datei";
+    QTest::newRow("two files") << qint64(2) << int(CountedNoun::File) << "2 Dateien";
+    QTest::newRow("one folder") << qint64(1) << int(CountedNoun::Folder) << "1 Ordner";
+    QTest::newRow("two folders") << qint64(2) << int(CountedNoun::Folder) << "2 Ordner";
+    QTest::newRow("no request") << qint64(0) << int(CountedNoun::Request) << "0 Anfragen";
+    QTest::newRow("one request") << qint64(1) << int(CountedNoun::Request) << "1 Anfrage";
+    QTest::newRow("eleven requests") << qint64(11) << int(CountedNoun::Request) << "11 Anfragen";
+    QTest::newRow("one page") << qint64(1) << int(CountedNoun::Page) << "1 Seite";
+    QTest::newRow("two pages") << qint64(2) << int(CountedNoun::Page) << "2 Seiten";
+    QTest::newRow("one host") << qint64(1) << int(CountedNoun::Host) << "1 Host";
+    QTest::newRow("two hosts") << qint64(2) << int(CountedNoun::Host) << "2 Hosts";
+    QTest::newRow("minus one is plural") << qint64(-1) << int(CountedNoun::File) << "-1 Dateien";
+}
+
+void FormattingTest::countText()
+{
+    QFETCH(qint64, count);
+    QFETCH(int, nounNumber);
+    const CountedNoun noun = CountedNoun(nounNumber);
+    QFETCH(QString, expected);
+    QCOMPARE(::countText(count, noun), expected);
+    // A limit may have a fraction, and only exactly one is singular.
+    QCOMPARE(countNoun(double(count), noun), expected.section(QLatin1Char(' '), 1));
+    QCOMPARE(countNoun(1.5, noun), ::countText(2, noun).section(QLatin1Char(' '), 1));
+}
+
+// Sentences name a type in German; every key a row or a budget file has is covered, and a key
+// that is none (a user's typo in a budget file) stays as written.
+void FormattingTest::resourceTypeWord_data()
+{
+    QTest::addColumn<QByteArray>("key");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("document") << QByteArray("document") << "Dokument";
+    QTest::newRow("stylesheet") << QByteArray("stylesheet") << "Stylesheet";
+    QTest::newRow("script") << QByteArray("script") << "Skript";
+    QTest::newRow("image") << QByteArray("image") << "Bild";
+    QTest::newRow("font") << QByteArray("font") << "Schrift";
+    QTest::newRow("media") << QByteArray("media") << "Medien";
+    QTest::newRow("other") << QByteArray("other") << "Sonstiges";
+    QTest::newRow("third-party") << QByteArray("third-party") << "Drittanbieter";
+    QTest::newRow("folder") << QByteArray("folder") << "Ordner";
+    QTest::newRow("a budget file's total") << QByteArray("total") << "Gesamt";
+    QTest::newRow("keys are exact") << QByteArray("Image") << "Image";
+    QTest::newRow("a timing's metric")
+        << QByteArray("first-contentful-paint") << "first-contentful-paint";
+}
+
+void FormattingTest::resourceTypeWord()
+{
+    QFETCH(QByteArray, key);
+    QFETCH(QString, expected);
+    QCOMPARE(::resourceTypeWord(key), expected);
 }
 
 void FormattingTest::formatDauer_data()

@@ -4,10 +4,12 @@
 #include "file_tree_support.h"
 #include "page_fixture.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -61,6 +63,7 @@ private slots:
     void usageErrors();
     void formatsForCiPerPage();
     void budgetJudgesEachPageLoad();
+    void eachAnnotationOnce();
 };
 
 void PageReportTest::fixturePages()
@@ -153,15 +156,15 @@ void PageReportTest::budgetFiles_data()
         << QByteArray(R"([{"path": "/page.html$", "resourceSizes": [{"resourceType": "script",
                          "budget": 19.5}]}])")
         << true << 1
-        << QStringLiteral("Über dem Budget der Budgetdatei: Seite '%1/page.html', script Größe: "
+        << QStringLiteral("Über dem Budget der Budgetdatei: Seite '%1/page.html', Skript Größe: "
                           "20 KiB (20480 Bytes), erlaubt 19,5 KiB");
     QTest::newRow("over in third-party requests")
         << QByteArray(R"([{"resourceCounts": [{"resourceType": "third-party", "budget": 0}]}])")
-        << true << 1 << QStringLiteral("third-party Anzahl: 1 Anfrage, erlaubt 0 Anfragen");
+        << true << 1 << QStringLiteral("Drittanbieter Anzahl: 1 Anfrage, erlaubt 0 Anfragen");
     QTest::newRow("a later budget for another path")
         << QByteArray(R"([{"resourceCounts": [{"resourceType": "total", "budget": 0}]},
                           {"path": "/blog/", "resourceCounts": [{"resourceType": "total", "budget": 9}]}])")
-        << true << 1 << QStringLiteral("total Anzahl: 3 Anfragen, erlaubt 0 Anfragen");
+        << true << 1 << QStringLiteral("Gesamt Anzahl: 3 Anfragen, erlaubt 0 Anfragen");
     QTest::newRow("the first contentful paint is judged by the first render")
         << QByteArray(R"([{"timings": [{"metric": "first-contentful-paint", "budget": 1},
                           {"metric": "interactive", "budget": 1}]}])")
@@ -175,7 +178,7 @@ void PageReportTest::budgetFiles_data()
     QTest::newRow("without pages the whole report is one page")
         << QByteArray(
                R"([{"path": "/", "resourceCounts": [{"resourceType": "script", "budget": 0}]}])")
-        << false << 1 << QStringLiteral("Seite '/', script Anzahl: 1 Anfrage");
+        << false << 1 << QStringLiteral("Seite '/', Skript Anzahl: 1 Anfrage");
     QTest::newRow("unknown key") << QByteArray(R"([{"resourceSize": []}])") << true << 2
                                  << QStringLiteral("unbekannte Schlüssel: \"resourceSize\"");
     QTest::newRow("bad path pattern") << QByteArray(R"([{"path": "page.html"}])") << true << 2
@@ -294,6 +297,72 @@ void PageReportTest::budgetJudgesEachPageLoad()
     QVERIFY2(!over.err.contains(QStringLiteral("'/b.html'")), qPrintable(over.err));
 }
 
+// A file that two pages load and that is over two budgets, and pages over the same limits of a
+// budget file: GitHub gets each finding as one annotation, never one per page or per budget
+// twice, and the step summary lists each verdict once.
+void PageReportTest::eachAnnotationOnce()
+{
+    QTemporaryDir temporary;
+    const QString site = temporary.filePath(QStringLiteral("site"));
+    writeTextFile(site + QStringLiteral("/a.html"),
+                  "<link rel=stylesheet href=s.css><script src=big.js></script>");
+    writeTextFile(site + QStringLiteral("/b.html"),
+                  "<link rel=stylesheet href=s.css><script src=big.js></script>");
+    writeTextFile(site + QStringLiteral("/s.css"), "body { color: red }");
+    makeFile(site + QStringLiteral("/big.js"), 30000);
+    writeTextFile(temporary.filePath(QStringLiteral("budget.json")),
+                  R"([{"path": "/*", "resourceSizes": [{"resourceType": "script", "budget": 10}],
+                      "resourceCounts": [{"resourceType": "total", "budget": 1}]}])");
+    const QString summaryPath = temporary.filePath(QStringLiteral("summary.md"));
+    writeTextFile(summaryPath, "");
+
+    QProcess program;
+    program.setWorkingDirectory(temporary.path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("GITHUB_STEP_SUMMARY"), summaryPath);
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(LADEUHR_PROGRAM),
+                  {QStringLiteral("--report"), QStringLiteral("--format"), QStringLiteral("github"),
+                   QStringLiteral("--page"), QStringLiteral("site/a.html"),
+                   QStringLiteral("--page"), QStringLiteral("site/b.html"),
+                   QStringLiteral("--page"), QStringLiteral("site/a.html"),
+                   QStringLiteral("--file-budget"), QStringLiteral("0:00:01"),
+                   QStringLiteral("--file-size-budget"), QStringLiteral("10KiB"),
+                   QStringLiteral("--size-budget"), QStringLiteral("1KiB"),
+                   QStringLiteral("--budget-file"), QStringLiteral("budget.json")});
+    QVERIFY(program.waitForFinished(60000));
+    QCOMPARE(program.exitCode(), 1);
+    const QStringList annotations = QString::fromUtf8(program.readAllStandardOutput())
+                                        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+
+    for (const QString& line : annotations)
+        QVERIFY2(annotations.count(line) == 1, qPrintable(line));
+    const auto countOf = [&annotations](const QString& part) {
+        return std::count_if(annotations.begin(), annotations.end(),
+                             [&part](const QString& line) { return line.contains(part); });
+    };
+    QCOMPARE(countOf(QStringLiteral("file=site/big.js,")), 2);
+    QCOMPARE(countOf(QStringLiteral("file=site/big.js,title=Ladeuhr::Über dem Budget je Datei")),
+             1);
+    QCOMPARE(countOf(QStringLiteral("file=site/big.js,title=Ladeuhr::Über dem Größenbudget je")),
+             1);
+    QCOMPARE(countOf(QStringLiteral("file=site/s.css")), 0);
+    QCOMPARE(countOf(QStringLiteral("::error title=Ladeuhr::Über dem Größenbudget (1 KiB)")), 1);
+    QCOMPARE(countOf(QStringLiteral("a.html', Skript Größe: 29,3 KiB (30000 Bytes), erlaubt "
+                                    "10 KiB")),
+             1);
+    QCOMPARE(countOf(QStringLiteral("b.html', Skript Größe: ")), 1);
+    QCOMPARE(countOf(QStringLiteral("a.html', Gesamt Anzahl: 3 Anfragen, erlaubt 1 Anfrage")), 1);
+    QCOMPARE(countOf(QStringLiteral("b.html', Gesamt Anzahl: 3 Anfragen, erlaubt 1 Anfrage")), 1);
+    QCOMPARE(annotations.size(), 7);
+
+    QFile summaryFile(summaryPath);
+    QVERIFY(summaryFile.open(QIODevice::ReadOnly));
+    const QString summary = QString::fromUtf8(summaryFile.readAll());
+    QCOMPARE(summary.count(QStringLiteral("Skript Größe")), 2);
+    QCOMPARE(summary.count(QStringLiteral("Gesamt Anzahl")), 2);
+}
+
 #include "tst_page_report.moc"
 
 // JUnit has a testsuite per page, with each page's files, a file over the size budget failing
@@ -324,7 +393,7 @@ void PageReportTest::formatsForCiPerPage()
                               QStringLiteral("10KB"),
                               QStringLiteral("--format")};
     const QString pageVerdict = QStringLiteral("Über dem Budget der Budgetdatei: Seite '%1/%2', "
-                                               "total Anzahl: 2 Anfragen, erlaubt 1 Anfragen")
+                                               "Gesamt Anzahl: 2 Anfragen, erlaubt 1 Anfrage")
                                     .arg(site, pageB);
     const QString pageBInXml = QStringLiteral("b<&\\xEF\\xBF\\xBE.html");
 
@@ -367,7 +436,7 @@ void PageReportTest::formatsForCiPerPage()
     QCOMPARE(suites[0].failures, 1);
     QCOMPARE(
         suites[0].failed,
-        QStringList{"site/big.js: Über dem Größenbudget je Datei (10 KB): 29,3 KB übertragen"});
+        QStringList{"site/big.js: Über dem Größenbudget je Datei (10 KiB): 29,3 KiB übertragen"});
     QCOMPARE(suites[1].name, "/" + pageBInXml);
     QCOMPARE(suites[1].cases, (QStringList{"site/" + pageBInXml, "site/s.css", "Gesamt"}));
     QCOMPARE(suites[1].failures, 1);
@@ -377,7 +446,7 @@ void PageReportTest::formatsForCiPerPage()
     const Run github = runProgram(temporary.path(), options + QStringList{"github"});
     QCOMPARE(github.code, 1);
     QCOMPARE(github.out, QByteArray("::error file=site/big.js,title=Ladeuhr::Über dem "
-                                    "Größenbudget je Datei (10 KB): 29,3 KB übertragen\n"
+                                    "Größenbudget je Datei (10 KiB): 29,3 KiB übertragen\n"
                                     "::error title=Ladeuhr::") +
                              pageVerdict.toUtf8() + '\n');
 
@@ -387,7 +456,7 @@ void PageReportTest::formatsForCiPerPage()
     const QString page = QString::fromUtf8(html.out);
     QVERIFY(page.contains(
         QStringLiteral(", Umlaufzeit 40 ms, Verfügbarkeit 90 %, Kompression gzip:9")));
-    QVERIFY(page.contains(QStringLiteral("<li class=\"held\">&#10003; Größenbudget je Datei 10 KB "
+    QVERIFY(page.contains(QStringLiteral("<li class=\"held\">&#10003; Größenbudget je Datei 10 KiB "
                                          "eingehalten: ")));
     QVERIFY(page.contains(QStringLiteral("<li class=\"missed\">&#10007; Über dem Budget der "
                                          "Budgetdatei: Seite &#39;")));

@@ -662,14 +662,14 @@ void ReportTest::formatsAgree()
         QCOMPARE(unescapeName(line.mid(nameColumn)), jsonPaths[i]);
         QVERIFY(line.contains(jsonRows[i].toObject().value("duration_text").toString()));
     }
-    QCOMPARE(textLines[3 + jsonRows.size()], QStringLiteral("Gesamt: ") +
-                                                 totals.value("text").toString() +
-                                                 QStringLiteral(" in 8 Dateien"));
+    // The report's own lines name KiB and MiB; JSON's "text" is the window's total with "MB".
+    QCOMPARE(textLines[3 + jsonRows.size()],
+             QStringLiteral("Gesamt: 0:21:40 für 5,9 MiB in 8 Dateien"));
     QCOMPARE(textLines.mid(3 + jsonRows.size() + 1),
-             (QStringList{"document: 0:00:30 für 140,2 KB in 4 Dateien",
-                          "stylesheet: 0:00:00 für 0 Byte in 1 Datei",
-                          "image: 0:21:10 für 5,8 MB in 2 Dateien",
-                          "folder: 0:00:00 für 0 Byte in 1 Datei"}));
+             (QStringList{"Dokument: 0:00:30 für 140,2 KiB in 4 Dateien",
+                          "Stylesheet: 0:00:00 für 0 Bytes in 1 Datei",
+                          "Bild: 0:21:10 für 5,8 MiB in 2 Dateien",
+                          "Ordner: 0:00:00 für 0 Bytes in 1 Ordner"}));
     QCOMPARE(totals.value("text").toString(), QStringLiteral("0:21:40 für 5,9 MB"));
 }
 
@@ -686,24 +686,25 @@ void ReportTest::budgets_data()
         << QStringList{"--file-budget", "0:03:40,087"} << int(WithinBudget) << QStringList{};
     QTest::newRow("a file over a budget that its text equals")
         << QStringList{"--file-budget", "0:03:40"} << int(OverBudget)
-        << QStringList{"ladeuhr: Über dem Budget je Datei (0:03:40): 0:03:40,087 für 1 MB %1/a.png",
-                       "ladeuhr: Gesamt: 0:04:01 für 1,1 MB in 2 Dateien"};
+        << QStringList{
+               "ladeuhr: Über dem Budget je Datei (0:03:40): 0:03:40,087 für 1 MiB %1/a.png",
+               "ladeuhr: Gesamt: 0:04:01 für 1,1 MiB in 2 Dateien"};
     QTest::newRow("the total over a budget that its text equals")
         << QStringList{"--budget", "0:04:01"} << int(OverBudget)
         << QStringList{"ladeuhr: Über dem Gesamtbudget (0:04:01): 0:04:01,076; Gesamt: 0:04:01 "
-                       "für 1,1 MB in 2 Dateien"};
+                       "für 1,1 MiB in 2 Dateien"};
     QTest::newRow("file budget exceeded")
         << QStringList{"--file-budget", "0:00:21"} << int(OverBudget)
-        << QStringList{"ladeuhr: Über dem Budget je Datei (0:00:21): 0:03:40 für 1 MB %1/a.png",
-                       "ladeuhr: Gesamt: 0:04:01 für 1,1 MB in 2 Dateien"};
+        << QStringList{"ladeuhr: Über dem Budget je Datei (0:00:21): 0:03:40 für 1 MiB %1/a.png",
+                       "ladeuhr: Gesamt: 0:04:01 für 1,1 MiB in 2 Dateien"};
     QTest::newRow("total budget met at its exact time")
         << QStringList{"--budget", "0:04:01,076"} << int(WithinBudget) << QStringList{};
     QTest::newRow("both exceeded")
         << QStringList{"--budget", "0:04:00", "--file-budget", "0:00:20"} << int(OverBudget)
-        << QStringList{"ladeuhr: Über dem Budget je Datei (0:00:20): 0:03:40 für 1 MB %1/a.png",
-                       "ladeuhr: Über dem Budget je Datei (0:00:20): 0:00:21 für 97,7 KB "
+        << QStringList{"ladeuhr: Über dem Budget je Datei (0:00:20): 0:03:40 für 1 MiB %1/a.png",
+                       "ladeuhr: Über dem Budget je Datei (0:00:20): 0:00:21 für 97,7 KiB "
                        "%1/index.html",
-                       "ladeuhr: Über dem Gesamtbudget (0:04:00): Gesamt: 0:04:01 für 1,1 MB in 2 "
+                       "ladeuhr: Über dem Gesamtbudget (0:04:00): Gesamt: 0:04:01 für 1,1 MiB in 2 "
                        "Dateien"};
     QTest::newRow("a faster connection") << QStringList{"--budget", "0:00:01", "--rate", "100M"}
                                          << int(WithinBudget) << QStringList{};
@@ -969,7 +970,7 @@ void ReportTest::stepSummary()
     // The eight files, and the two folders where the file system gives folders a size.
     QVERIFY2(tableLines.size() >= 8 && tableLines.size() <= 10, markdown.constData());
     QCOMPARE(tableLines.first(),
-             QByteArray("| site\\/prozent\\%0A\\%25\\.png | 244,1 KB | 0:00:52 |"));
+             QByteArray("| site\\/prozent\\%0A\\%25\\.png | 244,1 KiB | 0:00:52 |"));
     QVERIFY(markdown.contains(
         "| site\\/&lt;i&gt;fett&lt;i&gt;&amp;amp\\;&lt;img src\\=x&gt;\\.html | "));
     QVERIFY(markdown.contains("| site\\/zeile\\\\x0Azwei\\\\x0D\\.css | "));

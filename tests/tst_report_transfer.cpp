@@ -260,9 +260,12 @@ void ReportTransferTest::model()
     // One request after another: the total is the rows' sum, as the window sums.
     QCOMPARE(totals.value("seconds").toDouble(), sum);
 
-    // The text table shows the same.
+    // The text report's total line says the same, in its own words for the unit.
     const RunResult text = runWith(options, {root});
-    QVERIFY(text.out.contains(("Gesamt: " + total + " in 3 Dateien\n").toUtf8()));
+    const QString line =
+        "Gesamt: " + QString(total).replace(QStringLiteral(" KB"), QStringLiteral(" KiB")) +
+        " in 3 Dateien\n";
+    QVERIFY2(text.out.contains(line.toUtf8()), text.out.constData());
 }
 
 void ReportTransferTest::precompressedSiblings_data()
@@ -376,7 +379,7 @@ void ReportTransferTest::types()
              qPrintable(lines[1]));
     QCOMPARE(lines.size(), 2 + 9 + 1 + 8);
     QVERIFY(
-        lines[2 + 9 + 2].startsWith(QStringLiteral("stylesheet: 0:00:00 für 100 Byte in 1 Datei, "
+        lines[2 + 9 + 2].startsWith(QStringLiteral("Stylesheet: 0:00:00 für 100 Bytes in 1 Datei, "
                                                    "übertragen ")));
 }
 
@@ -388,7 +391,7 @@ void ReportTransferTest::budgets_data()
     QTest::addColumn<QStringList>("verdicts");
     QTest::addColumn<QStringList>("messages");
 
-    // At WPT Cable a.png takes 0,108 s and b.png 0,188 s; 0,296 s together; 146,5 KB.
+    // At WPT Cable a.png takes 0,108 s and b.png 0,188 s; 0,296 s together; 146,5 KiB.
     const QStringList cable{"--profile", "WPT Cable"};
     QTest::newRow("time budgets held at the millisecond")
         << cable + QStringList{"--budget", "296ms", "--file-budget", "0:00:00,188"}
@@ -397,16 +400,16 @@ void ReportTransferTest::budgets_data()
     QTest::newRow("a millisecond over")
         << cable + QStringList{"--budget", "0,295s", "--file-budget", "187ms"} << int(OverBudget)
         << QStringList{"file-budget 187 188 0 b.png", "budget 295 296 0 -"}
-        << QStringList{"Über dem Budget je Datei (0:00:00,187): 0:00:00,188 für 97,7 KB %1/b.png",
-                       "Über dem Gesamtbudget (0:00:00,295): Gesamt: 0:00:00,296 für 146,5 KB in "
+        << QStringList{"Über dem Budget je Datei (0:00:00,187): 0:00:00,188 für 97,7 KiB %1/b.png",
+                       "Über dem Gesamtbudget (0:00:00,295): Gesamt: 0:00:00,296 für 146,5 KiB in "
                        "3 Dateien"};
     // At the window's profile b.png takes 20.989 s, both 31.484 s, shown as whole seconds.
     QTest::newRow("whole seconds compare exactly")
         << QStringList{"--budget", "31s", "--file-budget", "20.5s"} << int(OverBudget)
         << QStringList{"file-budget 20500 20989.1 0 b.png", "budget 31000 31483.7 0 -"}
-        << QStringList{"Über dem Budget je Datei (0:00:20,500): 0:00:21 für 97,7 KB %1/b.png",
+        << QStringList{"Über dem Budget je Datei (0:00:20,500): 0:00:21 für 97,7 KiB %1/b.png",
                        "Über dem Gesamtbudget (0:00:31): 0:00:31,484; Gesamt: 0:00:31 für "
-                       "146,5 KB in 3 Dateien"};
+                       "146,5 KiB in 3 Dateien"};
     QTest::newRow("whole seconds held at the exact time")
         << QStringList{"--budget", "31484ms", "--file-budget", "0:00:20,990"} << int(WithinBudget)
         << QStringList{"file-budget 20990 20989.1 1 -", "budget 31484 31483.7 1 -"}
@@ -420,10 +423,10 @@ void ReportTransferTest::budgets_data()
         << QStringList{"--size-budget", "146KiB", "--file-size-budget", "48,8KB"} << int(OverBudget)
         << QStringList{"file-size-budget 49971 100000 0 a.png,b.png",
                        "size-budget 149504 150000 0 -"}
-        << QStringList{"Über dem Größenbudget je Datei (48,8 KB): 48,8 KB übertragen %1/a.png",
-                       "Über dem Größenbudget je Datei (48,8 KB): 97,7 KB übertragen %1/b.png",
-                       "Über dem Größenbudget (146 KB): 146,5 KB übertragen; Gesamt: 0:00:31 für "
-                       "146,5 KB in 3 Dateien"};
+        << QStringList{"Über dem Größenbudget je Datei (48,8 KiB): 48,8 KiB übertragen %1/a.png",
+                       "Über dem Größenbudget je Datei (48,8 KiB): 97,7 KiB übertragen %1/b.png",
+                       "Über dem Größenbudget (146 KiB): 146,5 KiB übertragen; Gesamt: 0:00:31 für "
+                       "146,5 KiB in 3 Dateien"};
 }
 
 void ReportTransferTest::budgets()

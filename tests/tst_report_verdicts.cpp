@@ -63,8 +63,8 @@ void ReportVerdictsTest::exactTimes_data()
     QTest::newRow("whole seconds, a file just over")
         << QStringList{"--file-budget", "2s"} << QList<qint64>{11900} << int(OverBudget)
         << QStringList{"Über dem Budget je Datei (0:00:02): "
-                       "0:00:02,498 für 11,6 KB %1/a.js",
-                       "Gesamt: 0:00:02 für 11,6 KB in 1 "
+                       "0:00:02,498 für 11,6 KiB %1/a.js",
+                       "Gesamt: 0:00:02 für 11,6 KiB in 1 "
                        "Datei"};
     QTest::newRow("whole seconds, a file just under")
         << QStringList{"--file-budget", "2s"} << QList<qint64>{9500} << int(WithinBudget)
@@ -72,15 +72,15 @@ void ReportVerdictsTest::exactTimes_data()
     QTest::newRow("whole seconds, the total just over")
         << QStringList{"--budget", "0:00:04"} << QList<qint64>{9500, 9600} << int(OverBudget)
         << QStringList{"Über dem Gesamtbudget (0:00:04): 0:00:04,009; Gesamt: 0:00:04 für "
-                       "18,7 KB in 2 Dateien"};
+                       "18,7 KiB in 2 Dateien"};
     // At WPT Cable (625,000 bytes per second and 28 ms): 100000 bytes take 188 ms exactly, each
     // byte more 1.6 µs, which no millisecond text shows.
     QTest::newRow("milliseconds, a file a byte over")
         << QStringList{"--profile", "WPT Cable", "--file-budget", "188ms"} << QList<qint64>{100001}
         << int(OverBudget)
-        << QStringList{"Über dem Budget je Datei (0:00:00,188): 0:00:00,188002 für 97,7 KB "
+        << QStringList{"Über dem Budget je Datei (0:00:00,188): 0:00:00,188002 für 97,7 KiB "
                        "%1/a.js",
-                       "Gesamt: 0:00:00,188 für 97,7 KB in 1 Datei"};
+                       "Gesamt: 0:00:00,188 für 97,7 KiB in 1 Datei"};
     QTest::newRow("milliseconds, a file exactly at its budget")
         << QStringList{"--profile", "WPT Cable", "--file-budget", "188ms"} << QList<qint64>{100000}
         << int(WithinBudget) << QStringList{};
@@ -91,7 +91,7 @@ void ReportVerdictsTest::exactTimes_data()
         << QStringList{"--profile", "WPT Cable", "--budget", "296ms"}
         << QList<qint64>{100001, 50000} << int(OverBudget)
         << QStringList{"Über dem Gesamtbudget (0:00:00,296): 0:00:00,296002; Gesamt: "
-                       "0:00:00,296 für 146,5 KB in 2 Dateien"};
+                       "0:00:00,296 für 146,5 KiB in 2 Dateien"};
     QTest::newRow("milliseconds, the total at its budget")
         << QStringList{"--profile", "WPT Cable", "--budget", "296ms"}
         << QList<qint64>{100000, 50000} << int(WithinBudget) << QStringList{};

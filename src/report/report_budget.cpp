@@ -52,7 +52,7 @@ QString exceedingText(double seconds, qint64 limitMs, bool millisecondTexts)
 QString limitText(const BudgetResult& budget, bool millisecondTexts)
 {
     if (!isTimeBudget(budget.kind))
-        return FormatBytes(static_cast<double>(budget.limit), 1, false);
+        return binarySize(static_cast<double>(budget.limit));
     // A budget finer than the shown seconds is named as it was given.
     return reportDurationText(static_cast<double>(budget.limit) / 1000.0,
                               millisecondTexts || budget.limit % 1000 != 0);
@@ -67,10 +67,10 @@ QString fileFinding(const BudgetResult& budget, const QString& limit, const Repo
             .arg(limit,
                  exceedingText(double(rows.row(index).seconds), budget.limit,
                                rows.millisecondTexts()),
-                 rows.text(index, FileListModel::SizeColumn));
+                 binarySize(static_cast<double>(rows.row(index).length)));
     }
     return QStringLiteral("Über dem Größenbudget je Datei (%1): %2 übertragen")
-        .arg(limit, FormatBytes(static_cast<double>(rows.transferBytes(index)), 1, false));
+        .arg(limit, binarySize(static_cast<double>(rows.transferBytes(index))));
 }
 
 QString totalFinding(const BudgetResult& budget, const QString& limit,
@@ -89,8 +89,7 @@ QString totalFinding(const BudgetResult& budget, const QString& limit,
             .arg(limit, totalsLine(totals, settings));
     }
     return QStringLiteral("Über dem Größenbudget (%1): %2 übertragen; %3")
-        .arg(limit, FormatBytes(totals.transferBytes.value(), 1, false),
-             totalsLine(totals, settings));
+        .arg(limit, binarySize(totals.transferBytes.value()), totalsLine(totals, settings));
 }
 
 } // namespace
@@ -180,7 +179,7 @@ QString budgetLimitText(const BudgetResult& budget, const ReportSettings& settin
 QString budgetMeasuredText(const BudgetResult& budget, const ReportSettings& settings)
 {
     if (!isTimeBudget(budget.kind))
-        return FormatBytes(budget.measured, 1, false);
+        return binarySize(budget.measured);
     return exceedingText(budget.measured / 1000.0, budget.limit, settings.millisecondTexts);
 }
 

@@ -30,11 +30,16 @@ QString totalsText(const ReportTotals& totals, const ReportSettings& settings)
 
 QString totalsLine(const ReportTotals& totals, const ReportSettings& settings)
 {
-    QString line = QStringLiteral("Gesamt: ") + totalsText(totals, settings) +
-                   QStringLiteral(" in ") + fileCountText(totals.rows);
+    // JSON's "text" keeps the window's words for the total ("KB"); the report's own sentences
+    // name the unit KiB.
+    const LoadTotals& load = totals.load;
+    const QString sum = load.seconds == 0.0 ? totalsText(totals, settings)
+                                            : durationForSize(load.seconds, load.size.value(),
+                                                              settings.millisecondTexts);
+    QString line =
+        QStringLiteral("Gesamt: ") + sum + QStringLiteral(" in ") + fileCountText(totals.rows);
     if (settings.compression.encoding != ContentEncoding::None)
-        line +=
-            QStringLiteral(", übertragen ") + FormatBytes(totals.transferBytes.value(), 1, false);
+        line += QStringLiteral(", übertragen ") + binarySize(totals.transferBytes.value());
     return line;
 }
 

@@ -21,9 +21,8 @@ inline void appendReportDuration(std::string& text, double seconds, bool millise
         appendFormatDauer(text, seconds);
 }
 
-// "0:00:21 für 97,7 KB": a time and the size it is for, as every total reads.
+// "0:00:21 für 97,7 KiB": a time and the size it is for, as every total of the report reads.
 inline QString durationForSize(double seconds, double bytes, bool milliseconds)
 {
-    return reportDurationText(seconds, milliseconds) + QStringLiteral(" für ") +
-           FormatBytes(bytes, 1, false);
+    return reportDurationText(seconds, milliseconds) + QStringLiteral(" für ") + binarySize(bytes);
 }

@@ -164,10 +164,10 @@ QByteArray githubSummary(const ReportDocument& document)
             appendMarkdownText(out, QByteArrayView(escapedNameBytes(relativePath(row.path, base),
                                                                     ControlEscape::All)));
             out += " | ";
-            appendMarkdown(out, sizeText(row));
+            appendMarkdown(out, binarySize(double(row.length)));
             if (compressed) {
                 out += " | ";
-                appendMarkdown(out, FormatBytes(double(rows.transferBytes(index)), 1, false));
+                appendMarkdown(out, binarySize(double(rows.transferBytes(index))));
             }
             out += " | ";
             appendMarkdown(out, reportDurationText(row.seconds, rows.millisecondTexts()));

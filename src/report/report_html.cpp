@@ -5,6 +5,7 @@
 #include "report/report_document.h"
 
 #include "core/format/formatting.h"
+#include "core/format/german_words.h"
 #include "core/format/local_time.h"
 #include "core/format/millisecond_duration.h"
 #include "core/format/name_escape.h"
@@ -126,12 +127,10 @@ void writeTotals(std::string& out, const ReportDocument& document)
     out += "<section class=\"totals\" aria-label=\"Gesamt\">\n<p class=\"total\">";
     appendMarkup(out, totalDurationText(totals, settings));
     out += "</p>\n<p class=\"total-detail\">";
-    QString detail =
-        QStringLiteral("für %1 in %2")
-            .arg(FormatBytes(totals.load.size.value(), 1, false), fileCountText(totals.rows));
+    QString detail = QStringLiteral("für %1 in %2")
+                         .arg(binarySize(totals.load.size.value()), fileCountText(totals.rows));
     if (settings.compression.encoding != ContentEncoding::None)
-        detail += QStringLiteral(", übertragen %1")
-                      .arg(FormatBytes(totals.transferBytes.value(), 1, false));
+        detail += QStringLiteral(", übertragen %1").arg(binarySize(totals.transferBytes.value()));
     appendMarkup(out, detail);
     out += "</p>\n";
     const QStringList notes = documentNotes(document);
@@ -205,10 +204,10 @@ void writeSlowestChart(std::string& out, const ReportTable& rows, const QByteArr
         appendMarkupName(bar.label, relativePath(row.path, folder));
         bar.value = row.seconds;
         bar.valueText = reportDurationText(row.seconds, rows.millisecondTexts()) +
-                        QStringLiteral(" · ") + sizeText(row);
+                        QStringLiteral(" · ") + binarySize(double(row.length));
         if (rows.encoding(index) != ContentEncoding::None)
-            bar.valueText += QStringLiteral(", übertragen ") +
-                             FormatBytes(double(rows.transferBytes(index)), 1, false);
+            bar.valueText +=
+                QStringLiteral(", übertragen ") + binarySize(double(rows.transferBytes(index)));
         bars.push_back(std::move(bar));
     }
     if (!bars.empty())
@@ -226,11 +225,12 @@ void writeTypeChart(std::string& out, const ReportTotals& totals, bool milliseco
             continue;
         const TypeTotals& total = totals.type(type);
         ChartBar bar;
-        appendMarkup(bar.label, QStringLiteral("%1 (%2)").arg(resourceTypeTitle(type),
-                                                              fileCountText(total.rows)));
+        appendMarkup(bar.label,
+                     QStringLiteral("%1 (%2)").arg(resourceTypeWord(resourceTypeName(type)),
+                                                   fileCountText(total.rows)));
         bar.value = total.seconds;
         bar.valueText = reportDurationText(total.seconds, milliseconds) + QStringLiteral(" · ") +
-                        FormatBytes(total.transferBytes.value(), 1, false);
+                        binarySize(total.transferBytes.value());
         bars.push_back(std::move(bar));
     }
     writeChart(out, "Nach Art der Dateien", "type-bar", bars);
@@ -257,6 +257,7 @@ void writeRow(std::string& out, const ReportTable& rows, int index, const QByteA
     out += "<td data-v=\"";
     appendNumber(out, row.length);
     out += "\">";
+    // The table is the window's list: its size texts are the list's, "KB" and all.
     appendSizeText(out, row);
     out += "<td data-v=\"";
     const qint64 transfer = rows.transferBytes(index);

@@ -4,6 +4,7 @@
 #include "report/report_document.h"
 
 #include "core/format/formatting.h"
+#include "core/format/german_words.h"
 #include "core/format/name_escape.h"
 #include "report/report_durations.h"
 
@@ -21,16 +22,17 @@ QString header(FileListModel::Column column)
     return FileListModel::columnTitle(column);
 }
 
-// "script: 0:00:01,250 für 48,2 KB in 3 Dateien", and what is sent when it is compressed.
+// "Skript: 0:00:01,250 für 48,2 KiB in 3 Dateien", and what is sent when it is compressed.
 QString typeLine(ResourceType type, const TypeTotals& totals, const ReportSettings& settings)
 {
     QString line =
-        QString::fromLatin1(resourceTypeName(type)) + QStringLiteral(": ") +
+        resourceTypeWord(resourceTypeName(type)) + QStringLiteral(": ") +
         durationForSize(totals.seconds, totals.bytes.value(), settings.millisecondTexts) +
-        QStringLiteral(" in ") + fileCountText(totals.rows);
+        QStringLiteral(" in ") +
+        countText(totals.rows,
+                  type == ResourceType::Folder ? CountedNoun::Folder : CountedNoun::File);
     if (settings.compression.encoding != ContentEncoding::None)
-        line +=
-            QStringLiteral(", übertragen ") + FormatBytes(totals.transferBytes.value(), 1, false);
+        line += QStringLiteral(", übertragen ") + binarySize(totals.transferBytes.value());
     return line;
 }
 
@@ -45,9 +47,7 @@ void writeWaterfall(ReportOutput& out, const ReportPage& page)
     out << QStringLiteral("    Darstellung möglich nach %1 · Seite geladen nach %2 (%3, %4)\n")
                .arg(FormatDauerMillis(page.firstRenderMs / 1000.0),
                     FormatDauerMillis(page.loadMs / 1000.0),
-                    requests == 1 ? QStringLiteral("1 Anfrage")
-                                  : QStringLiteral("%1 Anfragen").arg(requests),
-                    FormatBytes(page.transferBytes, 1, false));
+                    countText(requests, CountedNoun::Request), binarySize(page.transferBytes));
     for (const ReportPageRequest& request : page.requests) {
         if (!request.timed)
             continue;

@@ -41,8 +41,8 @@ void WalkProgress::compressing(qint64 bytesRead, qint64 bytesTotal)
     if (!due())
         return;
     write_(ClearLine + QStringLiteral("Komprimiert: %1 von %2")
-                           .arg(FormatBytes(static_cast<double>(bytesRead), 1, false),
-                                FormatBytes(static_cast<double>(bytesTotal), 1, false))
+                           .arg(binarySize(static_cast<double>(bytesRead)),
+                                binarySize(static_cast<double>(bytesTotal)))
                            .toUtf8());
 }
 

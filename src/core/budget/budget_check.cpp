@@ -2,6 +2,7 @@
 
 #include "core/budget/path_pattern.h"
 #include "core/format/formatting.h"
+#include "core/format/german_words.h"
 #include "core/format/name_escape.h"
 
 #include <algorithm>
@@ -127,7 +128,8 @@ QString verdictMessage(const BudgetVerdict& verdict)
         return QStringLiteral("%1 der Budgetdatei: Seite '%2', %3 (Darstellung möglich, eine "
                               "Schätzung allein aus dem Netz): %4 ms, erlaubt %5 ms")
             .arg(verdict.over ? QStringLiteral("Über dem Budget") : QStringLiteral("Im Budget"),
-                 escapeName(verdict.page, ControlEscape::All), verdict.resourceType,
+                 escapeName(verdict.page, ControlEscape::All),
+                 resourceTypeWord(verdict.resourceType.toUtf8()),
                  germanFixed(verdict.measuredMs, 3, true), germanFixed(verdict.limit, 3, true));
     }
     const bool size = verdict.budget.measure == BudgetMeasure::TransferBytes;
@@ -136,15 +138,14 @@ QString verdictMessage(const BudgetVerdict& verdict)
                    .arg(germanFixed(double(verdict.measured) / 1024.0, 1, true))
                    .arg(verdict.measured)
                    .arg(verdict.measured == 1 ? QStringLiteral("Byte") : QStringLiteral("Bytes"))
-             : QStringLiteral("%1 %2")
-                   .arg(verdict.measured)
-                   .arg(verdict.measured == 1 ? QStringLiteral("Anfrage")
-                                              : QStringLiteral("Anfragen"));
-    const QString limit = size ? germanFixed(verdict.limit, 3, true) + QStringLiteral(" KiB")
-                               : germanFixed(verdict.limit, 3, true) + QStringLiteral(" Anfragen");
+             : countText(verdict.measured, CountedNoun::Request);
+    const QString limit =
+        germanFixed(verdict.limit, 3, true) + QLatin1Char(' ') +
+        (size ? QStringLiteral("KiB") : countNoun(verdict.limit, CountedNoun::Request));
     return QStringLiteral("%1 der Budgetdatei: Seite '%2', %3 %4: %5, erlaubt %6")
         .arg(verdict.over ? QStringLiteral("Über dem Budget") : QStringLiteral("Im Budget"),
-             escapeName(verdict.page, ControlEscape::All), verdict.resourceType,
+             escapeName(verdict.page, ControlEscape::All),
+             resourceTypeWord(verdict.resourceType.toUtf8()),
              size ? QStringLiteral("Größe") : QStringLiteral("Anzahl"), measured, limit);
 }
 

@@ -16,7 +16,7 @@ struct SizeUnit
 };
 
 // Tested from the top; the unit is chosen from the unrounded value, so 1048575 bytes still read
-// "1024 KB".
+// "1024 KB". These are the window's historic names for powers of 1024.
 constexpr std::array<SizeUnit, 5> SizeUnits{{
     {1099511627776.0, "TB"},
     {1073741824.0, "GB"},
@@ -25,13 +25,22 @@ constexpr std::array<SizeUnit, 5> SizeUnits{{
     {1.0, "Byte"},
 }};
 
-const SizeUnit& unitFor(double value)
+// The same powers by their proper names, for the report's own sentences.
+constexpr std::array<SizeUnit, 5> BinarySizeUnits{{
+    {1099511627776.0, "TiB"},
+    {1073741824.0, "GiB"},
+    {1048576.0, "MiB"},
+    {1024.0, "KiB"},
+    {1.0, "Bytes"},
+}};
+
+template <std::size_t N> const SizeUnit& unitFor(const std::array<SizeUnit, N>& units, double value)
 {
-    for (const SizeUnit& unit : SizeUnits) {
+    for (const SizeUnit& unit : units) {
         if (value >= unit.divisor)
             return unit;
     }
-    return SizeUnits.back();
+    return units.back();
 }
 
 constexpr double DecimalFactors[10] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
@@ -45,9 +54,11 @@ void appendInteger(std::string& text, qint64 value)
 
 } // namespace
 
-void appendFormatBytes(std::string& text, double value, int decimals, bool fixedDecimals)
+namespace {
+
+void appendSize(std::string& text, const SizeUnit& unit, double value, int decimals,
+                bool fixedDecimals)
 {
-    const SizeUnit& unit = unitFor(value);
     const double scaled = value / unit.divisor;
     const int places = qMax(0, decimals);
 
@@ -86,10 +97,34 @@ void appendFormatBytes(std::string& text, double value, int decimals, bool fixed
     text += unit.text;
 }
 
+} // namespace
+
+void appendFormatBytes(std::string& text, double value, int decimals, bool fixedDecimals)
+{
+    appendSize(text, unitFor(SizeUnits, value), value, decimals, fixedDecimals);
+}
+
 QString FormatBytes(double value, int decimals, bool fixedDecimals)
 {
     std::string text;
     appendFormatBytes(text, value, decimals, fixedDecimals);
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+void appendBinarySize(std::string& text, double value)
+{
+    // One byte is the only singular; below a KiB a size is whole bytes.
+    if (value == 1.0) {
+        text += "1 Byte";
+        return;
+    }
+    appendSize(text, unitFor(BinarySizeUnits, value), value, 1, false);
+}
+
+QString binarySize(double value)
+{
+    std::string text;
+    appendBinarySize(text, value);
     return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 

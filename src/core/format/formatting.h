@@ -12,6 +12,11 @@ QString FormatBytes(double value, int decimals, bool fixedDecimals);
 // The same, appended as bytes (the texts are plain ASCII) for a report of many rows.
 void appendFormatBytes(std::string& text, double value, int decimals, bool fixedDecimals);
 
+// The size text of the report's own sentences: powers of 1024 by their names, one decimal at
+// most ("97,7 KiB", "1,5 MiB", "1 Byte", "512 Bytes"). The window keeps "KB" (FormatBytes).
+QString binarySize(double value);
+void appendBinarySize(std::string& text, double value);
+
 // Seconds as hours:minutes:seconds with unpadded, unlimited hours ("0:00:21", "100:00:00").
 QString FormatDauer(double seconds);
 void appendFormatDauer(std::string& text, double seconds);

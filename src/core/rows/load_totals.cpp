@@ -1,6 +1,7 @@
 #include "core/rows/load_totals.h"
 
 #include "core/format/formatting.h"
+#include "core/format/german_words.h"
 #include "core/format/millisecond_duration.h"
 
 void LoadTotals::add(const FileRow& row)
@@ -21,6 +22,5 @@ QString LoadTotals::text(bool milliseconds) const
 
 QString fileCountText(qint64 count)
 {
-    return QString::number(count) +
-           (count == 1 ? QStringLiteral(" Datei") : QStringLiteral(" Dateien"));
+    return countText(count, CountedNoun::File);
 }

@@ -65,33 +65,15 @@ ResourceType resourceTypeForName(QByteArrayView fileName)
 
 namespace {
 
-// Each type once: its key as Lighthouse spells it, and its German name for people.
-struct TypeNames
-{
-    const char* key;
-    const char* title; // UTF-8
+// Each type once, by its key as Lighthouse spells it; resourceTypeWord() has its German word.
+constexpr const char* typeKeys[ResourceTypeCount] = {
+    "document", "stylesheet", "script", "image", "font", "media", "other", "folder", "third-party",
 };
-
-constexpr TypeNames typeNames[ResourceTypeCount] = {
-    {"document", "Dokumente"}, {"stylesheet", "Stilvorlagen"}, {"script", "Skripte"},
-    {"image", "Bilder"},       {"font", "Schriften"},          {"media", "Audio und Video"},
-    {"other", "Sonstiges"},    {"folder", "Ordner"},           {"third-party", "Fremde Server"},
-};
-
-const TypeNames& namesOf(ResourceType type)
-{
-    const int index = int(type);
-    return typeNames[index >= 0 && index < ResourceTypeCount ? index : int(ResourceType::Other)];
-}
 
 } // namespace
 
 const char* resourceTypeName(ResourceType type)
 {
-    return namesOf(type).key;
-}
-
-QString resourceTypeTitle(ResourceType type)
-{
-    return QString::fromUtf8(namesOf(type).title);
+    const int index = int(type);
+    return typeKeys[index >= 0 && index < ResourceTypeCount ? index : int(ResourceType::Other)];
 }

@@ -26,8 +26,6 @@ ResourceType resourceTypeForName(QByteArrayView fileName);
 
 // "document", "stylesheet", …, "folder", "third-party".
 const char* resourceTypeName(ResourceType type);
-// The type's German name for people ("Bilder", "Skripte").
-QString resourceTypeTitle(ResourceType type);
 
 // The part of the last name after its last dot; empty when there is none or the name only
 // starts with one.
