@@ -64,6 +64,24 @@ QByteArray relativePath(const QByteArray& path, const QByteArray& folder)
     return path;
 }
 
+QByteArray rootRelative(const QByteArray& path, const QByteArray& root)
+{
+    if (root.isEmpty())
+        return path;
+    if (path == root)
+        return QByteArrayLiteral(".");
+    if (root == "/")
+        return path.startsWith('/') && path.size() > 1 ? path.mid(1) : path;
+    if (path.size() > root.size() + 1 && path.startsWith(root) && path[root.size()] == '/')
+        return path.mid(root.size() + 1);
+    return path;
+}
+
+QByteArray rowName(const ReportDocument& document, int index)
+{
+    return rootRelative(document.rows.row(index).path, document.root);
+}
+
 std::vector<int> slowestRows(const ReportTable& rows, int limit)
 {
     struct Timed
