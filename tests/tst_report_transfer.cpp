@@ -57,9 +57,11 @@ QMap<QString, QJsonObject> rowsByName(const QJsonObject& document, const QByteAr
     QMap<QString, QJsonObject> rows;
     for (const QJsonValue& value : document.value("rows").toArray()) {
         const QJsonObject row = value.toObject();
-        const QByteArray path = unescapeName(row.value("path").toString());
-        rows.insert(QString::fromUtf8(path.mid(root.size() + 1)), row);
+        rows.insert(row.value("path").toString(), row);
     }
+    // The document names its rows below the folder given, and says which that is.
+    if (unescapeName(document.value("settings").toObject().value("root").toString()) != root)
+        return {};
     return rows;
 }
 

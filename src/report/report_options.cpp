@@ -256,9 +256,9 @@ std::vector<ReportOption> makeOptions()
          .kind = Kind::Path,
          .scope = Scope::Report,
          .valueName = "ALT.json",
-         .help = "mit einem früheren JSON-Bericht vergleichen (Format 2\n"
-                 "oder neuer): neue, entfernte, größere und kleinere\n"
-                 "Dateien und Seiten, nach dem Pfad unter dem Stammordner",
+         .help = "mit einem früheren JSON-Bericht vergleichen (ab\n"
+                 "Format 2): neue, entfernte, größere und kleinere\n"
+                 "Dateien und Seiten, nach dem Pfad unter dem Stamm",
          .apply = [](S& s, const V& v) {
              return storePath(v, QStringLiteral("eine JSON-Datei"),
                               [&s](const QByteArray& path) { s.baselineFile = path; });
@@ -266,7 +266,7 @@ std::vector<ReportOption> makeOptions()
     add({.name = "growth-budget",
          .kind = Kind::Text,
          .scope = Scope::Report,
-         .valueName = "GRÖSSE|PROZENT",
+         .valueName = "GRÖSSE|PCT",
          .help = "mit --baseline fehlschlagen, wenn die übertragene\n"
                  "Gesamtgröße um mehr wächst, z. B. 10KiB oder 5%",
          .apply = [](S& s, const V& v) {
@@ -276,10 +276,10 @@ std::vector<ReportOption> makeOptions()
     add({.name = "time-growth-budget",
          .kind = Kind::Text,
          .scope = Scope::Report,
-         .valueName = "DAUER|PROZENT",
-         .help = "mit --baseline fehlschlagen, wenn die Gesamtzeit (mit\n"
-                 "--page: \"Seite geladen\" je Seite) um mehr wächst,\n"
-                 "z. B. 250ms oder 10%",
+         .valueName = "DAUER|PCT",
+         .help = "mit --baseline fehlschlagen, wenn die\n"
+                 "Gesamtzeit (mit --page: \"Seite geladen\" je Seite)\n"
+                 "um mehr wächst, z. B. 250ms oder 10%",
          .apply = [](S& s, const V& v) {
              return store(parseGrowth(v.text, [&v] { return parseBudget(v.option, v.text); }),
                           [&s](GrowthLimit limit) { s.timeGrowthBudget = limit; });
