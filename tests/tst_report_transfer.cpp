@@ -343,8 +343,7 @@ void ReportTransferTest::types()
     for (const QByteArray& line : csv.out.split('\n').mid(1)) {
         const QList<QByteArray> fields = line.trimmed().split(',');
         if (fields.size() > 1)
-            shown.append(
-                QString::fromUtf8(fields.first().mid(root.size() + 1) + '=' + fields.last()));
+            shown.append(QString::fromUtf8(fields.first() + '=' + fields.last()));
     }
     QCOMPARE(shown, (QStringList{"index.HTML=document", "s=folder", "s/a.css=stylesheet",
                                  "s/b.mjs=script", "s/c.WOFF2=font", "s/d.avif=image",
@@ -553,7 +552,7 @@ void ReportTransferTest::latin1NameInPageMode()
     QCOMPARE(run.code, int(WithinBudget));
     qint64 pictureBytes = -1;
     for (const QJsonValue& value : jsonOf(run).value("rows").toArray()) {
-        if (unescapeName(value.toObject().value("path").toString()) == picture)
+        if (root + '/' + unescapeName(value.toObject().value("path").toString()) == picture)
             pictureBytes = value.toObject().value("bytes").toInteger();
     }
     QCOMPARE(pictureBytes, 5);
