@@ -77,6 +77,14 @@ QByteArray rootRelative(const QByteArray& path, const QByteArray& root)
     return path;
 }
 
+QByteArray rowsRoot(const ReportTable& rows)
+{
+    if (rows.count() == 0)
+        return {};
+    const QByteArray common = commonFolder(rows);
+    return common.isEmpty() ? QByteArray("/") : common.left(common.size() - 1);
+}
+
 QByteArray rowName(const ReportDocument& document, int index)
 {
     return rootRelative(document.rows.row(index).path, document.root);
