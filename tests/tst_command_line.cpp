@@ -206,10 +206,14 @@ void CommandLineTest::reportAgreesWithWindow()
     const QJsonObject document = reportDocument(options, paths);
     const QJsonArray rows = document.value("rows").toArray();
     QCOMPARE(rows.size(), window.form.listModel()->rowCount());
+    // The report names its rows below the root it states; the window shows whole paths.
+    QString reportRoot = document.value("settings").toObject().value("root").toString();
+    if (!reportRoot.endsWith(QLatin1Char('/')))
+        reportRoot += QLatin1Char('/');
     for (int row = 0; row < rows.size(); ++row) {
         const QJsonObject reported = rows[row].toObject();
         const QStringList shown = rowTexts(window.form, row);
-        QCOMPARE(reported.value("path").toString(), shown[0]);
+        QCOMPARE(reportRoot + reported.value("path").toString(), shown[0]);
         QCOMPARE(reported.value("size_text").toString(), shown[1]);
         QCOMPARE(reported.value("date_text").toString(), shown[2]);
         QCOMPARE(reported.value("duration_text").toString(), shown[3]);
@@ -325,7 +329,7 @@ void CommandLineTest::program_data()
         << "Verbindung: WPT LTE, Umlaufzeit 70 ms, Verfügbarkeit: 100 %"
         << "";
     QTest::newRow("help names every format")
-        << QStringList{"--help"} << 0 << "text, csv, json, html, junit oder\n"
+        << QStringList{"--help"} << 0 << "text, csv, json, html, junit, github\n"
         << "";
     QTest::newRow("GitHub annotations and step summary")
         << QStringList{"--report", "--format", "github", "--budget", "0:00:01", "SITE"} << 1
@@ -341,7 +345,7 @@ void CommandLineTest::program_data()
         << QStringList{"--report", "--output", "csv=SITE", "SITE"} << 2 << ""
         << "ladeuhr: 'SITE' ist ein Ordner; --output braucht eine Datei.\n";
     QTest::newRow("missing path, rest reported")
-        << QStringList{"--report", "SITE", "SITE/fehlt"} << 2 << "SITE/index.html"
+        << QStringList{"--report", "SITE", "SITE/fehlt"} << 2 << "  index.html\n"
         << "ladeuhr: Die Datei oder der Ordner 'SITE/fehlt' wurde nicht gefunden.";
 }
 
@@ -419,8 +423,7 @@ void CommandLineTest::unreadableFileForCompression()
                             "gelesen werden.\n")
                  .arg(site));
     const QStringList lines = QString::fromUtf8(program.readAllStandardOutput()).split("\r\n");
-    QVERIFY2(lines[1].startsWith(site + "/geheim.js,4000,") &&
-                 lines[1].endsWith(",4000,none,script"),
+    QVERIFY2(lines[1].startsWith("geheim.js,4000,") && lines[1].endsWith(",4000,none,script"),
              qPrintable(lines[1]));
     // Zeros compress: the readable file is sent far smaller.
     QVERIFY2(lines[2].endsWith(",gzip,stylesheet"), qPrintable(lines[2]));
@@ -602,7 +605,8 @@ void CommandLineTest::workingFolderIsBytes()
     QCOMPARE(window.paths, (QList<QByteArray>{folder + "/a.html", folder + "/a.html"}));
     const QJsonArray rows = document.value("rows").toArray();
     QCOMPARE(rows.size(), 1);
-    QCOMPARE(unescapeName(rows[0].toObject().value("path").toString()), folder + "/a.html");
+    QCOMPARE(unescapeName(rows[0].toObject().value("path").toString()), QByteArray("a.html"));
+    QCOMPARE(unescapeName(document.value("settings").toObject().value("root").toString()), folder);
     QCOMPARE(rows[0].toObject().value("bytes").toInteger(), 111);
 }
 

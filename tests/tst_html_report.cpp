@@ -149,8 +149,7 @@ struct Page
 
     QByteArray relative(qsizetype row) const
     {
-        return unescapeName(rows[row].toObject().value("path").toString())
-            .mid(site.root.size() + 1);
+        return unescapeName(rows[row].toObject().value("path").toString());
     }
     double seconds(qsizetype row) const { return rows[row].toObject().value("seconds").toDouble(); }
 };
@@ -189,6 +188,8 @@ private slots:
     void screenshot();
     void sortByClick_data();
     void sortByClick();
+    void baselineInBrowser_data();
+    void baselineInBrowser();
 };
 
 // The page parses without a single error, and nothing in it loads anything: no address, no
@@ -387,6 +388,55 @@ void HtmlReportTest::sortByClick()
         std::sort(sorted.begin(), sorted.end());
         QCOMPARE(names, sorted);
     }
+}
+
+void HtmlReportTest::baselineInBrowser_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("grown");  // the colour of a missed budget
+    QTest::addColumn<QString>("shrunk"); // the colour of a held one
+    QTest::newRow("light") << QStringList{} << "rgb(179, 38, 30)"
+                           << "rgb(17, 99, 41)";
+    QTest::newRow("dark") << QStringList{"--force-dark-mode"} << "rgb(255, 123, 114)"
+                          << "rgb(63, 185, 80)";
+}
+
+// The comparison with a baseline as the browser shows it: growth and shrinking in the verdicts'
+// colours of the theme, a new file marked with a word that a black-and-white print keeps.
+void HtmlReportTest::baselineInBrowser()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, grown);
+    QFETCH(QString, shrunk);
+    requireChromium();
+    QTemporaryDir folder;
+    const QString site = folder.filePath(QStringLiteral("site"));
+    writeTextFile(site + "/a.css", QByteArray(3000, 'a'));
+    writeTextFile(site + "/b.js", QByteArray(3000, 'b'));
+    const QByteArray baseline = reportOutput({"--format", "json"}, bytes(site));
+    const QString baselinePath = writeTextFile(folder.filePath("alt.json"), baseline);
+    writeTextFile(site + "/a.css", QByteArray(5000, 'a'));
+    writeTextFile(site + "/b.js", QByteArray(1000, 'b'));
+    writeTextFile(site + "/c<i>.png", QByteArray(200, 'c'));
+    QByteArray html = reportOutput({"--format", "html", "--baseline", baselinePath}, bytes(site));
+    // The browser's own reading of each row, left in the DOM for --dump-dom.
+    html.replace("</body>",
+                 "<script>var r = [];"
+                 "document.querySelectorAll('table.changes tbody tr').forEach(function (t) {"
+                 "  r.push(t.className + '=' + getComputedStyle(t.cells[1]).color + '=' +"
+                 "         t.cells[0].textContent); });"
+                 "document.body.setAttribute('data-read', r.join(';'));</script></body>");
+    const QString page = writeTextFile(folder.filePath("bericht.html"), html);
+    QTemporaryDir profile;
+    const QByteArray dom = chromium(profile.path(), arguments + QStringList{"--dump-dom"}, page);
+    QVERIFY2(!dom.isEmpty(), "chromium gave no DOM");
+    const Html parsed(dom);
+    QVERIFY(parsed.elements("i").empty());
+    const QString read = Html::attribute(parsed.elements("body").front(), "data-read");
+    QCOMPARE(read.split(QLatin1Char(';')),
+             (QStringList{"grown=" + grown + "=a.css", "shrunk=" + shrunk + "=b.js",
+                          "added grown=" + grown + "=neuc<i>.png"}));
+    QVERIFY(html.contains("@media print { .grown, .shrunk, .mark { print-color-adjust: exact;"));
 }
 
 QTEST_GUILESS_MAIN(HtmlReportTest)

@@ -564,20 +564,22 @@ void ReportTest::terminalControlsAreEscaped()
     const RunResult text = runWith({}, {path});
     QCOMPARE(text.code, int(WithinBudget));
     QCOMPARE(controls(text.out, QStringLiteral("\n")), QString());
-    QVERIFY2(text.out.contains(escapedNameBytes(path, ControlEscape::All)), text.out.constData());
+    // A single file is named below its folder.
+    QVERIFY2(text.out.contains("  " + escapedNameBytes(name, ControlEscape::All) + '\n'),
+             text.out.constData());
 
     // CSV keeps line breaks and tabs inside a quoted field and nothing else.
     const RunResult csv = runWith({"--format", "csv"}, {path});
     QCOMPARE(controls(csv.out, QStringLiteral("\r\n\t")), QString());
     const std::optional<QList<QList<QByteArray>>> records = readCsv(csv.out);
     QVERIFY2(records && records->size() == 2, csv.out.constData());
-    QCOMPARE(unescapeName(QString::fromUtf8(records->at(1).first())), path);
+    QCOMPARE(unescapeName(QString::fromUtf8(records->at(1).first())), name);
 
     const RunResult json = runWith({"--format", "json"}, {path});
     QCOMPARE(controls(json.out, QStringLiteral("\n")), QString());
     const QJsonArray rows = QJsonDocument::fromJson(json.out).object().value("rows").toArray();
     QCOMPARE(rows.size(), 1);
-    QCOMPARE(unescapeName(rows[0].toObject().value("path").toString()), path);
+    QCOMPARE(unescapeName(rows[0].toObject().value("path").toString()), name);
 
     // The message about a path that is not there is for a terminal too.
     const RunResult missing = runWith({}, {path + ".fehlt"});
@@ -590,8 +592,9 @@ void ReportTest::formatsAgree()
 {
     Fixture fixture;
     QList<QByteArray> expectedPaths;
+    // Every format names the rows below the folder given.
     for (const auto& [name, size] : fixture.expected)
-        expectedPaths.append(fixture.root + '/' + name);
+        expectedPaths.append(name);
     std::sort(expectedPaths.begin(), expectedPaths.end());
 
     // JSON, read by Qt's reader.
@@ -602,8 +605,9 @@ void ReportTest::formatsAgree()
     const QJsonDocument document = QJsonDocument::fromJson(json.out, &error);
     QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
     const QJsonObject top = document.object();
-    QCOMPARE(top.value("format").toInt(), 3);
+    QCOMPARE(top.value("format").toInt(), 4);
     const QJsonObject settings = top.value("settings").toObject();
+    QCOMPARE(unescapeName(settings.value("root").toString()), fixture.root);
     QCOMPARE(settings.value("profile_name").toString(), QStringLiteral("Modem 56 kBit"));
     QCOMPARE(settings.value("speed_bytes_per_second").toDouble(), 4764.375);
     const QJsonArray jsonRows = top.value("rows").toArray();
@@ -614,7 +618,7 @@ void ReportTest::formatsAgree()
     std::sort(sortedJsonPaths.begin(), sortedJsonPaths.end());
     QCOMPARE(sortedJsonPaths, expectedPaths);
 
-    const int index = int(jsonPaths.indexOf(fixture.root + "/index.html"));
+    const int index = int(jsonPaths.indexOf("index.html"));
     QVERIFY(index >= 0);
     const QJsonObject indexRow = jsonRows[index].toObject();
     QCOMPARE(indexRow.value("bytes").toInteger(), 100000);
@@ -799,9 +803,13 @@ void ReportTest::hostileTrees()
     // The rest is still reported, and the document is whole.
     const QJsonDocument document = QJsonDocument::fromJson(result.out);
     QVERIFY(document.isObject());
+    // The rows are named below the folder that holds every path given.
+    const QByteArray root =
+        unescapeName(document.object().value("settings").toObject().value("root").toString());
+    QVERIFY(site == root || site.startsWith(root + '/'));
     QList<QByteArray> rows;
     for (const QJsonValue& row : document.object().value("rows").toArray())
-        rows.append(unescapeName(row.toObject().value("path").toString()));
+        rows.append(root + '/' + unescapeName(row.toObject().value("path").toString()));
     QList<QByteArray> expected = QList<QByteArray>{site + "/index.html", site + "/sub"} + extraRows;
     std::sort(expected.begin(), expected.end());
     QCOMPARE(rows, expected);
@@ -874,7 +882,8 @@ void ReportTest::ciFormats()
     std::map<QByteArray, QByteArray> junitFailures;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const QJsonObject row = rows[i].toObject();
-        const QByteArray path = unescapeName(row.value("path").toString());
+        // JSON names the row below the folder given, JUnit below the current folder.
+        const QByteArray path = site.root + '/' + unescapeName(row.value("path").toString());
         const JunitCase& testCase = suite.cases[i];
         QCOMPARE(prefix + unescapeName(testCase.name), path);
         QCOMPARE(unescapeName(testCase.classname),
@@ -961,19 +970,19 @@ void ReportTest::stepSummary()
     QVERIFY2(markdown.startsWith("vorher\n## Ladeuhr: Ladezeiten\n"), markdown.constData());
     QVERIFY(markdown.contains("| Gesamtbudget | 0:01:00 | 0:01:4"));
     QVERIFY(markdown.contains(" | ❌ überschritten |\n"));
-    // The slowest file first, ten rows at most; markup and table bars stay text.
+    // The slowest file first, ten rows at most, named below the folder given; markup and table
+    // bars stay text.
     QList<QByteArray> tableLines;
-    for (const QByteArray& line : markdown.split('\n')) {
-        if (line.startsWith("| site"))
+    const QByteArray slowest = markdown.mid(markdown.indexOf("### Die langsamsten Dateien"));
+    for (const QByteArray& line : slowest.split('\n').mid(4)) {
+        if (line.startsWith("| "))
             tableLines.append(line);
     }
     // The eight files, and the two folders where the file system gives folders a size.
     QVERIFY2(tableLines.size() >= 8 && tableLines.size() <= 10, markdown.constData());
-    QCOMPARE(tableLines.first(),
-             QByteArray("| site\\/prozent\\%0A\\%25\\.png | 244,1 KiB | 0:00:52 |"));
-    QVERIFY(markdown.contains(
-        "| site\\/&lt;i&gt;fett&lt;i&gt;&amp;amp\\;&lt;img src\\=x&gt;\\.html | "));
-    QVERIFY(markdown.contains("| site\\/zeile\\\\x0Azwei\\\\x0D\\.css | "));
+    QCOMPARE(tableLines.first(), QByteArray("| prozent\\%0A\\%25\\.png | 244,1 KiB | 0:00:52 |"));
+    QVERIFY(markdown.contains("| &lt;i&gt;fett&lt;i&gt;&amp;amp\\;&lt;img src\\=x&gt;\\.html | "));
+    QVERIFY(markdown.contains("| zeile\\\\x0Azwei\\\\x0D\\.css | "));
 
     const QByteArray fifo = bytes(site.base) + "/fifo";
     QCOMPARE(::mkfifo(fifo.constData(), 0644), 0);

@@ -74,7 +74,7 @@ void ReportEscapesTest::outsideText_data()
     // Text and CSV show no problems: the budget path is named on standard error alone.
     QTest::newRow("text") << "text" << name << QByteArray() << QByteArray("\n");
     // A quoted CSV field carries the line breaks, which a CSV reader gives back.
-    QTest::newRow("csv") << "csv" << QByteArray("/x\\x1B\r\n%:,<&|]y.png\",") << QByteArray()
+    QTest::newRow("csv") << "csv" << QByteArray("\"x\\x1B\r\n%:,<&|]y.png\",") << QByteArray()
                          << QByteArray("\r\n");
     QTest::newRow("json") << "json" << QByteArray("x\\u001b\\r\\n%:,<&|]y.png")
                           << QByteArray("/p\\\\x1B\\\\x0D\\\\x0A%:,<&|]*") << QByteArray("\n");
@@ -87,7 +87,7 @@ void ReportEscapesTest::outsideText_data()
     // Markdown: every punctuation mark escaped, markup as references, so that a name neither
     // ends a table cell nor becomes a link.
     QTest::newRow("step summary")
-        << "summary" << QByteArray("\\/x\\\\x1B\\\\x0D\\\\x0A\\%\\:\\,&lt;&amp;\\|\\]y\\.png |")
+        << "summary" << QByteArray("| x\\\\x1B\\\\x0D\\\\x0A\\%\\:\\,&lt;&amp;\\|\\]y\\.png |")
         << QByteArray("&quot;\\/p\\\\x1B\\\\x0D\\\\x0A\\%\\:\\,&lt;&amp;\\|\\]\\*&quot;")
         << QByteArray("\n");
 }
@@ -140,7 +140,7 @@ void ReportEscapesTest::outsideText()
     } else if (format == QLatin1String("json")) {
         const QJsonObject document = QJsonDocument::fromJson(out).object();
         QCOMPARE(document.value("rows").toArray()[0].toObject().value("path").toString(),
-                 QString::fromUtf8(file));
+                 QString::fromUtf8(hostileName));
     } else if (format == QLatin1String("junit")) {
         QXmlStreamReader xml(out);
         while (!xml.atEnd())

@@ -26,8 +26,9 @@ enum class Fact {
     ControlCharacterName,
     ThirdPartyRequest,
     Milestones,
+    BaselineChanges,
 };
-constexpr int FactCount = int(Fact::Milestones) + 1;
+constexpr int FactCount = int(Fact::BaselineChanges) + 1;
 
 // How one format shows one fact: the texts that must all appear in what it writes, or, where
 // the format leaves the fact out on purpose, why; such a fact must then reach standard error
@@ -74,7 +75,8 @@ Situation situation(Fact fact, const QByteArray& base)
                  shows({"\"kind\": \"file-budget\"", "\"held\": false", "gross.js\"]"}),
                  shows({"Budget je Datei", "überschritten"}),
                  shows({"<failure type=\"Budget je Datei\"", "gross.js\""}),
-                 shows({",title=Ladeuhr::Über dem Budget je Datei", "gross.js"})}};
+                 shows({",title=Ladeuhr::Über dem Budget je Datei", "gross.js"}),
+                 shows({"| Budget je Datei |", "❌ überschritten"})}};
     case Fact::MissingFile:
         writeTextFile(root + "/index.html", "<img src=weg.png>");
         return {{"--page", root + "/index.html"},
@@ -83,7 +85,8 @@ Situation situation(Fact fact, const QByteArray& base)
                 {leftOut("the table for people; problems go to standard error"),
                  leftOut("rows only"), shows({"\"kind\": \"missing\"", "weg.png"}),
                  shows({"class=\"note\"", "weg.png"}), shows({"<system-err>", "weg.png"}),
-                 shows({"::warning title=Ladeuhr::", "weg.png"})}};
+                 shows({"::warning title=Ladeuhr::", "weg.png"}),
+                 leftOut("a comment on the figures; problems go to standard error")}};
     case Fact::FifoInPage:
         writeTextFile(root + "/index.html", "<link rel=stylesheet href=rohr.css>");
         if (::mkfifo((base + "/rohr.css").constData(), 0644) != 0)
@@ -94,7 +97,8 @@ Situation situation(Fact fact, const QByteArray& base)
                 {leftOut("the table for people; problems go to standard error"),
                  shows({"rohr.css"}), shows({"\"kind\": \"not-a-regular-file\"", "rohr.css"}),
                  shows({"class=\"note\"", "rohr.css"}), shows({"<system-err>", "rohr.css"}),
-                 shows({"::warning title=Ladeuhr::", "rohr.css"})}};
+                 shows({"::warning title=Ladeuhr::", "rohr.css"}),
+                 leftOut("a comment on the figures; problems go to standard error")}};
     case Fact::BudgetFileLimit:
         writeTextFile(root + "/site/a.js", QByteArray(3 * 1024, 'x'));
         writeTextFile(root + "/budget.json",
@@ -106,7 +110,8 @@ Situation situation(Fact fact, const QByteArray& base)
                  leftOut("rows only"), shows({"\"source\":\"budget-file\"", "\"held\":false"}),
                  shows({"Über dem Budget der Budgetdatei"}),
                  shows({"<failure type=\"Budgetdatei\""}),
-                 shows({"::error title=Ladeuhr::Über dem Budget der Budgetdatei"})}};
+                 shows({"::error title=Ladeuhr::Über dem Budget der Budgetdatei"}),
+                 shows({"- ❌ Über dem Budget der Budgetdatei"})}};
     case Fact::ControlCharacterName:
         // Over a size budget, so that the formats for CI servers name the file too.
         writeTextFile(root + "/site/a\x1b[31mb.css", "p{}");
@@ -115,7 +120,8 @@ Situation situation(Fact fact, const QByteArray& base)
                 "a\\x1B[31mb.css",
                 {shows({"a\\x1B[31mb.css"}), shows({"a\\x1B[31mb.css"}),
                  shows({"a\\u001b[31mb.css"}), shows({"a\\x1B[31mb.css"}),
-                 shows({"a\\x1B[31mb.css"}), shows({"a\\x1B[31mb.css"})}};
+                 shows({"a\\x1B[31mb.css"}), shows({"a\\x1B[31mb.css"}),
+                 shows({"| a\\\\x1B\\[31mb\\.css |"})}};
     case Fact::ThirdPartyRequest:
         writeTextFile(root + "/index.html", "<script src=https://cdn.example/x.js></script>");
         return {{"--page", root + "/index.html"},
@@ -125,7 +131,8 @@ Situation situation(Fact fact, const QByteArray& base)
                  shows({"\"url\":\"https://cdn.example/x.js\"", "\"type\":\"third-party\""}),
                  shows({"https://cdn.example/x.js"}),
                  leftOut("a test case per file read; another host's is never read"),
-                 leftOut("annotations only for what is over a budget or a problem")}};
+                 leftOut("annotations only for what is over a budget or a problem"),
+                 leftOut("the slowest files are read ones; another host's is never read")}};
     case Fact::Milestones:
         writeTextFile(root + "/index.html", "<link rel=stylesheet href=a.css><p>x</p>");
         writeTextFile(root + "/a.css", "p{}");
@@ -136,7 +143,31 @@ Situation situation(Fact fact, const QByteArray& base)
                  shows({"\"first_render_ms\":", "\"load_ms\":"}),
                  shows({"Darstellung möglich nach", "Seite geladen nach"}),
                  leftOut("a test case per file, with its own time"),
-                 leftOut("annotations only for what is over a budget or a problem")}};
+                 leftOut("annotations only for what is over a budget or a problem"),
+                 leftOut("the totals and the slowest files; the waterfall is HTML's")}};
+    case Fact::BaselineChanges: {
+        // The baseline is the report's own JSON of the site before a file grew and one came.
+        writeTextFile(root + "/site/a.css", "p{}");
+        const RunResult before = runWith({"--format", "json"}, {base + "/site"});
+        writeTextFile(root + "/alt.json", before.out);
+        writeTextFile(root + "/site/a.css", "p{color:red}");
+        writeTextFile(root + "/site/neu.js", QByteArray(2000, 'x'));
+        return {{"--baseline", root + "/alt.json", "--growth-budget", "1KiB"},
+                {base + "/site"},
+                "Über dem Wachstumsbudget",
+                {shows({"Änderung", "neu.js", "+9 Byte", "Gegenüber der Basis: übertragen"}),
+                 leftOut("rows only"),
+                 shows({"\"baseline\": {", "\"change\":\"added\"", "\"change\":\"grown\"",
+                        "\"source\":\"baseline\"", "\"held\":false"}),
+                 shows({"Gegenüber der Basis", "<span class=\"mark\">neu</span>neu.js",
+                        "<tr class=\"grown\">", "Über dem Wachstumsbudget"}),
+                 shows({"name=\"Wachstumsbudget der Größe\"",
+                        "<failure type=\"Wachstumsbudget der Größe\""}),
+                 shows({"::error title=Ladeuhr::Über dem Wachstumsbudget",
+                        "### Gegenüber der Basis", "| neu\\.js | 🆕 neu |"}),
+                 shows({"### Gegenüber der Basis", "| neu\\.js | 🆕 neu |",
+                        "- ❌ Über dem Wachstumsbudget"})}};
+    }
     }
     return {};
 }
@@ -158,7 +189,7 @@ void ReportParityTest::everyFormatCarriesEveryFact_data()
     QTest::addColumn<int>("format");
     static const char* const factNames[FactCount] = {
         "file over budget",       "missing file",        "fifo in page", "budget file limit",
-        "control character name", "third-party request", "milestones"};
+        "control character name", "third-party request", "milestones",   "baseline changes"};
     for (int fact = 0; fact < FactCount; ++fact) {
         for (int format = 0; format < ReportFormatCount; ++format) {
             QTest::addRow("%s, %s", factNames[fact], formatName(ReportFormat(format)))

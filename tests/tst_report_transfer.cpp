@@ -57,9 +57,11 @@ QMap<QString, QJsonObject> rowsByName(const QJsonObject& document, const QByteAr
     QMap<QString, QJsonObject> rows;
     for (const QJsonValue& value : document.value("rows").toArray()) {
         const QJsonObject row = value.toObject();
-        const QByteArray path = unescapeName(row.value("path").toString());
-        rows.insert(QString::fromUtf8(path.mid(root.size() + 1)), row);
+        rows.insert(row.value("path").toString(), row);
     }
+    // The document names its rows below the folder given, and says which that is.
+    if (unescapeName(document.value("settings").toObject().value("root").toString()) != root)
+        return {};
     return rows;
 }
 
@@ -344,8 +346,7 @@ void ReportTransferTest::types()
     for (const QByteArray& line : csv.out.split('\n').mid(1)) {
         const QList<QByteArray> fields = line.trimmed().split(',');
         if (fields.size() > 1)
-            shown.append(
-                QString::fromUtf8(fields.first().mid(root.size() + 1) + '=' + fields.last()));
+            shown.append(QString::fromUtf8(fields.first() + '=' + fields.last()));
     }
     QCOMPARE(shown, (QStringList{"index.HTML=document", "s=folder", "s/a.css=stylesheet",
                                  "s/b.mjs=script", "s/c.WOFF2=font", "s/d.avif=image",
@@ -554,7 +555,7 @@ void ReportTransferTest::latin1NameInPageMode()
     QCOMPARE(run.code, int(WithinBudget));
     qint64 pictureBytes = -1;
     for (const QJsonValue& value : jsonOf(run).value("rows").toArray()) {
-        if (unescapeName(value.toObject().value("path").toString()) == picture)
+        if (root + '/' + unescapeName(value.toObject().value("path").toString()) == picture)
             pictureBytes = value.toObject().value("bytes").toInteger();
     }
     QCOMPARE(pictureBytes, 5);

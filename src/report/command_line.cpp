@@ -201,6 +201,12 @@ std::optional<QString> applyOptions(ReportSettings& settings, const GivenOptions
                                               : value.origin + QStringLiteral(": ") + *error;
         }
     }
+    // A growth is measured against something: without a baseline the budget could never fail.
+    for (const char* growth : {"growth-budget", "time-growth-budget"}) {
+        if (given.contains(QString::fromLatin1(growth)) && settings.baselineFile.isEmpty())
+            return QStringLiteral("Die Option --%1 braucht --baseline.")
+                .arg(QString::fromLatin1(growth));
+    }
     return std::nullopt;
 }
 

@@ -1,6 +1,10 @@
 #include "report/given_path.h"
 
+#include "core/walk/intake_rules.h"
+
 #include <QList>
+
+#include <algorithm>
 
 QByteArray absolutePath(const QByteArray& path, const QByteArray& currentFolder)
 {
@@ -42,4 +46,29 @@ QByteArray absolutePath(const QByteArray& path, const QByteArray& currentFolder)
         parts.removeLast();
     }
     return root + parts.join('/');
+}
+
+QByteArray givenRoot(const QList<QByteArray>& paths)
+{
+    QByteArray root;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        QByteArray folder = paths[i];
+        if (!isGivenFolder(classifyGivenPath(folder).kind))
+            folder.truncate(std::max<qsizetype>(folder.lastIndexOf('/'), 1));
+        if (i == 0) {
+            root = folder;
+            continue;
+        }
+        // Only whole names count: "/site/a" and "/site/ab" share "/site".
+        qsizetype same = 0;
+        const qsizetype most = std::min(root.size(), folder.size());
+        while (same < most && root[same] == folder[same])
+            ++same;
+        const bool whole = (same == root.size() || root[same] == '/') &&
+                           (same == folder.size() || folder[same] == '/');
+        if (!whole)
+            same = root.lastIndexOf('/', same - 1);
+        root.truncate(std::max<qsizetype>(same, 1));
+    }
+    return root;
 }

@@ -3,6 +3,7 @@
 #include "core/walk/file_system.h"
 
 #include <QByteArray>
+#include <QList>
 
 // Paths given on the command line are bytes from argv to the file system: a name that is not
 // valid UTF-8 must reach the file system as it was typed, not as a near neighbour.
@@ -16,3 +17,7 @@
 // not found rather than naming another file. A leading "//" (a network path) stays. Without a
 // current folder a relative path is passed on unchanged.
 QByteArray absolutePath(const QByteArray& path, const QByteArray& currentFolder);
+
+// The folder a report's rows are named from: the deepest folder that holds every path given,
+// where a folder given counts as itself and a file as its folder. Without a path, empty.
+QByteArray givenRoot(const QList<QByteArray>& paths);

@@ -3,6 +3,7 @@
 #include "core/budget/budget_file.h"
 #include "core/format/name_escape.h"
 #include "core/format/problem_text.h"
+#include "report/given_path.h"
 #include "report/report_budget.h"
 #include "report/report_document.h"
 #include "report/report_file.h"
@@ -66,6 +67,18 @@ int runReport(const ReportSettings& givenSettings, const QList<QByteArray>& path
         pages = ReportPages();
         pages.crawl(settings);
     }
+    // The baseline, like a budget file, is refused before the walk; an older one's paths are
+    // named below this report's root where they lie there.
+    const QByteArray root = pages.active() ? pages.root() : givenRoot(paths);
+    std::optional<BaselineReport> baseline;
+    if (!settings.baselineFile.isEmpty()) {
+        std::variant<BaselineReport, QString> read = readBaseline(settings.baselineFile, root);
+        if (const QString* error = std::get_if<QString>(&read)) {
+            sayError(*error);
+            return UsageOrUnreadable;
+        }
+        baseline = std::move(std::get<BaselineReport>(read));
+    }
     WalkProgress progress(streams.error, streams.errorIsTerminal);
     ReportRows rows;
     for (const Problem& problem : pages.problems())
@@ -89,6 +102,7 @@ int runReport(const ReportSettings& givenSettings, const QList<QByteArray>& path
     // Every row counts, as in the window with all rows selected.
     ReportDocument document{rows, settings, ReportTotals::of(rows)};
     document.budgets = checkBudgets(rows, settings, document.totals);
+    document.root = root;
     if (pages.active()) {
         // A page is waited for until it has loaded, not for the sum of its files: the total
         // budget judges each page's load.
@@ -105,6 +119,12 @@ int runReport(const ReportSettings& givenSettings, const QList<QByteArray>& path
         document.budgetFile = true;
         document.uncheckedTimings = budgetOutcome->uncheckedTimings;
         document.warnings = unmatchedPathMessages(*budgetOutcome);
+    }
+    if (baseline) {
+        document.baseline = compareWithBaseline(*baseline, document);
+        for (GrowthVerdict& growth : checkGrowth(*document.baseline, settings, pages.active()))
+            document.verdicts.push_back(
+                {growth.page, growth.text, growth.held, std::nullopt, std::move(growth)});
     }
 
     if (settings.standardOutput) {

@@ -7,6 +7,7 @@
 #include "core/format/name_escape.h"
 #include "core/rows/row_texts.h"
 #include "report/report_durations.h"
+#include "report/report_facts.h"
 
 #include <algorithm>
 
@@ -49,8 +50,8 @@ void writeCsvReport(const ReportDocument& document, ReportOutput& out)
     for (int index = 0; index < rows.count(); ++index) {
         const FileRow& row = rows.row(index);
         line.clear();
-        appendMade([&row](std::string& text) {
-            appendEscapedName(text, row.path, ControlEscape::KeepLineBreaks);
+        appendMade([&document, index](std::string& text) {
+            appendEscapedName(text, rowName(document, index), ControlEscape::KeepLineBreaks);
         });
         // A row that could not be read has no figures, as in the window: empty fields.
         if (row.length != NotMeasured) {

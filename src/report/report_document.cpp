@@ -61,6 +61,9 @@ void writeReport(const ReportDocument& document, ReportFormat format, ReportOutp
     case ReportFormat::Github:
         writeGithubReport(document, out);
         break;
+    case ReportFormat::Markdown:
+        writeMarkdownReport(document, out);
+        break;
     case ReportFormat::Text:
         writeTextReport(document, out);
         break;

@@ -2,6 +2,7 @@
 
 #include "core/budget/budget_check.h"
 #include "core/rows/load_totals.h"
+#include "report/report_baseline.h"
 #include "report/report_budget.h"
 #include "report/report_output.h"
 #include "report/report_rows.h"
@@ -31,6 +32,8 @@ struct ReportVerdict
     QString text;
     bool held = true;
     std::optional<BudgetVerdict> fromFile = std::nullopt;
+    // A growth budget's verdict against the baseline, with its figures.
+    std::optional<GrowthVerdict> fromGrowth = std::nullopt;
 };
 
 // One request of a page: a local file with its row, or another host's address, and when it is
@@ -86,6 +89,13 @@ struct ReportDocument
     bool budgetFile = false;
     QStringList uncheckedTimings = {};
     QStringList warnings = {};
+    // The folder the rows are named from (rowName), absolute: the folder given, or the one
+    // that holds every path given, or the root in page mode. Empty when rows keep their whole
+    // paths, as in the window's export.
+    QByteArray root = {};
+    // --baseline: every file and page against the earlier report; the growth budgets' verdicts
+    // are among `verdicts`.
+    std::optional<BaselineDiff> baseline = std::nullopt;
     // Page mode: the root and each page.
     bool pageMode = false;
     QByteArray pageRoot = {};
@@ -103,12 +113,15 @@ void writeHtmlReport(const ReportDocument& document, ReportOutput& out);
 void writeJunitReport(const ReportDocument& document, ReportOutput& out);
 // GitHub workflow commands: an annotation per file and total over a budget and per problem.
 void writeGithubReport(const ReportDocument& document, ReportOutput& out);
-// The Markdown that a GitHub step summary gets: totals, budgets, the slowest files.
+// The Markdown that a GitHub step summary gets: totals, budgets, the slowest files, and with a
+// baseline the largest changes.
 QByteArray githubSummary(const ReportDocument& document);
+// The same Markdown as a document of its own, as a pull request's comment shows it.
+void writeMarkdownReport(const ReportDocument& document, ReportOutput& out);
 
 // The version of the JSON document's layout; it changes only when a field changes meaning or
 // disappears.
-inline constexpr int JsonReportFormat = 3;
+inline constexpr int JsonReportFormat = 4;
 
 // The connection as the text report names it: the profile's name, or the rate in bit/s, and a
 // round trip when there is one.

@@ -64,6 +64,32 @@ QByteArray relativePath(const QByteArray& path, const QByteArray& folder)
     return path;
 }
 
+QByteArray rootRelative(const QByteArray& path, const QByteArray& root)
+{
+    if (root.isEmpty())
+        return path;
+    if (path == root)
+        return QByteArrayLiteral(".");
+    if (root == "/")
+        return path.startsWith('/') && path.size() > 1 ? path.mid(1) : path;
+    if (path.size() > root.size() + 1 && path.startsWith(root) && path[root.size()] == '/')
+        return path.mid(root.size() + 1);
+    return path;
+}
+
+QByteArray rowsRoot(const ReportTable& rows)
+{
+    if (rows.count() == 0)
+        return {};
+    const QByteArray common = commonFolder(rows);
+    return common.isEmpty() ? QByteArray("/") : common.left(common.size() - 1);
+}
+
+QByteArray rowName(const ReportDocument& document, int index)
+{
+    return rootRelative(document.rows.row(index).path, document.root);
+}
+
 std::vector<int> slowestRows(const ReportTable& rows, int limit)
 {
     struct Timed

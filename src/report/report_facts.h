@@ -31,6 +31,14 @@ QByteArray commonFolder(const ReportTable& rows);
 QByteArray currentFolderPrefix();
 // `path` without `folder` in front, when it begins with it.
 QByteArray relativePath(const QByteArray& path, const QByteArray& folder);
+// `path` below `root` ("css/a.css"), "." for the root itself, and unchanged outside it or
+// without a root: the name a row has in every format, whichever folder the site was measured in.
+QByteArray rootRelative(const QByteArray& path, const QByteArray& root);
+// The root of rows that were not given as paths, such as the window's: the folder they have in
+// common, without its final separator; "/" when only the root holds them all.
+QByteArray rowsRoot(const ReportTable& rows);
+// The name of the document's row.
+QByteArray rowName(const ReportDocument& document, int index);
 
 // The measured rows that take any time, the slowest first (by the time the duration shows, then
 // by their order), at most `limit` of them.

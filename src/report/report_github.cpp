@@ -16,6 +16,7 @@
 namespace {
 
 constexpr int SlowestInSummary = 10;
+constexpr int ChangesInSummary = 10;
 
 void appendCommandText(std::string& out, QByteArrayView text, bool property)
 {
@@ -81,7 +82,51 @@ void appendMarkdown(std::string& out, const QString& text)
     out += text.toUtf8().toStdString();
 }
 
+// The comparison with the baseline: its sums, each page's milestones and the largest changes.
+void appendBaseline(std::string& out, const BaselineDiff& diff)
+{
+    out += "### Gegenüber der Basis\n\n";
+    appendMarkdown(out, baselineSummary(diff));
+    out += "\n\n";
+    if (!diff.pages.empty()) {
+        out += "| Seite | Änderung |\n| --- | --- |\n";
+        for (const PageChange& page : diff.pages) {
+            out += "| ";
+            appendMarkdownText(out,
+                               QByteArrayView(escapedNameBytes(page.name, ControlEscape::All)));
+            out += " | ";
+            appendMarkdown(out, pageChangeText(page));
+            out += " |\n";
+        }
+        out += '\n';
+    }
+    const std::vector<const FileChange*> largest = largestChanges(diff, ChangesInSummary);
+    if (largest.empty())
+        return;
+    out += "| Datei | Änderung | Übertragen vorher | Übertragen jetzt |\n"
+           "| --- | --- | ---: | ---: |\n";
+    for (const FileChange* file : largest) {
+        out += "| ";
+        appendMarkdownText(out, QByteArrayView(escapedNameBytes(file->name, ControlEscape::All)));
+        out += file->change == Change::Added ? " | 🆕 " : " | ";
+        appendMarkdown(out, changeText(*file));
+        out += " | ";
+        if (file->before)
+            appendMarkdown(out, FormatBytes(double(file->before->transferBytes), 1, false));
+        out += " | ";
+        if (file->after)
+            appendMarkdown(out, FormatBytes(double(file->after->transferBytes), 1, false));
+        out += " |\n";
+    }
+    out += '\n';
+}
+
 } // namespace
+
+void writeMarkdownReport(const ReportDocument& document, ReportOutput& out)
+{
+    out << githubSummary(document);
+}
 
 void writeGithubReport(const ReportDocument& document, ReportOutput& out)
 {
@@ -112,7 +157,6 @@ QByteArray githubSummary(const ReportDocument& document)
 {
     const ReportTable& rows = document.rows;
     const ReportSettings& settings = document.settings;
-    const QByteArray base = currentFolderPrefix();
     std::string out = "## Ladeuhr: Ladezeiten\n\n";
     appendMarkdown(out, settingsLine(settings));
     out += "\n\n**";
@@ -149,6 +193,8 @@ QByteArray githubSummary(const ReportDocument& document)
     }
     if (listed)
         out += '\n';
+    if (document.baseline)
+        appendBaseline(out, *document.baseline);
     const std::vector<int> slowest = slowestRows(rows, SlowestInSummary);
     if (!slowest.empty()) {
         // The transfer size has a column of its own only where it differs from the size.
@@ -161,7 +207,7 @@ QByteArray githubSummary(const ReportDocument& document)
         for (int index : slowest) {
             const FileRow& row = rows.row(index);
             out += "| ";
-            appendMarkdownText(out, QByteArrayView(escapedNameBytes(relativePath(row.path, base),
+            appendMarkdownText(out, QByteArrayView(escapedNameBytes(rowName(document, index),
                                                                     ControlEscape::All)));
             out += " | ";
             appendMarkdown(out, binarySize(double(row.length)));

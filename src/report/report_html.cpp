@@ -68,6 +68,22 @@ summary { cursor: pointer; margin: 0.5rem 0; color: var(--muted); }
 }
 )";
 
+// Only with a baseline, so that a report without one stays as it was. Growth in the colour of a
+// missed budget, shrinking in that of a held one; a new file carries a word as well as a colour,
+// which a printer in black and white keeps.
+constexpr char BaselineStyle[] = R"(
+.grown { color: var(--missed); }
+.shrunk { color: var(--held); }
+.mark { font-size: 0.8em; font-weight: 700; border: 1px solid currentColor; border-radius: 0.3em;
+  padding: 0 0.3em; margin-right: 0.4em; }
+.added .mark { color: var(--bar); }
+.removed td:first-child { text-decoration: line-through; color: var(--muted); }
+@media print { .grown, .shrunk, .mark { print-color-adjust: exact; -webkit-print-color-adjust: exact; } }
+)";
+
+// Beyond these the changes are summed, not listed: the table is for reading.
+constexpr int ChangesShown = 1000;
+
 constexpr char Script[] = R"(
 document.querySelectorAll("table.rows").forEach(function (table) {
   var heads = table.tHead.rows[0].cells;
@@ -118,6 +134,67 @@ void appendVerdict(std::string& out, bool held, const QString& text)
     out += held ? "<li class=\"held\">&#10003; " : "<li class=\"missed\">&#10007; ";
     appendMarkup(out, text);
     out += "</li>\n";
+}
+
+const char* changeClass(Change change)
+{
+    switch (change) {
+    case Change::Added:
+        return "added grown";
+    case Change::Removed:
+        return "removed shrunk";
+    case Change::Grown:
+        return "grown";
+    case Change::Shrunk:
+        return "shrunk";
+    case Change::Unchanged:
+        break;
+    }
+    return "";
+}
+
+void writeBaseline(std::string& out, const BaselineDiff& diff)
+{
+    out += "<section class=\"baseline\">\n<h2>Gegenüber der Basis</h2>\n<p>";
+    appendMarkup(out, baselineSummary(diff));
+    out += "</p>\n";
+    if (!diff.pages.empty()) {
+        out += "<ul>\n";
+        for (const PageChange& page : diff.pages) {
+            out += "<li class=\"";
+            out += changeClass(page.change);
+            out += "\">";
+            appendMarkupName(out, page.name);
+            appendMarkup(out, QStringLiteral(": ") + pageChangeText(page));
+            out += "</li>\n";
+        }
+        out += "</ul>\n";
+    }
+    const std::vector<const FileChange*> changed = largestChanges(diff, ChangesShown);
+    if (!changed.empty()) {
+        out += "<table class=\"changes\">\n<thead><tr><th scope=\"col\">Datei</th>"
+               "<th scope=\"col\">Änderung</th><th scope=\"col\">Übertragen vorher</th>"
+               "<th scope=\"col\">Übertragen jetzt</th></tr></thead>\n<tbody>\n";
+        for (const FileChange* file : changed) {
+            out += "<tr class=\"";
+            out += changeClass(file->change);
+            out += "\"><td>";
+            if (file->change == Change::Added)
+                out += "<span class=\"mark\">neu</span>";
+            appendMarkupName(out, file->name);
+            out += "<td>";
+            appendMarkup(out, changeText(*file));
+            out += "<td>";
+            if (file->before)
+                appendFormatBytes(out, double(file->before->transferBytes), 1, false);
+            out += "<td>";
+            if (file->after)
+                appendFormatBytes(out, double(file->after->transferBytes), 1, false);
+            out += '\n';
+        }
+        out += "</tbody>\n</table>\n";
+    }
+    out += "</section>\n";
 }
 
 void writeTotals(std::string& out, const ReportDocument& document)
@@ -365,7 +442,9 @@ void writeWaterfalls(std::string& out, const std::vector<ReportPage>& pages)
 void writeHtmlReport(const ReportDocument& document, ReportOutput& out)
 {
     const ReportTable& rows = document.rows;
-    const QByteArray folder = commonFolder(rows);
+    const QByteArray folder = document.root.isEmpty() ? commonFolder(rows)
+                              : document.root == "/"  ? document.root
+                                                      : document.root + '/';
     std::string page = "<!DOCTYPE html>\n<html lang=\"de\">\n<head>\n<meta charset=\"utf-8\">\n"
                        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
                        "<meta name=\"color-scheme\" content=\"light dark\">\n"
@@ -373,9 +452,13 @@ void writeHtmlReport(const ReportDocument& document, ReportOutput& out)
     page += Style;
     if (anyLoaded(document.pages))
         page += WaterfallChartStyle;
+    if (document.baseline)
+        page += BaselineStyle;
     page += "</style>\n</head>\n<body>\n";
     writeHeading(page, document.settings, folder, rows.count());
     writeTotals(page, document);
+    if (document.baseline)
+        writeBaseline(page, *document.baseline);
     writeWaterfalls(page, document.pages);
     writeSlowestChart(page, rows, folder);
     writeTypeChart(page, document.totals, rows.millisecondTexts());

@@ -10,6 +10,7 @@
 #include "core/program/version_text.h"
 #include "core/rows/row_texts.h"
 #include "report/report_durations.h"
+#include "report/report_facts.h"
 
 #include <cmath>
 #include <map>
@@ -196,7 +197,7 @@ QByteArray budgetFileEntry(const BudgetVerdict& verdict)
         .json();
 }
 
-QByteArray pageEntry(const ReportPage& page, const ReportSettings& settings)
+QByteArray pageEntry(const ReportPage& page, const ReportDocument& document)
 {
     QByteArray files("[");
     for (const ReportPageRequest& request : page.requests) {
@@ -212,7 +213,7 @@ QByteArray pageEntry(const ReportPage& page, const ReportSettings& settings)
                 .text("type", QStringLiteral("third-party"))
                 .text("request_type", QString::fromLatin1(resourceTypeName(request.requestType)));
         } else {
-            file.text("path", shown(request.path))
+            file.text("path", shown(rootRelative(request.path, document.root)))
                 .text("type", QString::fromLatin1(resourceTypeName(request.type)));
         }
         if (files.size() > 1)
@@ -227,9 +228,9 @@ QByteArray pageEntry(const ReportPage& page, const ReportSettings& settings)
         .number("bytes", page.totals.size.value())
         .number("transfer_bytes", double(page.transferBytes))
         .number("seconds", page.totals.seconds)
-        .text("text", loadTotalsText(page.totals, settings.millisecondTexts));
+        .text("text", loadTotalsText(page.totals, document.settings.millisecondTexts));
     CompactObject object;
-    object.text("page", shown(page.file))
+    object.text("page", shown(rootRelative(page.file, document.root)))
         .text("path", shown(page.name))
         .put("files", files)
         .put("totals", totals.json());
@@ -242,19 +243,123 @@ QByteArray pageEntry(const ReportPage& page, const ReportSettings& settings)
     return object.json();
 }
 
+// A growth budget's verdict as an entry of the budgets list.
+QByteArray growthEntry(const GrowthVerdict& verdict)
+{
+    const bool time = verdict.budget.measure == BudgetMeasure::Time;
+    CompactObject object;
+    object.text("source", QStringLiteral("baseline"))
+        .text("kind", time ? QStringLiteral("time-growth-budget") : QStringLiteral("growth-budget"))
+        .text("measure", QString::fromLatin1(budgetMeasureName(verdict.budget.measure)))
+        .text("scope", QString::fromLatin1(budgetScopeName(verdict.budget.scope)))
+        .text("unit", time ? QStringLiteral("ms") : QStringLiteral("bytes"))
+        .number("limit", time ? roundedMs(verdict.budget.limit) : std::round(verdict.budget.limit))
+        .number("before", verdict.before)
+        .number("after", verdict.after)
+        .number("measured",
+                time ? roundedMs(verdict.after - verdict.before) : verdict.after - verdict.before)
+        .truth("held", verdict.held)
+        .text("message", verdict.text);
+    if (verdict.given.percent)
+        object.number("limit_percent", verdict.given.amount);
+    if (!verdict.page.isEmpty())
+        object.text("page", shown(verdict.page));
+    return object.json();
+}
+
+QByteArray figuresObject(const std::optional<BaselineFigures>& figures)
+{
+    if (!figures)
+        return QByteArray("null");
+    return CompactObject()
+        .number("bytes", double(figures->bytes))
+        .number("transfer_bytes", double(figures->transferBytes))
+        .number("ms", roundedMs(figures->ms))
+        .json();
+}
+
+QByteArray deltaObject(const BaselineFigures& before, const BaselineFigures& after)
+{
+    return CompactObject()
+        .number("bytes", double(after.bytes - before.bytes))
+        .number("transfer_bytes", double(after.transferBytes - before.transferBytes))
+        .number("ms", roundedMs(after.ms - before.ms))
+        .json();
+}
+
+QByteArray pageFigures(const std::optional<BaselinePage>& page)
+{
+    if (!page)
+        return QByteArray("null");
+    CompactObject object;
+    object.number("transfer_bytes", double(page->transferBytes));
+    if (page->loaded) {
+        object.number("first_render_ms", roundedMs(page->firstRenderMs))
+            .number("load_ms", roundedMs(page->loadMs));
+    }
+    return object.json();
+}
+
+// The comparison with the baseline: its settings as it wrote them, each file and page that
+// changed, and the totals.
+void writeBaseline(const BaselineDiff& diff, ReportOutput& out)
+{
+    out << QByteArrayView(",\n  \"baseline\": {\n    ")
+        << field("file", jsonString(shown(diff.file))) << QByteArrayView(",\n    ")
+        << field("format", QByteArray::number(diff.format)) << QByteArrayView(",\n    ")
+        << field("root", jsonString(shown(diff.root))) << QByteArrayView(",\n    ")
+        << field("settings", diff.settingsJson) << QByteArrayView(",\n    \"diff\": {\n      ")
+        << field("totals", CompactObject()
+                               .put("before", figuresObject(diff.totalsBefore))
+                               .put("after", figuresObject(diff.totalsAfter))
+                               .put("delta", deltaObject(diff.totalsBefore, diff.totalsAfter))
+                               .whole("added", diff.count(Change::Added))
+                               .whole("removed", diff.count(Change::Removed))
+                               .whole("grown", diff.count(Change::Grown))
+                               .whole("shrunk", diff.count(Change::Shrunk))
+                               .whole("unchanged", diff.count(Change::Unchanged))
+                               .json())
+        << QByteArrayView(",\n      \"files\": [");
+    bool first = true;
+    for (const FileChange& file : diff.files) {
+        if (file.change == Change::Unchanged)
+            continue;
+        CompactObject entry;
+        entry.text("path", shown(file.name))
+            .text("change", QString::fromLatin1(changeName(file.change)))
+            .put("before", figuresObject(file.before))
+            .put("after", figuresObject(file.after))
+            .put("delta", deltaObject(file.before.value_or(BaselineFigures{}),
+                                      file.after.value_or(BaselineFigures{})));
+        out << QByteArrayView(first ? "\n        " : ",\n        ") << entry.json();
+        first = false;
+    }
+    out << QByteArrayView(first ? "],\n      \"pages\": [" : "\n      ],\n      \"pages\": [");
+    first = true;
+    for (const PageChange& page : diff.pages) {
+        CompactObject entry;
+        entry.text("path", shown(page.name))
+            .text("change", QString::fromLatin1(changeName(page.change)))
+            .put("before", pageFigures(page.before))
+            .put("after", pageFigures(page.after));
+        out << QByteArrayView(first ? "\n        " : ",\n        ") << entry.json();
+        first = false;
+    }
+    out << QByteArrayView(first ? "]\n    }\n  }" : "\n      ]\n    }\n  }");
+}
+
 // Page mode's fields and a budget file's notes, each starting with ",".
 void writeMoreFields(const ReportDocument& document, ReportOutput& out)
 {
     if (document.pageMode) {
-        out << QByteArrayView(",\n  \"page_root\": ") << jsonString(shown(document.pageRoot))
-            << QByteArrayView(",\n  \"device_pixel_ratio\": ")
+        out << QByteArrayView(",\n  \"device_pixel_ratio\": ")
             << numberText(document.settings.devicePixelRatio)
             << QByteArrayView(",\n  \"viewport_width\": ")
             << QByteArray::number(document.settings.viewportWidth)
             << QByteArrayView(",\n  \"pages\": [");
         for (std::size_t p = 0; p < document.pages.size(); ++p) {
             out << QByteArrayView(p == 0 ? "\n    " : ",\n    ")
-                << pageEntry(document.pages[p], document.settings);
+                << pageEntry(document.pages[p], document);
         }
         out << QByteArrayView(document.pages.empty() ? "]" : "\n  ]");
     }
@@ -263,14 +368,20 @@ void writeMoreFields(const ReportDocument& document, ReportOutput& out)
             << compactList(document.uncheckedTimings) << QByteArrayView(",\n  \"warnings\": ")
             << compactList(document.warnings);
     }
+    if (document.baseline)
+        writeBaseline(*document.baseline, out);
 }
 
 // The settings, and the opening of the rows.
-void writeSettings(const ReportSettings& settings, ReportOutput& out)
+void writeSettings(const ReportDocument& document, ReportOutput& out)
 {
+    const ReportSettings& settings = document.settings;
     out << QByteArrayView("{\n  ") << field("format", QByteArray::number(JsonReportFormat))
         << QByteArrayView(",\n  ") << field("program", jsonString(programNameAndVersion()))
         << QByteArrayView(",\n  \"settings\": {\n    ")
+        << field("root",
+                 document.root.isEmpty() ? QByteArray("null") : jsonString(shown(document.root)))
+        << QByteArrayView(",\n    ")
         << field("profile",
                  settings.profile > 0 ? QByteArray::number(settings.profile) : QByteArray("null"))
         << QByteArrayView(",\n    ")
@@ -304,8 +415,9 @@ void writeSettings(const ReportSettings& settings, ReportOutput& out)
         << QByteArrayView("\n  },\n  \"rows\": [");
 }
 
-void writeRows(const ReportTable& rows, ReportOutput& out)
+void writeRows(const ReportDocument& document, ReportOutput& out)
 {
+    const ReportTable& rows = document.rows;
     // Each text is made in place in these buffers, so a row costs no allocation.
     std::string line;
     std::string scratch;
@@ -313,8 +425,9 @@ void writeRows(const ReportTable& rows, ReportOutput& out)
         const FileRow& row = rows.row(index);
         line = index == 0 ? "\n    {" : ",\n    {";
         line += "\"path\": ";
-        appendJsonText(line, scratch,
-                       [&row](std::string& name) { appendEscapedName(name, row.path); });
+        appendJsonText(line, scratch, [&document, index](std::string& name) {
+            appendEscapedName(name, rowName(document, index));
+        });
         if (row.length != NotMeasured) {
             const LocalTime modified = localTime(row.modified);
             line += ", \"bytes\": ";
@@ -387,7 +500,6 @@ void writeTotals(const ReportDocument& document, ReportOutput& out)
 // Every budget's verdict, the options' first, and the opening of the problems.
 void writeBudgets(const ReportDocument& document, ReportOutput& out)
 {
-    const ReportTable& rows = document.rows;
     std::string scratch;
     for (std::size_t b = 0; b < document.budgets.size(); ++b) {
         const BudgetResult& budget = document.budgets[b];
@@ -410,18 +522,20 @@ void writeBudgets(const ReportDocument& document, ReportOutput& out)
         for (std::size_t i = 0; i < budget.offending.size(); ++i) {
             if (i > 0)
                 names += ", ";
-            const FileRow& row = rows.row(budget.offending[i]);
-            appendJsonText(names, scratch,
-                           [&row](std::string& name) { appendEscapedName(name, row.path); });
+            const int row = budget.offending[i];
+            appendJsonText(names, scratch, [&document, row](std::string& name) {
+                appendEscapedName(name, rowName(document, row));
+            });
         }
         out << QByteArrayView(names.data(), qsizetype(names.size())) << QByteArrayView("]}");
     }
     bool noBudgets = document.budgets.empty();
     for (const ReportVerdict& verdict : document.verdicts) {
-        if (!verdict.fromFile)
+        if (!verdict.fromFile && !verdict.fromGrowth)
             continue;
         out << QByteArrayView(noBudgets ? "\n    " : ",\n    ")
-            << budgetFileEntry(*verdict.fromFile);
+            << (verdict.fromFile ? budgetFileEntry(*verdict.fromFile)
+                                 : growthEntry(*verdict.fromGrowth));
         noBudgets = false;
     }
     out << QByteArrayView(noBudgets ? "],\n  \"problems\": [" : "\n  ],\n  \"problems\": [");
@@ -458,8 +572,8 @@ void writeProblems(const std::vector<Problem>& problems, ReportOutput& out)
 
 void writeJsonReport(const ReportDocument& document, ReportOutput& out)
 {
-    writeSettings(document.settings, out);
-    writeRows(document.rows, out);
+    writeSettings(document, out);
+    writeRows(document, out);
     writeTotals(document, out);
     writeBudgets(document, out);
     writeProblems(document.rows.problems(), out);

@@ -4,6 +4,7 @@
 
 #include "report/report_document.h"
 
+#include "core/format/name_escape.h"
 #include "report/markup_text.h"
 #include "report/report_facts.h"
 
@@ -136,7 +137,7 @@ void writeJunitReport(const ReportDocument& document, ReportOutput& out)
         if (lastGroup)
             failed = totalFailures;
         for (const ReportVerdict& verdict : document.verdicts) {
-            if (!verdict.held &&
+            if (!verdict.held && !verdict.fromGrowth &&
                 (verdict.group == group.name || (lastGroup && verdict.group.isEmpty())))
                 failed.emplace_back(QStringLiteral("Budgetdatei"), verdict.text);
         }
@@ -152,9 +153,31 @@ void writeJunitReport(const ReportDocument& document, ReportOutput& out)
         } else {
             cases += "/>\n";
         }
+        // Each growth budget is a case of its own, held or not, so a CI server shows how the
+        // change since the baseline stood; they go with the last part, as the totals do.
+        int growthCases = 0;
+        for (const ReportVerdict& verdict : document.verdicts) {
+            if (!lastGroup || !verdict.fromGrowth)
+                continue;
+            ++growthCases;
+            cases += "    <testcase classname=\"Ladeuhr\"";
+            QString name = verdict.fromGrowth->title;
+            if (!verdict.fromGrowth->page.isEmpty())
+                name +=
+                    QStringLiteral(" ") + escapeName(verdict.fromGrowth->page, ControlEscape::All);
+            appendTextAttribute(cases, "name", name);
+            if (verdict.held) {
+                cases += "/>\n";
+                continue;
+            }
+            ++failures;
+            cases += ">\n";
+            appendFailure(cases, "failure", verdict.fromGrowth->title, verdict.text);
+            cases += "    </testcase>\n";
+        }
 
         // A suite's head holds its sums, so its cases wait until they are all known.
-        const int tests = int(group.rows.size()) + 1;
+        const int tests = int(group.rows.size()) + 1 + growthCases;
         suites += "  <testsuite";
         const std::string suiteName = markupName(group.name);
         appendAttribute(suites, "name",

@@ -15,6 +15,8 @@ const char* formatName(ReportFormat format)
         return "junit";
     case ReportFormat::Github:
         return "github";
+    case ReportFormat::Markdown:
+        return "markdown";
     }
     return "text";
 }

@@ -187,9 +187,9 @@ std::vector<ReportOption> makeOptions()
          .kind = Kind::Choice,
          .scope = Scope::Report,
          .valueName = "FORMAT",
-         .help = "Ausgabeformat: text, csv, json, html, junit oder\n"
-                 "github (Vorgabe: text)",
-         .choices = {"text", "csv", "json", "html", "junit", "github"},
+         .help = "Ausgabeformat: text, csv, json, html, junit, github\n"
+                 "oder markdown (Vorgabe: text)",
+         .choices = {"text", "csv", "json", "html", "junit", "github", "markdown"},
          .apply = [](S& s, const V& v) {
              return store(parseFormat(v.text), [&s](ReportFormat f) { s.format = f; });
          }});
@@ -251,6 +251,38 @@ std::vector<ReportOption> makeOptions()
          .apply = [](S& s, const V& v) {
              return storePath(v, QStringLiteral("eine Datei"),
                               [&s](const QByteArray& path) { s.budgetFile = path; });
+         }});
+    add({.name = "baseline",
+         .kind = Kind::Path,
+         .scope = Scope::Report,
+         .valueName = "ALT.json",
+         .help = "mit einem früheren JSON-Bericht vergleichen (ab\n"
+                 "Format 2): neue, entfernte, größere und kleinere\n"
+                 "Dateien und Seiten, nach dem Pfad unter dem Stamm",
+         .apply = [](S& s, const V& v) {
+             return storePath(v, QStringLiteral("eine JSON-Datei"),
+                              [&s](const QByteArray& path) { s.baselineFile = path; });
+         }});
+    add({.name = "growth-budget",
+         .kind = Kind::Text,
+         .scope = Scope::Report,
+         .valueName = "GRÖSSE|PCT",
+         .help = "mit --baseline fehlschlagen, wenn die übertragene\n"
+                 "Gesamtgröße um mehr wächst, z. B. 10KiB oder 5%",
+         .apply = [](S& s, const V& v) {
+             return store(parseGrowth(v.text, [&v] { return parseSize(v.option, v.text); }),
+                          [&s](GrowthLimit limit) { s.growthBudget = limit; });
+         }});
+    add({.name = "time-growth-budget",
+         .kind = Kind::Text,
+         .scope = Scope::Report,
+         .valueName = "DAUER|PCT",
+         .help = "mit --baseline fehlschlagen, wenn die\n"
+                 "Gesamtzeit (mit --page: \"Seite geladen\" je Seite)\n"
+                 "um mehr wächst, z. B. 250ms oder 10%",
+         .apply = [](S& s, const V& v) {
+             return store(parseGrowth(v.text, [&v] { return parseBudget(v.option, v.text); }),
+                          [&s](GrowthLimit limit) { s.timeGrowthBudget = limit; });
          }});
     // Page mode: --page is applied before the options that only count with it.
     add({.name = "page",

@@ -167,9 +167,25 @@ Parsed<ReportFormat> parseFormat(const QString& text)
         return ReportFormat::Junit;
     if (text == QLatin1String("github"))
         return ReportFormat::Github;
+    if (text == QLatin1String("markdown"))
+        return ReportFormat::Markdown;
     return QStringLiteral("Das Format \"%1\" gibt es nicht; möglich sind text, csv, json, html, "
-                          "junit und github.")
+                          "junit, github und markdown.")
         .arg(text);
+}
+
+Parsed<GrowthLimit> parseGrowth(const QString& text, const std::function<Parsed<qint64>()>& amount)
+{
+    static const QRegularExpression percent(
+        QStringLiteral("^([0-9]{1,6}(?:[.,][0-9]{1,3})?)\\s*%$"));
+    const QRegularExpressionMatch match = percent.match(text.trimmed());
+    if (match.hasMatch())
+        return GrowthLimit{match.captured(1).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(),
+                           true};
+    const Parsed<qint64> given = amount();
+    if (const QString* error = std::get_if<QString>(&given))
+        return *error;
+    return GrowthLimit{double(std::get<qint64>(given)), false};
 }
 
 Parsed<qint64> parseBudget(const QString& option, const QString& text)

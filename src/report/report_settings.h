@@ -8,13 +8,22 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
 #include <optional>
 #include <variant>
 
 // Page is the order a browser meets a page's files in; it is page mode's first order.
 enum class ReportSort { Name, Size, Date, Time, Page };
-enum class ReportFormat { Text, Csv, Json, Html, Junit, Github };
-inline constexpr int ReportFormatCount = int(ReportFormat::Github) + 1;
+enum class ReportFormat { Text, Csv, Json, Html, Junit, Github, Markdown };
+inline constexpr int ReportFormatCount = int(ReportFormat::Markdown) + 1;
+
+// How much a measure may grow since the baseline: an amount in its unit (bytes or
+// milliseconds), or a share of the baseline's value in per cent.
+struct GrowthLimit
+{
+    double amount = 0.0;
+    bool percent = false;
+};
 
 // A file that --output writes the document to, in its own format.
 struct ReportTarget
@@ -63,6 +72,12 @@ struct ReportSettings
     bool connectionSetup = false;
     // A Lighthouse CI budget.json, absolute; empty when none is given.
     QByteArray budgetFile;
+    // An earlier JSON report to compare with, absolute; empty when none is given. The growth
+    // budgets judge the change since it: the total transfer size, and the total time (each
+    // page's "Seite geladen" in page mode).
+    QByteArray baselineFile;
+    std::optional<GrowthLimit> growthBudget;
+    std::optional<GrowthLimit> timeGrowthBudget;
 
     // The download speed in bytes per second, computed like the window's recalculation.
     float speed() const;
@@ -86,6 +101,8 @@ Parsed<ReportFormat> parseFormat(const QString& text);
 Parsed<qint64> parseBudget(const QString& option, const QString& text);
 // Bytes, or a number with B, KB or KiB (1024), MB or MiB (1024²); decimals allowed.
 Parsed<qint64> parseSize(const QString& option, const QString& text);
+// A growth budget: "5%" (also "5 %", "2,5%"), or an amount that `amount` reads.
+Parsed<GrowthLimit> parseGrowth(const QString& text, const std::function<Parsed<qint64>()>& amount);
 // Milliseconds from 0 to 60000, with a decimal point or comma.
 Parsed<double> parseRoundTrip(const QString& text);
 // "none", "gzip", "br" or "zstd", optionally with ":LEVEL".

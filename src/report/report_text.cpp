@@ -7,6 +7,7 @@
 #include "core/format/german_words.h"
 #include "core/format/name_escape.h"
 #include "report/report_durations.h"
+#include "report/report_facts.h"
 
 #include <QLatin1Char>
 #include <QSet>
@@ -91,6 +92,18 @@ void writePages(ReportOutput& out, const ReportDocument& document)
         out << QStringLiteral("  %1\n").arg(url);
 }
 
+// The comparison's sums, the files that are gone and each page's milestones.
+void writeBaseline(ReportOutput& out, const BaselineDiff& diff)
+{
+    out << baselineSummary(diff) + QLatin1Char('\n');
+    for (const FileChange& file : diff.files) {
+        if (file.change == Change::Removed)
+            out << QStringLiteral("  entfernt: %1\n").arg(shown(file.name));
+    }
+    for (const PageChange& page : diff.pages)
+        out << QStringLiteral("  %1: %2\n").arg(shown(page.name), pageChangeText(page));
+}
+
 } // namespace
 
 void writeTextReport(const ReportDocument& document, ReportOutput& out)
@@ -123,6 +136,17 @@ void writeTextReport(const ReportDocument& document, ReportOutput& out)
     columns.back().width = 19;
     columns.back().fixedWidth = true;
     columns.push_back(figure(FileListModel::DurationColumn));
+    // With a baseline each row says what became of it since.
+    std::vector<QString> changes;
+    if (document.baseline) {
+        changes.resize(std::size_t(rows.count()));
+        for (const FileChange& file : document.baseline->files) {
+            if (file.row >= 0)
+                changes[std::size_t(file.row)] = changeText(file);
+        }
+        columns.push_back({QStringLiteral("Änderung"),
+                           [&changes](int index) { return changes[std::size_t(index)]; }});
+    }
 
     // The texts are made twice, for the widths and for the lines, rather than kept for a
     // million rows.
@@ -145,7 +169,7 @@ void writeTextReport(const ReportDocument& document, ReportOutput& out)
         line.clear();
         for (const Column& column : columns)
             line += column.text(index).rightJustified(column.width) + QStringLiteral("  ");
-        out << line + escapeName(rows.row(index).path, ControlEscape::All) + QLatin1Char('\n');
+        out << line + escapeName(rowName(document, index), ControlEscape::All) + QLatin1Char('\n');
     }
     out << totalsLine(document.totals, settings) + QLatin1Char('\n');
     const std::vector<ResourceType> types = document.totals.typesPresent();
@@ -153,6 +177,8 @@ void writeTextReport(const ReportDocument& document, ReportOutput& out)
         for (const ResourceType type : types)
             out << typeLine(type, document.totals.type(type), settings) + QLatin1Char('\n');
     }
+    if (document.baseline)
+        writeBaseline(out, *document.baseline);
     if (document.pageMode)
         writePages(out, document);
 }

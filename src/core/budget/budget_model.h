@@ -17,7 +17,9 @@ enum class BudgetScope {
     ResourceType, // each page's requests of one type
 };
 
-enum class BudgetSource { Option, BudgetFile };
+// A baseline's growth limits the change of a measure since the baseline: its limit and the value
+// it is held against are both differences.
+enum class BudgetSource { Option, BudgetFile, Baseline };
 
 struct BudgetLimit
 {

@@ -118,6 +118,7 @@ void addPages(const Form1& window, const ReportTable& rows, ReportDocument& docu
         return;
     document.pageMode = true;
     document.pageRoot = window.pageRoot();
+    document.root = window.pageRoot();
     document.pages = documentPages(*crawl, window.waterfalls(), window.pageRoot(), rows);
 }
 
@@ -163,6 +164,8 @@ void saveRows(Form1& window, QString& lastSaveFolder, const QString& title,
     const ListRows rows(window, exportedRows(window));
     const ReportSettings settings = exportSettings(window);
     ReportDocument document{rows, settings, ReportTotals::of(rows)};
+    // Named as the report names them: below the page root, else the folder the rows share.
+    document.root = rowsRoot(rows);
     addPages(window, rows, document);
     const QString path = askTarget(window, rows, lastSaveFolder, title, nameFilter, fileName);
     if (path.isEmpty())
