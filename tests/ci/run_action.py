@@ -151,6 +151,21 @@ def make_site(workspace):
         file.write(bytes(range(256)) * 200)
 
 
+def baseline_report(build_dir):
+    """The JSON report a base branch's build would have made: the same site, its picture a
+    quarter of today's size."""
+    workspace = tempfile.mkdtemp(prefix="ladeuhr-baseline-")
+    try:
+        make_site(workspace)
+        with open(os.path.join(workspace, "dist", "img", "hero.png"), "wb") as file:
+            file.write(bytes(range(256)) * 50)
+        return subprocess.run([os.path.join(build_dir, "ladeuhr"), "--report", "--format", "json",
+                               "dist"], cwd=workspace, check=True, capture_output=True,
+                              text=True).stdout
+    finally:
+        shutil.rmtree(workspace)
+
+
 FAILURES = []
 
 
@@ -248,6 +263,18 @@ def main():
     missing = run_case(source, build_dir, "missing", {"paths": "dist nicht-da"})
     check(missing["code"] == 2, "a missing path fails the step with 2")
     check("::warning" in missing["log"], "a missing path is a warning annotation")
+
+    # Against the JSON report of the same site with a smaller picture: the transfer size grew
+    # past the growth budget, so the step fails with 1 and the summary shows the comparison.
+    grown = run_case(source, build_dir, "grown", {
+        "paths": "dist",
+        "baseline": "old.json",
+        "growth-budget": "5%",
+    }, {"old.json": baseline_report(build_dir)})
+    check(grown["code"] == 1, "growth past the budget fails the step with 1")
+    check(grown["log"].count("::error title=Ladeuhr::") == 1, "one annotation for the growth")
+    check("Gegenüber der Basis" in grown["summary"], "the summary shows the comparison")
+    check("hero.png" in grown["summary"], "the summary names the file that grew")
 
     if FAILURES:
         print(f"{len(FAILURES)} checks failed", file=sys.stderr)
