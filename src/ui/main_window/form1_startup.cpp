@@ -4,8 +4,8 @@
 
 #include "core/program/program_names.h"
 #include "core/rows/file_list_model.h"
-#include "core/transfer/row_transfers.h"
 #include "core/settings/settings_store.h"
+#include "core/transfer/row_transfers.h"
 #include "ui/desktop/shell_open.h"
 #include "ui/info_dialog/info_form_freeware.h"
 #include "ui/main_window/liste_view.h"
@@ -114,11 +114,6 @@ void Form1::Form_Load()
     // The size first: keeping the window in view depends on it.
     RestoreFormSize(this);
     RestoreFormPos(this);
-}
-
-QPushButton* Form1::Btn(int index) const
-{
-    return index >= 0 && index < 11 ? btn_[index] : nullptr;
 }
 
 void Form1::Btn_Click(int index)
