@@ -121,6 +121,8 @@ private slots:
     void columnsInView_data();
     void columnsInView();
     void columnWidthsSurviveARestart();
+    void precompressedFilesAreTheOriginalsTransferSize();
+    void exportEqualsTheReport_data();
     void exportEqualsTheReport();
 };
 
@@ -595,21 +597,95 @@ void ConnectionWindowTest::columnWidthsSurviveARestart()
     QCOMPARE(probe(w).Liste()->header()->sectionSize(FileListModel::SizeColumn), 90);
 }
 
+// "a.css.br" beside "a.css" is what a server sends for a.css: with Brotli chosen it is a.css's
+// transfer size and no row of its own, as in the report; with another encoding, or none, it is
+// a row again.
+void ConnectionWindowTest::precompressedFilesAreTheOriginalsTransferSize()
+{
+    SettingsSandbox sandbox;
+    QTemporaryDir dir;
+    const QString site = dir.filePath(QStringLiteral("site"));
+    writeBytes(site + QStringLiteral("/a.css"), compressibleText(11, 40));
+    makeFile(site + QStringLiteral("/a.css.br"), 77);
+    makeFile(site + QStringLiteral("/alone.js.br"), 55);
+    makeFile(site + QStringLiteral("/sub/a.css"), 300);
+    CheckedWindow window;
+    Form1& w = window.form;
+    QVERIFY(dropFiles(w, {site}));
+    const QString packed = site + QStringLiteral("/a.css.br");
+    // The four files and the folder "sub".
+    QCOMPARE(probe(w).listModel()->rowCount(), 5);
+
+    choose(probe(w).KompressionCombo(), QStringLiteral("Brotli"));
+    QVERIFY(waitForTransferSizes(w));
+    QCOMPARE(rowOf(w, packed), -1);
+    QCOMPARE(probe(w).listModel()->rowCount(), 4);
+    QCOMPARE(probe(w).listModel()->transferBytes(rowOf(w, site + QStringLiteral("/a.css"))), 77);
+    // A packed file without its original, and an original in another folder, are rows as any.
+    QVERIFY(rowOf(w, site + QStringLiteral("/alone.js.br")) >= 0);
+    QVERIFY(probe(w).listModel()->transferBytes(rowOf(w, site + QStringLiteral("/sub/a.css"))) <
+            300);
+    QCOMPARE(probe(w).statusPanel(1)->text(), QStringLiteral("4 Dateien, davon 4 ausgewählt"));
+
+    choose(probe(w).KompressionCombo(), QStringLiteral("gzip"));
+    QVERIFY(waitForTransferSizes(w));
+    QVERIFY(rowOf(w, packed) >= 0);
+    QVERIFY(probe(w).listModel()->transferBytes(rowOf(w, site + QStringLiteral("/a.css"))) != 77);
+    QCOMPARE(probe(w).listModel()->rowCount(), 5);
+
+    choose(probe(w).KompressionCombo(), QStringLiteral("Brotli"));
+    QVERIFY(waitForTransferSizes(w));
+    QCOMPARE(rowOf(w, packed), -1);
+    choose(probe(w).KompressionCombo(), QStringLiteral("keine"));
+    QVERIFY(rowOf(w, packed) >= 0);
+    QCOMPARE(probe(w).listModel()->rowCount(), 5);
+
+    // Once the list is cleared, nothing taken out comes back.
+    choose(probe(w).KompressionCombo(), QStringLiteral("Brotli"));
+    QVERIFY(waitForTransferSizes(w));
+    QCOMPARE(rowOf(w, packed), -1);
+    probe(w).clickButton(0);
+    QCOMPARE(probe(w).listModel()->rowCount(), 0);
+    choose(probe(w).KompressionCombo(), QStringLiteral("keine"));
+    QCOMPARE(rowNames(w), QStringList());
+}
+
+void ConnectionWindowTest::exportEqualsTheReport_data()
+{
+    QTest::addColumn<QString>("connection");
+    QTest::addColumn<QString>("compression");
+    QTest::addColumn<QStringList>("options");
+
+    QTest::newRow("WPT 3G, gzip") << "WPT 3G"
+                                  << "gzip"
+                                  << QStringList{"--profile", "WPT 3G", "--compression", "gzip"};
+    QTest::newRow("Chrome Slow 4G, Brotli beside a precompressed file")
+        << "Chrome Slow 4G"
+        << "Brotli" << QStringList{"--profile", "Chrome Slow 4G", "--compression", "br"};
+    QTest::newRow("the slider's profile, zstd") << "Profil am Regler"
+                                                << "zstd" << QStringList{"--compression", "zstd"};
+    QTest::newRow("the slider's profile, no compression") << "Profil am Regler"
+                                                          << "keine" << QStringList{};
+}
+
 void ConnectionWindowTest::exportEqualsTheReport()
 {
+    QFETCH(QString, connection);
+    QFETCH(QString, compression);
+    QFETCH(QStringList, options);
     SettingsSandbox sandbox;
     MessageRecorder messages;
     QTemporaryDir dir;
     const QString site = dir.filePath(QStringLiteral("site"));
     writeBytes(site + QStringLiteral("/index.html"), compressibleText(3, 200));
     writeBytes(site + QStringLiteral("/a.css"), compressibleText(11, 40));
+    makeFile(site + QStringLiteral("/a.css.br"), 77);
     makeFile(site + QStringLiteral("/b.png"), 12345);
     CheckedWindow window;
     Form1& w = window.form;
-    w.Form_Load();
     QVERIFY(dropFiles(w, {site}));
-    choose(probe(w).VerbindungCombo(), QStringLiteral("WPT 3G"));
-    choose(probe(w).KompressionCombo(), QStringLiteral("gzip"));
+    choose(probe(w).VerbindungCombo(), connection);
+    choose(probe(w).KompressionCombo(), compression);
     QVERIFY(waitForTransferSizes(w));
 
     for (const QString& format : {QStringLiteral("csv"), QStringLiteral("html")}) {
@@ -619,12 +695,10 @@ void ConnectionWindowTest::exportEqualsTheReport()
             ->trigger();
         QCOMPARE(messages.messages.size(), 0);
         const QByteArray report = reportOutput(
-            {QStringLiteral("--format"), format, QStringLiteral("--profile"),
-             QStringLiteral("WPT 3G"), QStringLiteral("--compression"), QStringLiteral("gzip")},
-            QFile::encodeName(site));
+            QStringList{QStringLiteral("--format"), format} + options, QFile::encodeName(site));
         QCOMPARE(contents(target), report);
-        if (format == QLatin1String("html"))
-            QVERIFY(report.contains("WPT 3G") && report.contains("gzip"));
+        if (format == QLatin1String("html") && !options.isEmpty())
+            QVERIFY(report.contains(options[1].toUtf8()));
     }
 }
 

@@ -12,6 +12,7 @@
 #include "ui/widgets/edge_anchors.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QMimeData>
 #include <QWidget>
 
@@ -142,6 +143,11 @@ private:
     void startTransferSizes();
     void takeTransferSizes();
     void cancelTransferSizes();
+    // "app.js.br" beside "app.js" in the list is what a server sends for app.js when Brotli is
+    // chosen, as the report counts it: it leaves the list while that encoding is chosen, and
+    // comes back with any other.
+    void takeOutPrecompressedRows();
+    void restorePrecompressedRows();
     // The list's column widths: the stored ones at start, and the user's whenever they change.
     void restoreColumnWidths();
     // The widths as designed, or narrower ones while compression or page mode add columns.
@@ -256,6 +262,10 @@ private:
         std::vector<FileListModel::RowTransfer> transfers;
     };
     std::map<int, ShownTransfers> shownTransfers_;
+    // The precompressed files out of the list, with their facts, and the bytes each original
+    // is sent as.
+    std::vector<std::pair<QByteArray, FileFacts>> precompressedRows_;
+    QHash<QByteArray, qint64> precompressedBytes_;
     QTimer* transferTimer_ = nullptr;
     bool restoringColumns_ = false;
     // Whether the user has set the columns' widths, now or in an earlier session.

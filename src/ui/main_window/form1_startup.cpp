@@ -124,6 +124,8 @@ void Form1::Btn_Click(int index)
         // work on; the hint then tells of the empty list, not of the intake.
         const bool stopped = stopIntakeForRemoval();
         model_->clear();
+        precompressedRows_.clear();
+        precompressedBytes_.clear();
         if (stopped)
             finishIntake();
         liste_->setFocus();
