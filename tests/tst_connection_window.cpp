@@ -124,6 +124,7 @@ private slots:
     void precompressedFilesAreTheOriginalsTransferSize();
     void exportEqualsTheReport_data();
     void exportEqualsTheReport();
+    void pageModeExportEqualsTheReport();
 };
 
 void ConnectionWindowTest::presetTimesAFile_data()
@@ -700,6 +701,34 @@ void ConnectionWindowTest::exportEqualsTheReport()
         if (format == QLatin1String("html") && !options.isEmpty())
             QVERIFY(report.contains(options[1].toUtf8()));
     }
+}
+
+// In page mode each row is of the type its page loads it as ("site.php" as a stylesheet), as in
+// the report of the same page.
+void ConnectionWindowTest::pageModeExportEqualsTheReport()
+{
+    SettingsSandbox sandbox;
+    MessageRecorder messages;
+    QTemporaryDir dir;
+    const QString root = makePageFixture(dir.path());
+    CheckedWindow window;
+    Form1& w = window.form;
+    choose(probe(w).VerbindungCombo(), QStringLiteral("Chrome Slow 4G"));
+    choose(probe(w).KompressionCombo(), QStringLiteral("Brotli"));
+    probe(w).SeiteCheck()->click();
+    const QString page = root + QStringLiteral("/index.html");
+    QVERIFY(dropFiles(w, {page}));
+    QVERIFY(waitForTransferSizes(w));
+
+    const QString target = dir.filePath(QStringLiteral("export.csv"));
+    SaveDialogRecorder dialog(target);
+    probe(w).saveCsvAction()->trigger();
+    QCOMPARE(contents(target),
+             reportOutput({QStringLiteral("--format"), QStringLiteral("csv"),
+                           QStringLiteral("--profile"), QStringLiteral("Chrome Slow 4G"),
+                           QStringLiteral("--compression"), QStringLiteral("br"),
+                           QStringLiteral("--page")},
+                          QFile::encodeName(page)));
 }
 
 QTEST_MAIN(ConnectionWindowTest)

@@ -56,8 +56,9 @@ class ListRows : public GivenRows
 {
 public:
     ListRows(const FileListModel& model, const Compression& compression,
-             const std::vector<int>& rows)
+             const std::vector<int>& rows, QHash<QByteArray, ResourceType> loadedTypes)
         : GivenRows(fileRows(model, rows))
+        , loadedTypes_(std::move(loadedTypes))
     {
         encoding_ = model.hasTransferSizes() ? compression.encoding : ContentEncoding::None;
         millisecondTexts_ = model.millisecondTexts();
@@ -80,8 +81,14 @@ public:
         return encoded_[std::size_t(index)] ? encoding_ : ContentEncoding::None;
     }
     bool millisecondTexts() const override { return millisecondTexts_; }
+    ResourceType type(int index) const override
+    {
+        const auto loaded = loadedTypes_.constFind(row(index).path);
+        return loaded != loadedTypes_.constEnd() ? *loaded : GivenRows::type(index);
+    }
 
 private:
+    QHash<QByteArray, ResourceType> loadedTypes_;
     std::vector<qint64> transfers_;
     std::vector<bool> encoded_;
     ContentEncoding encoding_ = ContentEncoding::None;
@@ -148,7 +155,8 @@ void Form1::saveRows(const QString& title, const QString& nameFilter, const QStr
                      void (*write)(const ReportDocument& document, ReportOutput& out))
 {
     // The rows are taken before the dialog: what is saved is what was selected when asked.
-    const ListRows rows(*model_, compression_, exportedRows(*liste_, *model_));
+    const ListRows rows(*model_, compression_, exportedRows(*liste_, *model_),
+                        pageCrawl_ ? loadedTypes(*pageCrawl_) : QHash<QByteArray, ResourceType>());
     const ReportSettings settings = exportSettings();
     ReportDocument document{rows, settings, ReportTotals::of(rows)};
     // In page mode, the pages as the report shows them: each with its rows among those saved,
