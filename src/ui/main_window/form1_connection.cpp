@@ -287,20 +287,23 @@ void Form1::takeTransferSizes()
 
 void Form1::takeOutPrecompressedRows()
 {
+    // A site rarely holds precompressed files, so a look at the names alone comes first: it
+    // costs a few milliseconds on a long list, where the rule's own work would cost many more.
+    const PathList listed = model_->rowPaths();
+    const QByteArrayView suffix = precompressedSuffix(compression_.encoding);
+    bool anyPacked = false;
+    for (std::size_t i = 0; i < listed.size() && !anyPacked; ++i)
+        anyPacked = listed.name(i).size() > suffix.size() && listed.name(i).endsWith(suffix);
+    if (!anyPacked)
+        return;
     const int count = model_->rowCount();
     std::vector<SiblingRow> rows(static_cast<std::size_t>(count));
     std::vector<QByteArray> paths(static_cast<std::size_t>(count));
-    QHash<QByteArrayView, quint64> folders;
     for (int row = 0; row < count; ++row) {
-        const FileRow values = model_->fileRow(row);
-        QByteArray& path = paths[std::size_t(row)];
-        path = values.path;
-        const qsizetype slash = path.lastIndexOf('/');
-        const QByteArrayView folder = QByteArrayView(path).first(slash + 1);
-        const quint64 folderId = folders.value(folder, quint64(folders.size()));
-        folders.insert(folder, folderId);
-        rows[std::size_t(row)] = {folderId, QByteArrayView(path).sliced(slash + 1), true,
-                                  values.length != NotMeasured};
+        const std::size_t at = std::size_t(row);
+        listed.writePath(at, paths[at]);
+        rows[at] = {listed.folderIndex(at), listed.name(at), true,
+                    model_->rowValues(row).length != NotMeasured};
     }
     const auto sendable = [&paths](std::size_t packed) {
         return pathKind(paths[packed]) == PathKind::Regular;
