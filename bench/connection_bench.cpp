@@ -6,7 +6,9 @@
 // figures, 100,000 by default; the connection is timed over 100,000 and 1,000,000 rows)
 
 #include "core/rows/file_list_model.h"
+#include "form1_probe.h"
 #include "ui/main_window/form1.h"
+#include "ui/main_window/liste_view.h"
 #include "ui/widgets/message_box.h"
 
 #include <QApplication>
@@ -31,15 +33,15 @@ double elapsedMs(const QElapsedTimer& timer)
 // Rows without files behind them: the connection's recalculation only needs their lengths.
 void fillRows(Form1& window, int count)
 {
-    FileListModel* model = window.listModel();
-    const float speed = window.downloadBytesPerSecond();
+    FileListModel* model = probe(window).listModel();
+    const float speed = probe(window).downloadBytesPerSecond();
     for (int i = 0; i < count; ++i) {
         const QByteArray path = "/bench/ordner" + QByteArray::number(i / 1000) + "/datei" +
                                 QByteArray::number(i) + ".html";
         model->addPending(path, FileFacts{1000 + (i * 7919) % 200000, 1700000000 + i, 0}, speed);
     }
     model->flushPending();
-    window.ListeSelect(1);
+    probe(window).Liste()->selectAll();
     QCoreApplication::processEvents();
 }
 
@@ -60,13 +62,13 @@ void measureConnection(Form1& window, int rows, double limitMs)
     double worst = 0.0;
     // Each preset and back, as a user tries them one after another.
     for (int index : {2, 5, 1, 0, 9, 0})
-        worst = std::max(worst, chooseTimed(window.VerbindungCombo(), index));
+        worst = std::max(worst, chooseTimed(probe(window).VerbindungCombo(), index));
     std::printf(
         "%-62s %9.1f   limit %.0f ms  %s\n",
         qPrintable(
             QStringLiteral("Verbindung changed, %1 rows (UI thread, all rows shown)").arg(rows)),
         worst, limitMs, worst <= limitMs ? "ok" : "OVER");
-    window.listModel()->clear();
+    probe(window).listModel()->clear();
     QCoreApplication::processEvents();
 }
 
@@ -91,7 +93,7 @@ void measureCompression(Form1& window, int files)
     QTemporaryDir site;
     writeSite(site.path(), files);
     window.takePaths({QFile::encodeName(site.path())});
-    while (window.intakeRunning())
+    while (probe(window).intakeRunning())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     QCoreApplication::processEvents();
 
@@ -108,8 +110,8 @@ void measureCompression(Form1& window, int files)
     whole.start();
     sinceTurn.start();
     watch.start();
-    window.KompressionCombo()->setCurrentIndex(2); // Brotli
-    while (window.transferSizesPending())
+    probe(window).KompressionCombo()->setCurrentIndex(2); // Brotli
+    while (probe(window).transferSizesPending())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     QCoreApplication::processEvents();
     watch.stop();
@@ -119,17 +121,17 @@ void measureCompression(Form1& window, int files)
         qPrintable(QStringLiteral("Brotli on %1 files: longest block of the UI").arg(files)),
         longestBlock, longestBlock <= 50.0 ? "ok" : "OVER", brotliMs);
 
-    chooseTimed(window.KompressionCombo(), 0);
-    const double backMs = chooseTimed(window.KompressionCombo(), 2);
-    const bool shown = window.listModel()->hasTransferSizes();
+    chooseTimed(probe(window).KompressionCombo(), 0);
+    const double backMs = chooseTimed(probe(window).KompressionCombo(), 2);
+    const bool shown = probe(window).listModel()->hasTransferSizes();
     QElapsedTimer verify;
     verify.start();
-    while (window.transferSizesPending())
+    while (probe(window).transferSizesPending())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     std::printf("%-62s %9.1f   limit 100 ms  %s   (files looked at again after %.0f ms more)\n",
                 "back to Brotli: sizes shown", backMs, shown && backMs <= 100.0 ? "ok" : "OVER",
                 elapsedMs(verify));
-    window.listModel()->clear();
+    probe(window).listModel()->clear();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "core/program/freed_memory.h"
 #include "core/rows/file_list_model.h"
+#include "form1_probe.h"
 #include "ui/main_window/form1.h"
 #include "ui/main_window/liste_view.h"
 #include "ui/widgets/message_box.h"
@@ -216,13 +217,13 @@ Timing timedDrop(Form1& window, const QByteArray& folder)
 {
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(QFile::decodeName(folder))});
-    QWidget* viewport = window.Liste()->viewport();
+    QWidget* viewport = probe(window).Liste()->viewport();
     QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(viewport, &enter);
     QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     return timed([&] {
         QCoreApplication::sendEvent(viewport, &drop);
-        while (window.intakeRunning())
+        while (probe(window).intakeRunning())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     });
 }
@@ -231,22 +232,22 @@ Timing timedDrop(Form1& window, const QByteArray& folder)
 // with Ctrl leave them.
 void selectEvery(Form1& window, int first, int step)
 {
-    FileListModel* model = window.listModel();
+    FileListModel* model = probe(window).listModel();
     // Cleared first: Qt compares a new selection with the old one range by range, which with
     // hundreds of thousands of ranges against a thousand takes minutes, and that is not what
     // this set-up is meant to measure.
-    window.ListeSelect(0);
+    probe(window).Liste()->clearSelection();
     QItemSelection selection;
     for (int row = first; row < model->rowCount(); row += step)
         selection.select(model->index(row, 0), model->index(row, FileListModel::ColumnCount - 1));
-    window.Liste()->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect |
-                                                            QItemSelectionModel::Rows);
+    probe(window).Liste()->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect |
+                                                                   QItemSelectionModel::Rows);
 }
 
 // How many ranges the view's selection is kept in; every selection and paint step walks them.
 qsizetype selectionRanges(const Form1& window)
 {
-    return window.Liste()->selectionModel()->selection().size();
+    return probe(window).Liste()->selectionModel()->selection().size();
 }
 
 struct ProgramRun
@@ -517,7 +518,7 @@ double measureHeaderClicks(Report& report, Form1& window, bool headerClicks)
         report.note("skipped (--skip-header-clicks)");
     for (int column = 1; column <= (headerClicks ? 4 : 0); ++column) {
         for (const char* direction : {"first click", "second click (reverse)"}) {
-            const Timing click = timed([&] { window.Liste_HeaderClick(column); });
+            const Timing click = timed([&] { probe(window).clickHeader(column); });
             clickMax = std::max(clickMax, click.ms);
             const QByteArray label = "Liste_HeaderClick(" + QByteArray::number(column) + ") " +
                                      columnNames[column] + ", " + direction;
@@ -531,11 +532,11 @@ double measureHeaderClicks(Report& report, Form1& window, bool headerClicks)
 
 double measureSortingAlone(Report& report, Form1& window)
 {
-    FileListModel* model = window.listModel();
+    FileListModel* model = probe(window).listModel();
     report.heading(
         "sorting alone: FileListModel::sortRows after setSortKey / setSortOrder (best of 3, all "
         "rows selected)");
-    window.ListeSelect(1);
+    probe(window).Liste()->selectAll();
     settle();
     double sortMax = 0;
     const std::pair<int, const char*> keys[] = {{FileListModel::PathColumn, "path"},
@@ -573,7 +574,7 @@ double measureSortingAlone(Report& report, Form1& window)
                         report.verdict(timing.ms, SortMs, 1));
         }
     }
-    window.ListeSelect(0);
+    probe(window).Liste()->clearSelection();
     settle();
     const Timing unselectedSort = bestOf(
         [&] {
@@ -592,25 +593,25 @@ double measureSortingAlone(Report& report, Form1& window)
 
 double measureInvert(Report& report, Form1& window)
 {
-    const int rows = window.listModel()->rowCount();
+    const int rows = probe(window).listModel()->rowCount();
     report.heading("Ausw. umkehren");
-    window.ListeSelect(1);
+    probe(window).Liste()->selectAll();
     settle();
-    const Timing invertAll = timed([&] { window.ListeSelect(2); });
+    const Timing invertAll = timed([&] { probe(window).Liste()->invertSelection(); });
     report.line("ListeSelect(2), all rows selected -> none", invertAll,
                 limitText("<= ", InvertMs, 0, " ms"), report.verdict(invertAll.ms, InvertMs, 1));
-    const Timing invertNone = timed([&] { window.ListeSelect(2); });
+    const Timing invertNone = timed([&] { probe(window).Liste()->invertSelection(); });
     report.line("ListeSelect(2), no row selected -> all", invertNone,
                 limitText("<= ", InvertMs, 0, " ms"), report.verdict(invertNone.ms, InvertMs, 1));
     const int scatteredStep = std::max(1, rows / 1000);
     selectEvery(window, 0, scatteredStep);
     settle();
-    const Timing invertScattered = timed([&] { window.ListeSelect(2); });
+    const Timing invertScattered = timed([&] { probe(window).Liste()->invertSelection(); });
     const QByteArray scatteredLabel =
         "ListeSelect(2), 1 row in " + QByteArray::number(scatteredStep) + " selected";
     report.line(scatteredLabel.constData(), invertScattered, limitText("<= ", InvertMs, 0, " ms"),
                 report.verdict(invertScattered.ms, InvertMs, 1));
-    const Timing invertButton = timed([&] { window.Btn_Click(3); });
+    const Timing invertButton = timed([&] { probe(window).clickButton(3); });
     report.line("Btn_Click(3): the same incl. ChkSituation", invertButton);
     const double invertMax = std::max({invertAll.ms, invertNone.ms, invertScattered.ms});
 
@@ -619,7 +620,7 @@ double measureInvert(Report& report, Form1& window)
 
 double measureDeleteHalf(Report& report, Form1& window)
 {
-    FileListModel* model = window.listModel();
+    FileListModel* model = probe(window).listModel();
     report.heading("deleting every second row");
     // Qt's selection model takes a selection of single-row ranges in time that grows with
     // their square; half a million of them would keep the set-up busy for hours.
@@ -631,12 +632,15 @@ double measureDeleteHalf(Report& report, Form1& window)
         selectEvery(window, 0, 2);
         settle();
         const int rowsBeforeDelete = model->rowCount();
-        const Timing deleteHalf = timed([&] { window.ClearAllSelectedItems(); });
+        const Timing deleteHalf = timed([&] {
+            probe(window).listModel()->removeRowRanges(
+                ListeView::runsOf(probe(window).selectedRowMask()));
+        });
         deleteHalfMs = deleteHalf.ms;
         report.line("ClearAllSelectedItems alone", deleteHalf,
                     limitText("<= ", DeleteHalfMs, 0, " ms"),
                     report.verdict(deleteHalf.ms, DeleteHalfMs, 1));
-        const Timing chkAfterDelete = timed([&] { window.ChkSituation(); });
+        const Timing chkAfterDelete = timed([&] { probe(window).recalculate(); });
         report.line("ChkSituation after it", chkAfterDelete);
         report.note("rows left: " + QByteArray::number(model->rowCount()) + " (expected " +
                     QByteArray::number(rowsBeforeDelete / 2) + ")");
@@ -657,7 +661,7 @@ void measureClearing(Report& report, Form1& window, const Resident& emptyWindow)
 {
     report.heading("Liste löschen");
     const qint64 residentBeforeClear = statusBytes("VmRSS");
-    const Timing clearList = timed([&] { window.Btn_Click(0); });
+    const Timing clearList = timed([&] { probe(window).clickButton(0); });
     report.line("Btn_Click(0) on the rows left", clearList);
     // The view lets go of its last rows once the event loop turns.
     settle();
@@ -745,7 +749,7 @@ IntakeFigures measureIntake(Report& report, Form1& window, const SyntheticTree& 
     IntakeFigures figures;
     const qint64 expectedRows = tree.files + tree.folders;
     const Timing drop = timedDrop(window, tree.root);
-    figures.rows = window.listModel()->rowCount();
+    figures.rows = probe(window).listModel()->rowCount();
     figures.residentAfterDrop = statusBytes("VmRSS");
     figures.dropRatio = drop.ms / walkMs;
     report.line("drop of the root folder (Liste_Drop incl. ChkSituation)", drop,
@@ -754,7 +758,7 @@ IntakeFigures measureIntake(Report& report, Form1& window, const SyntheticTree& 
     report.note("rows after drop: " + QByteArray::number(figures.rows) + " (expected " +
                 QByteArray::number(expectedRows) + ", " +
                 (figures.rows == expectedRows ? "ok" : "WRONG") + "), selected " +
-                QByteArray::number(window.selectedCount()) + " in " +
+                QByteArray::number(probe(window).selectedCount()) + " in " +
                 QByteArray::number(selectionRanges(window)) + " selection ranges");
     // Repeatable, since it changes nothing: best of 3 like the walk it is compared with.
     Timing repeatDrop{std::numeric_limits<double>::max(), 0};
@@ -767,7 +771,7 @@ IntakeFigures measureIntake(Report& report, Form1& window, const SyntheticTree& 
     report.line("same drop again, every path a duplicate (best of 3)", repeatDrop,
                 limitText("<= ", RepeatDropPerWalk, 1, " x walk"),
                 "x " + report.verdict(figures.repeatRatio, RepeatDropPerWalk, 2));
-    report.note("rows after repeat: " + QByteArray::number(window.listModel()->rowCount()));
+    report.note("rows after repeat: " + QByteArray::number(probe(window).listModel()->rowCount()));
 
     return figures;
 }
@@ -797,13 +801,13 @@ double reportMemory(Report& report, const IntakeFigures& intake, qint64 resident
 double measureRecalculation(Report& report, Form1& window, double statLoopMs)
 {
     report.heading("recalculation (best of 3)");
-    const Timing chk = bestOf({}, [&] { window.ChkSituation(); });
+    const Timing chk = bestOf({}, [&] { probe(window).recalculate(); });
     const double chkRatio = chk.ms / statLoopMs;
     report.line("ChkSituation over all rows", chk, limitText("<= ", ChkPerStat, 1, " x stat loop"),
                 "x " + report.verdict(chkRatio, ChkPerStat, 2));
     int step = 1;
     const Timing slider = bestOf({}, [&] {
-        window.Regler(0)->setValue(window.Regler(0)->value() + step);
+        probe(window).Regler(0)->setValue(probe(window).Regler(0)->value() + step);
         step = -step;
     });
     report.line("slider step Regler(0) +-1 (label, settings, times; UI thread)", slider,
@@ -811,11 +815,11 @@ double measureRecalculation(Report& report, Form1& window, double statLoopMs)
                 report.verdict(slider.ms, SliderStepMs, 1));
     const Timing burst = timed([&] {
         for (int i = 0; i < 8; ++i) {
-            window.Regler(0)->setValue(window.Regler(0)->value() + step);
+            probe(window).Regler(0)->setValue(probe(window).Regler(0)->value() + step);
             step = -step;
             QCoreApplication::processEvents();
         }
-        while (window.recalculationPending())
+        while (probe(window).recalculationPending())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     });
     report.line("8 slider steps until the files' fresh read is shown", burst);

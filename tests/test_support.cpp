@@ -101,14 +101,14 @@ SaveDialogRecorder::~SaveDialogRecorder()
 }
 
 CheckedWindow::CheckedWindow()
-    : tester(form.listModel(), QAbstractItemModelTester::FailureReportingMode::QtTest)
+    : tester(probe(form).listModel(), QAbstractItemModelTester::FailureReportingMode::QtTest)
 {
     form.Form_Load();
 }
 
 bool deliverDrop(Form1& window, const QMimeData& data)
 {
-    QWidget* target = window.Liste()->viewport();
+    QWidget* target = probe(window).Liste()->viewport();
     const QPointF centre = QRectF(target->rect()).center();
     // The whole sequence a desktop drag delivers: Qt hands the drop only to the widget that
     // accepted the drag when it entered.
@@ -123,7 +123,7 @@ bool deliverDrop(Form1& window, const QMimeData& data)
 
 bool waitForIntake(Form1& window)
 {
-    return QTest::qWaitFor([&window] { return !window.intakeRunning(); }, 60000);
+    return QTest::qWaitFor([&window] { return !probe(window).intakeRunning(); }, 60000);
 }
 
 bool dropMimeData(Form1& window, const QMimeData& data)
@@ -191,8 +191,8 @@ bool dropFilesActingDuringIntake(Form1& window, const QStringList& paths, const 
     data.setUrls(urls);
     const bool taken = deliverDrop(window, data);
     const bool reached = QTest::qWaitFor(
-        [&] { return gate.held() && window.listModel()->rowCount() >= rowsShown; }, 60000);
-    const bool ranDuringIntake = reached && window.intakeRunning();
+        [&] { return gate.held() && probe(window).listModel()->rowCount() >= rowsShown; }, 60000);
+    const bool ranDuringIntake = reached && probe(window).intakeRunning();
     if (reached)
         action();
     gate.open();
@@ -205,26 +205,26 @@ void selectRows(Form1& window, const std::vector<char>& mask)
     for (std::size_t row = 0; row < mask.size(); ++row) {
         if (mask[row]) {
             const int r = static_cast<int>(row);
-            selection.select(window.listModel()->index(r, 0),
-                             window.listModel()->index(r, FileListModel::ColumnCount - 1));
+            selection.select(probe(window).listModel()->index(r, 0),
+                             probe(window).listModel()->index(r, FileListModel::ColumnCount - 1));
         }
     }
-    window.Liste()->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect |
-                                                            QItemSelectionModel::Rows);
+    probe(window).Liste()->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect |
+                                                                   QItemSelectionModel::Rows);
 }
 
 QStringList rowNames(const Form1& window)
 {
     QStringList names;
-    for (int row = 0; row < window.listModel()->rowCount(); ++row)
-        names.append(QFileInfo(window.listModel()->rowText(row)).fileName());
+    for (int row = 0; row < probe(window).listModel()->rowCount(); ++row)
+        names.append(QFileInfo(probe(window).listModel()->rowText(row)).fileName());
     return names;
 }
 
 QStringList rowTexts(const Form1& window, int row)
 {
     QStringList texts;
-    const FileListModel* model = window.listModel();
+    const FileListModel* model = probe(window).listModel();
     for (int column = 0; column < model->columnCount(); ++column)
         texts.append(model->index(row, column).data().toString());
     return texts;
@@ -232,7 +232,7 @@ QStringList rowTexts(const Form1& window, int row)
 
 int rowOf(const Form1& window, const QString& path)
 {
-    const FileListModel* model = window.listModel();
+    const FileListModel* model = probe(window).listModel();
     for (int row = 0; row < model->rowCount(); ++row) {
         if (model->rowText(row) == path)
             return row;

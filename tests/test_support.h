@@ -1,7 +1,9 @@
 #pragma once
 
 #include "file_tree_support.h"
+#include "form1_probe.h"
 #include "ui/main_window/form1.h"
+#include "ui/main_window/liste_view.h"
 
 #include <QAbstractItemModelTester>
 #include <QByteArray>

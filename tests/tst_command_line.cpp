@@ -189,14 +189,14 @@ void CommandLineTest::reportAgreesWithWindow()
         paths = makeTrickyTree(tree, root);
 
     CheckedWindow window;
-    window.form.Regler(0)->setValue(profile);
-    window.form.Regler(1)->setValue(availability);
+    probe(window.form).Regler(0)->setValue(profile);
+    probe(window.form).Regler(1)->setValue(availability);
     QVERIFY(dropFiles(window.form, paths));
-    window.form.Liste_HeaderClick(header);
+    probe(window.form).clickHeader(header);
     if (reverse)
-        window.form.Liste_HeaderClick(header);
-    window.form.ListeSelect(1);
-    window.form.ChkSituation();
+        probe(window.form).clickHeader(header);
+    probe(window.form).Liste()->selectAll();
+    probe(window.form).recalculate();
 
     QStringList options{"--profile",      QString::number(profile),
                         "--availability", QString::number(availability),
@@ -205,7 +205,7 @@ void CommandLineTest::reportAgreesWithWindow()
         options.append("--reverse");
     const QJsonObject document = reportDocument(options, paths);
     const QJsonArray rows = document.value("rows").toArray();
-    QCOMPARE(rows.size(), window.form.listModel()->rowCount());
+    QCOMPARE(rows.size(), probe(window.form).listModel()->rowCount());
     // The report names its rows below the root it states; the window shows whole paths.
     QString reportRoot = document.value("settings").toObject().value("root").toString();
     if (!reportRoot.endsWith(QLatin1Char('/')))
@@ -218,14 +218,14 @@ void CommandLineTest::reportAgreesWithWindow()
         QCOMPARE(reported.value("date_text").toString(), shown[2]);
         QCOMPARE(reported.value("duration_text").toString(), shown[3]);
         QCOMPARE(float(reported.value("seconds").toDouble()),
-                 window.form.listModel()->fileRow(row).seconds);
+                 probe(window.form).listModel()->fileRow(row).seconds);
     }
     const QJsonObject totals = document.value("totals").toObject();
-    QCOMPARE(totals.value("text").toString(), window.form.GesamtzeitLabel()->text());
-    QCOMPARE(window.form.statusPanel(1)->text(),
+    QCOMPARE(totals.value("text").toString(), probe(window.form).GesamtzeitLabel()->text());
+    QCOMPARE(probe(window.form).statusPanel(1)->text(),
              QStringLiteral("%1 Dateien, davon %1 ausgewählt").arg(totals.value("rows").toInt()));
     QCOMPARE(document.value("settings").toObject().value("profile_name").toString(),
-             window.form.transferProfile(profile).Name);
+             probe(window.form).transferProfile(profile).Name);
 }
 
 void CommandLineTest::startPathsAreOneDrop()
@@ -262,8 +262,8 @@ void CommandLineTest::startPathsAreOneDrop()
     QVERIFY(messages.messages[1].text.startsWith(
         QStringLiteral("Der Verzeichnisname '%1'\nenthält ungültige Zeichen").arg(question)));
 
-    const FileListModel* model = started.form.listModel();
-    QCOMPARE(model->rowCount(), dropped.form.listModel()->rowCount() + 1);
+    const FileListModel* model = probe(started.form).listModel();
+    QCOMPARE(model->rowCount(), probe(dropped.form).listModel()->rowCount() + 1);
     QStringList startedRows;
     bool oddTaken = false;
     for (int row = 0; row < model->rowCount(); ++row) {
@@ -276,10 +276,10 @@ void CommandLineTest::startPathsAreOneDrop()
     // QTemporaryDir cannot name it to remove it.
     std::remove(oddName.constData());
     QStringList droppedRows;
-    for (int row = 0; row < dropped.form.listModel()->rowCount(); ++row)
+    for (int row = 0; row < probe(dropped.form).listModel()->rowCount(); ++row)
         droppedRows.append(rowTexts(dropped.form, row).join(QLatin1Char('|')));
     QCOMPARE(startedRows, droppedRows);
-    QCOMPARE(started.form.statusPanel(2)->text(), QStringLiteral("Eintragung beendet"));
+    QCOMPARE(probe(started.form).statusPanel(2)->text(), QStringLiteral("Eintragung beendet"));
 }
 
 void CommandLineTest::program_data()

@@ -88,7 +88,7 @@ QHash<QString, ReportRow> reportRows(const QByteArray& csv)
 
 bool waitForTransferSizes(Form1& window)
 {
-    return QTest::qWaitFor([&window] { return !window.transferSizesPending(); }, 60000);
+    return QTest::qWaitFor([&window] { return !probe(window).transferSizesPending(); }, 60000);
 }
 
 void choose(QComboBox* box, const QString& text)
@@ -121,7 +121,10 @@ private slots:
     void columnsInView_data();
     void columnsInView();
     void columnWidthsSurviveARestart();
+    void precompressedFilesAreTheOriginalsTransferSize();
+    void exportEqualsTheReport_data();
     void exportEqualsTheReport();
+    void pageModeExportEqualsTheReport();
 };
 
 void ConnectionWindowTest::presetTimesAFile_data()
@@ -153,9 +156,9 @@ void ConnectionWindowTest::presetTimesAFile()
     w.Form_Load();
     const QString path = makeFile(dir.filePath(QStringLiteral("bild.png")), 100000);
     QVERIFY(dropFiles(w, {path}));
-    choose(w.VerbindungCombo(), connection);
+    choose(probe(w).VerbindungCombo(), connection);
     QCOMPARE(rowTexts(w, 0)[FileListModel::DurationColumn], time);
-    QCOMPARE(w.GesamtzeitLabel()->text(), time + QStringLiteral(" für 97,7 KB"));
+    QCOMPARE(probe(w).GesamtzeitLabel()->text(), time + QStringLiteral(" für 97,7 KB"));
 
     // The report says the same of the same file.
     QStringList options{QStringLiteral("--format"), QStringLiteral("csv")};
@@ -170,23 +173,23 @@ void ConnectionWindowTest::presetGreysTheSlidersAndGivesThemBack()
     CheckedWindow window;
     Form1& w = window.form;
     w.Form_Load();
-    w.Regler(0)->setValue(9);
-    QCOMPARE(w.ReglerLabel(0)->text(), QStringLiteral("DSL 256 kBit"));
+    probe(w).Regler(0)->setValue(9);
+    QCOMPARE(probe(w).ReglerLabel(0)->text(), QStringLiteral("DSL 256 kBit"));
 
-    choose(w.VerbindungCombo(), QStringLiteral("Chrome Slow 4G"));
-    QVERIFY(!w.Regler(0)->isEnabled());
-    QVERIFY(!w.Regler(1)->isEnabled());
-    QCOMPARE(w.Regler(0)->value(), 9);
-    QCOMPARE(w.ReglerLabel(0)->text(), QStringLiteral("Chrome Slow 4G · 562,5 ms"));
-    QCOMPARE(w.Regler(0)->accessibleDescription(), w.ReglerLabel(0)->text());
+    choose(probe(w).VerbindungCombo(), QStringLiteral("Chrome Slow 4G"));
+    QVERIFY(!probe(w).Regler(0)->isEnabled());
+    QVERIFY(!probe(w).Regler(1)->isEnabled());
+    QCOMPARE(probe(w).Regler(0)->value(), 9);
+    QCOMPARE(probe(w).ReglerLabel(0)->text(), QStringLiteral("Chrome Slow 4G · 562,5 ms"));
+    QCOMPARE(probe(w).Regler(0)->accessibleDescription(), probe(w).ReglerLabel(0)->text());
     QCOMPARE(sandbox.stored(QStringLiteral("Regler0")), QStringLiteral("9"));
     QCOMPARE(sandbox.stored(QStringLiteral("Verbindung")), QStringLiteral("Chrome Slow 4G"));
 
-    choose(w.VerbindungCombo(), QStringLiteral("Profil am Regler"));
-    QVERIFY(w.Regler(0)->isEnabled());
-    QVERIFY(w.Regler(1)->isEnabled());
-    QCOMPARE(w.ReglerLabel(0)->text(), QStringLiteral("DSL 256 kBit"));
-    QCOMPARE(w.downloadBytesPerSecond(), 256000.0f / 8 * 0.9f);
+    choose(probe(w).VerbindungCombo(), QStringLiteral("Profil am Regler"));
+    QVERIFY(probe(w).Regler(0)->isEnabled());
+    QVERIFY(probe(w).Regler(1)->isEnabled());
+    QCOMPARE(probe(w).ReglerLabel(0)->text(), QStringLiteral("DSL 256 kBit"));
+    QCOMPARE(probe(w).downloadBytesPerSecond(), 256000.0f / 8 * 0.9f);
 }
 
 void ConnectionWindowTest::storedConnection_data()
@@ -217,9 +220,9 @@ void ConnectionWindowTest::storedConnection()
     sandbox.store(QStringLiteral("Verbindung"), stored);
     Form1 w;
     w.Form_Load();
-    QCOMPARE(w.VerbindungCombo()->currentText(), shown);
-    QCOMPARE(w.connectionPreset() != nullptr, shown != QLatin1String("Profil am Regler"));
-    QCOMPARE(w.Regler(0)->isEnabled(), w.connectionPreset() == nullptr);
+    QCOMPARE(probe(w).VerbindungCombo()->currentText(), shown);
+    QCOMPARE(probe(w).connectionPreset() != nullptr, shown != QLatin1String("Profil am Regler"));
+    QCOMPARE(probe(w).Regler(0)->isEnabled(), probe(w).connectionPreset() == nullptr);
 }
 
 void ConnectionWindowTest::storedCompression_data()
@@ -250,10 +253,10 @@ void ConnectionWindowTest::storedCompression()
     {
         Form1 w;
         w.Form_Load();
-        QCOMPARE(w.KompressionCombo()->currentText(), shown);
-        QVERIFY(w.SeiteCheck()->isChecked());
-        choose(w.KompressionCombo(), QStringLiteral("zstd"));
-        w.SeiteCheck()->click();
+        QCOMPARE(probe(w).KompressionCombo()->currentText(), shown);
+        QVERIFY(probe(w).SeiteCheck()->isChecked());
+        choose(probe(w).KompressionCombo(), QStringLiteral("zstd"));
+        probe(w).SeiteCheck()->click();
     }
     QCOMPARE(sandbox.stored(QStringLiteral("Kompression")), QStringLiteral("zstd"));
     QCOMPARE(sandbox.stored(QStringLiteral("AlsSeite")), QStringLiteral("0"));
@@ -266,8 +269,8 @@ void ConnectionWindowTest::controlsAreNamedAndReachable()
     w.Form_Load();
     // A screen reader names each chooser by its label, and Alt with the label's letter reaches it.
     const QList<QPair<QWidget*, QString>> named = {
-        {w.VerbindungCombo(), QStringLiteral("&Verbindung:")},
-        {w.KompressionCombo(), QStringLiteral("Ko&mpression:")}};
+        {probe(w).VerbindungCombo(), QStringLiteral("&Verbindung:")},
+        {probe(w).KompressionCombo(), QStringLiteral("Ko&mpression:")}};
     for (const auto& [box, caption] : named) {
         QLabel* label = nullptr;
         for (QLabel* candidate : w.findChildren<QLabel*>()) {
@@ -277,7 +280,7 @@ void ConnectionWindowTest::controlsAreNamedAndReachable()
         QVERIFY(label);
         QCOMPARE(label->text(), caption);
     }
-    QCOMPARE(w.SeiteCheck()->text(), QStringLiteral("Als &Seite messen"));
+    QCOMPARE(probe(w).SeiteCheck()->text(), QStringLiteral("Als &Seite messen"));
     // No letter is taken twice among the window's mnemonics.
     QSet<QChar> letters;
     QStringList captions;
@@ -304,9 +307,9 @@ void ConnectionWindowTest::everyPresetShowsWholeUnderTheSlider()
     SettingsSandbox sandbox;
     Form1 w;
     w.Form_Load();
-    QLabel* label = w.ReglerLabel(0);
-    for (int index = 1; index < w.VerbindungCombo()->count(); ++index) {
-        w.VerbindungCombo()->setCurrentIndex(index);
+    QLabel* label = probe(w).ReglerLabel(0);
+    for (int index = 1; index < probe(w).VerbindungCombo()->count(); ++index) {
+        probe(w).VerbindungCombo()->setCurrentIndex(index);
         const QRect needed = label->fontMetrics().boundingRect(
             QRect(0, 0, label->contentsRect().width(), 1000),
             int(label->alignment()) | Qt::TextWordWrap, label->text());
@@ -314,7 +317,7 @@ void ConnectionWindowTest::everyPresetShowsWholeUnderTheSlider()
                      needed.height() <= label->contentsRect().height(),
                  qPrintable(label->text()));
         // A preset's name is never broken inside a word.
-        QVERIFY(label->text().startsWith(w.VerbindungCombo()->itemText(index)));
+        QVERIFY(label->text().startsWith(probe(w).VerbindungCombo()->itemText(index)));
     }
 }
 
@@ -329,24 +332,25 @@ void ConnectionWindowTest::compressionColumnHoldsTheReportsSizes()
     Form1& w = window.form;
     w.Form_Load();
     QVERIFY(dropFiles(w, {dir.path()}));
-    QHeaderView* header = w.Liste()->header();
+    QHeaderView* header = probe(w).Liste()->header();
     QVERIFY(header->isSectionHidden(FileListModel::TransferColumn));
 
-    choose(w.VerbindungCombo(), QStringLiteral("Chrome Slow 4G"));
-    choose(w.KompressionCombo(), QStringLiteral("Brotli"));
+    choose(probe(w).VerbindungCombo(), QStringLiteral("Chrome Slow 4G"));
+    choose(probe(w).KompressionCombo(), QStringLiteral("Brotli"));
     QVERIFY(waitForTransferSizes(w));
     QVERIFY(!header->isSectionHidden(FileListModel::TransferColumn));
     QCOMPARE(header->visualIndex(FileListModel::TransferColumn),
              header->visualIndex(FileListModel::SizeColumn) + 1);
-    QCOMPARE(w.listModel()->headerData(FileListModel::TransferColumn, Qt::Horizontal).toString(),
-             QStringLiteral("Übertragen"));
+    QCOMPARE(
+        probe(w).listModel()->headerData(FileListModel::TransferColumn, Qt::Horizontal).toString(),
+        QStringLiteral("Übertragen"));
 
     const QHash<QString, ReportRow> report = reportRows(reportOutput(
         {QStringLiteral("--format"), QStringLiteral("csv"), QStringLiteral("--profile"),
          QStringLiteral("Chrome Slow 4G"), QStringLiteral("--compression"), QStringLiteral("br")},
         QFile::encodeName(dir.path())));
     QCOMPARE(report.size(), 3);
-    const FileListModel* model = w.listModel();
+    const FileListModel* model = probe(w).listModel();
     for (int row = 0; row < model->rowCount(); ++row) {
         const QString path = QString::fromUtf8(model->fileRow(row).path);
         QVERIFY2(report.contains(path), qPrintable(path));
@@ -360,7 +364,7 @@ void ConnectionWindowTest::compressionColumnHoldsTheReportsSizes()
     QCOMPARE(model->transferBytes(photo), 30000);
 
     // Back to none: the column goes, the times count the files' own sizes again.
-    choose(w.KompressionCombo(), QStringLiteral("keine"));
+    choose(probe(w).KompressionCombo(), QStringLiteral("keine"));
     QVERIFY(header->isSectionHidden(FileListModel::TransferColumn));
     QCOMPARE(model->transferBytes(page), model->fileRow(page).length);
 }
@@ -375,10 +379,10 @@ void ConnectionWindowTest::compressedSizesAreKeptPerFileIdentity()
     Form1& w = window.form;
     w.Form_Load();
     QVERIFY(dropFiles(w, {path}));
-    choose(w.KompressionCombo(), QStringLiteral("gzip"));
+    choose(probe(w).KompressionCombo(), QStringLiteral("gzip"));
     QVERIFY(waitForTransferSizes(w));
-    const qint64 first = w.listModel()->transferBytes(0);
-    QVERIFY(first < w.listModel()->fileRow(0).length);
+    const qint64 first = probe(w).listModel()->transferBytes(0);
+    QVERIFY(first < probe(w).listModel()->fileRow(0).length);
 
     // New content of the same length at the same modification time in the same inode: the
     // identity is unchanged, so the size kept for it comes back without a read.
@@ -392,17 +396,17 @@ void ConnectionWindowTest::compressedSizesAreKeptPerFileIdentity()
     writeBytes(path, noise);
     struct timespec times[2] = {before.st_atim, before.st_mtim};
     QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
-    choose(w.KompressionCombo(), QStringLiteral("keine"));
-    choose(w.KompressionCombo(), QStringLiteral("gzip"));
+    choose(probe(w).KompressionCombo(), QStringLiteral("keine"));
+    choose(probe(w).KompressionCombo(), QStringLiteral("gzip"));
     QVERIFY(waitForTransferSizes(w));
-    QCOMPARE(w.listModel()->transferBytes(0), first);
+    QCOMPARE(probe(w).listModel()->transferBytes(0), first);
 
     // A new modification time is a new identity: the file is read again.
     struct timespec later[2] = {before.st_atim, {before.st_mtim.tv_sec + 10, 0}};
     QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), later, 0), 0);
-    w.ChkSituation();
+    probe(w).recalculate();
     QVERIFY(waitForTransferSizes(w));
-    QVERIFY(w.listModel()->transferBytes(0) > first);
+    QVERIFY(probe(w).listModel()->transferBytes(0) > first);
 }
 
 void ConnectionWindowTest::anUnreadableFileCountsWithItsOwnSize()
@@ -417,9 +421,9 @@ void ConnectionWindowTest::anUnreadableFileCountsWithItsOwnSize()
     Form1& w = window.form;
     w.Form_Load();
     QVERIFY(dropFiles(w, {dir.path()}));
-    choose(w.KompressionCombo(), QStringLiteral("zstd"));
+    choose(probe(w).KompressionCombo(), QStringLiteral("zstd"));
     QVERIFY(waitForTransferSizes(w));
-    const FileListModel* model = w.listModel();
+    const FileListModel* model = probe(w).listModel();
     const int row = rowOf(w, fifo);
     QVERIFY(row >= 0);
     QCOMPARE(model->transferBytes(row), model->fileRow(row).length);
@@ -444,9 +448,9 @@ void ConnectionWindowTest::pageModeBringsThePageInLoadOrder()
     CheckedWindow window;
     Form1& w = window.form;
     w.Form_Load();
-    choose(w.VerbindungCombo(), QStringLiteral("Chrome Slow 4G"));
-    w.SeiteCheck()->click();
-    QVERIFY(w.pageMode());
+    choose(probe(w).VerbindungCombo(), QStringLiteral("Chrome Slow 4G"));
+    probe(w).SeiteCheck()->click();
+    QVERIFY(probe(w).pageMode());
     const QString page = root + QStringLiteral("/index.html");
     QVERIFY(dropFiles(w, {page}));
 
@@ -457,8 +461,8 @@ void ConnectionWindowTest::pageModeBringsThePageInLoadOrder()
             expected.append(root + QLatin1Char('/') + QString::fromUtf8(file.path));
     }
     QStringList shown;
-    for (int row = 0; row < w.listModel()->rowCount(); ++row)
-        shown.append(QString::fromUtf8(w.listModel()->fileRow(row).path));
+    for (int row = 0; row < probe(w).listModel()->rowCount(); ++row)
+        shown.append(QString::fromUtf8(probe(w).listModel()->fileRow(row).path));
     QCOMPARE(shown, expected);
 
     // One message for all the page's problems.
@@ -484,16 +488,16 @@ void ConnectionWindowTest::pageModeBringsThePageInLoadOrder()
             .arg(ms / 1000.0, 6, 'f', 3, QLatin1Char('0'))
             .replace(QLatin1Char('.'), QLatin1Char(','));
     };
-    QCOMPARE(w.GesamtzeitLabel()->text(),
+    QCOMPARE(probe(w).GesamtzeitLabel()->text(),
              QStringLiteral("Darstellung möglich nach %1 · Seite geladen nach %2")
                  .arg(millis(milestones[QStringLiteral("first_render_ms")].toDouble()),
                       millis(milestones[QStringLiteral("load_ms")].toDouble())));
 
     // Each row's bar lies within the page's load but the icon's, which the browser asks for once
     // the page has loaded; all are drawn to one scale. Sorting by it sorts by start.
-    QHeaderView* header = w.Liste()->header();
+    QHeaderView* header = probe(w).Liste()->header();
     QVERIFY(!header->isSectionHidden(FileListModel::WaterfallColumn));
-    const FileListModel* model = w.listModel();
+    const FileListModel* model = probe(w).listModel();
     const auto bar = [model](int row) {
         return model->index(row, FileListModel::WaterfallColumn)
             .data(FileListModel::WaterfallBarRole)
@@ -518,8 +522,8 @@ void ConnectionWindowTest::pageModeBringsThePageInLoadOrder()
                 .data(Qt::ToolTipRole)
                 .toString()
                 .startsWith(QStringLiteral("Beginn 0:00:")));
-    w.Liste_HeaderClick(FileListModel::WaterfallColumn + 1);
-    w.Liste_HeaderClick(FileListModel::WaterfallColumn + 1);
+    probe(w).clickHeader(FileListModel::WaterfallColumn + 1);
+    probe(w).clickHeader(FileListModel::WaterfallColumn + 1);
     QCOMPARE(model->sortOrder(), Qt::DescendingOrder);
     for (int row = 1; row < model->rowCount(); ++row)
         QVERIFY(bar(row - 1).startMs >= bar(row).startMs);
@@ -547,17 +551,17 @@ void ConnectionWindowTest::columnsInView()
     w.resize(size);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    choose(w.VerbindungCombo(), QStringLiteral("Chrome Slow 4G"));
-    choose(w.KompressionCombo(), QStringLiteral("Brotli"));
-    w.SeiteCheck()->click();
+    choose(probe(w).VerbindungCombo(), QStringLiteral("Chrome Slow 4G"));
+    choose(probe(w).KompressionCombo(), QStringLiteral("Brotli"));
+    probe(w).SeiteCheck()->click();
     QVERIFY(dropFiles(w, {path}));
     QVERIFY(waitForTransferSizes(w));
     QCoreApplication::processEvents();
 
-    QHeaderView* header = w.Liste()->header();
+    QHeaderView* header = probe(w).Liste()->header();
     QVERIFY(!header->isSectionHidden(FileListModel::TransferColumn));
     QVERIFY(!header->isSectionHidden(FileListModel::WaterfallColumn));
-    const int room = w.Liste()->viewport()->width();
+    const int room = probe(w).Liste()->viewport()->width();
     for (int column = 0; column < header->count(); ++column) {
         if (header->isSectionHidden(column) || header->sectionSize(column) == 0)
             continue;
@@ -565,14 +569,14 @@ void ConnectionWindowTest::columnsInView()
         QVERIFY2(header->sectionViewportPosition(column) + header->sectionSize(column) <= room,
                  qPrintable(QString::number(column)));
     }
-    QCOMPARE(w.Liste()->horizontalScrollBar()->maximum(), 0);
+    QCOMPARE(probe(w).Liste()->horizontalScrollBar()->maximum(), 0);
     // The name takes what is left; its full path is in its tooltip.
     QVERIFY(header->sectionSize(FileListModel::PathColumn) > 0);
-    QCOMPARE(w.Liste()->textElideMode(), Qt::ElideMiddle);
-    QCOMPARE(w.listModel()->index(0, 0).data(Qt::ToolTipRole).toString(), path);
+    QCOMPARE(probe(w).Liste()->textElideMode(), Qt::ElideMiddle);
+    QCOMPARE(probe(w).listModel()->index(0, 0).data(Qt::ToolTipRole).toString(), path);
 
     // The totals are whole in their label, on one line.
-    QLabel* total = w.GesamtzeitLabel();
+    QLabel* total = probe(w).GesamtzeitLabel();
     QVERIFY(!total->wordWrap());
     QVERIFY2(total->fontMetrics().horizontalAdvance(total->text()) <= total->contentsRect().width(),
              qPrintable(total->text()));
@@ -584,46 +588,147 @@ void ConnectionWindowTest::columnWidthsSurviveARestart()
     {
         Form1 w;
         w.Form_Load();
-        w.Liste()->header()->resizeSection(FileListModel::DateColumn, 120);
-        w.Liste()->header()->resizeSection(FileListModel::SizeColumn, 90);
+        probe(w).Liste()->header()->resizeSection(FileListModel::DateColumn, 120);
+        probe(w).Liste()->header()->resizeSection(FileListModel::SizeColumn, 90);
         w.close();
     }
     Form1 w;
     w.Form_Load();
-    QCOMPARE(w.Liste()->header()->sectionSize(FileListModel::DateColumn), 120);
-    QCOMPARE(w.Liste()->header()->sectionSize(FileListModel::SizeColumn), 90);
+    QCOMPARE(probe(w).Liste()->header()->sectionSize(FileListModel::DateColumn), 120);
+    QCOMPARE(probe(w).Liste()->header()->sectionSize(FileListModel::SizeColumn), 90);
+}
+
+// "a.css.br" beside "a.css" is what a server sends for a.css: with Brotli chosen it is a.css's
+// transfer size and no row of its own, as in the report; with another encoding, or none, it is
+// a row again.
+void ConnectionWindowTest::precompressedFilesAreTheOriginalsTransferSize()
+{
+    SettingsSandbox sandbox;
+    QTemporaryDir dir;
+    const QString site = dir.filePath(QStringLiteral("site"));
+    writeBytes(site + QStringLiteral("/a.css"), compressibleText(11, 40));
+    makeFile(site + QStringLiteral("/a.css.br"), 77);
+    makeFile(site + QStringLiteral("/alone.js.br"), 55);
+    makeFile(site + QStringLiteral("/sub/a.css"), 300);
+    CheckedWindow window;
+    Form1& w = window.form;
+    QVERIFY(dropFiles(w, {site}));
+    const QString packed = site + QStringLiteral("/a.css.br");
+    // The four files and the folder "sub".
+    QCOMPARE(probe(w).listModel()->rowCount(), 5);
+
+    choose(probe(w).KompressionCombo(), QStringLiteral("Brotli"));
+    QVERIFY(waitForTransferSizes(w));
+    QCOMPARE(rowOf(w, packed), -1);
+    QCOMPARE(probe(w).listModel()->rowCount(), 4);
+    QCOMPARE(probe(w).listModel()->transferBytes(rowOf(w, site + QStringLiteral("/a.css"))), 77);
+    // A packed file without its original, and an original in another folder, are rows as any.
+    QVERIFY(rowOf(w, site + QStringLiteral("/alone.js.br")) >= 0);
+    QVERIFY(probe(w).listModel()->transferBytes(rowOf(w, site + QStringLiteral("/sub/a.css"))) <
+            300);
+    QCOMPARE(probe(w).statusPanel(1)->text(), QStringLiteral("4 Dateien, davon 4 ausgewählt"));
+
+    choose(probe(w).KompressionCombo(), QStringLiteral("gzip"));
+    QVERIFY(waitForTransferSizes(w));
+    QVERIFY(rowOf(w, packed) >= 0);
+    QVERIFY(probe(w).listModel()->transferBytes(rowOf(w, site + QStringLiteral("/a.css"))) != 77);
+    QCOMPARE(probe(w).listModel()->rowCount(), 5);
+
+    choose(probe(w).KompressionCombo(), QStringLiteral("Brotli"));
+    QVERIFY(waitForTransferSizes(w));
+    QCOMPARE(rowOf(w, packed), -1);
+    choose(probe(w).KompressionCombo(), QStringLiteral("keine"));
+    QVERIFY(rowOf(w, packed) >= 0);
+    QCOMPARE(probe(w).listModel()->rowCount(), 5);
+
+    // Once the list is cleared, nothing taken out comes back.
+    choose(probe(w).KompressionCombo(), QStringLiteral("Brotli"));
+    QVERIFY(waitForTransferSizes(w));
+    QCOMPARE(rowOf(w, packed), -1);
+    probe(w).clickButton(0);
+    QCOMPARE(probe(w).listModel()->rowCount(), 0);
+    choose(probe(w).KompressionCombo(), QStringLiteral("keine"));
+    QCOMPARE(rowNames(w), QStringList());
+}
+
+void ConnectionWindowTest::exportEqualsTheReport_data()
+{
+    QTest::addColumn<QString>("connection");
+    QTest::addColumn<QString>("compression");
+    QTest::addColumn<QStringList>("options");
+
+    QTest::newRow("WPT 3G, gzip") << "WPT 3G"
+                                  << "gzip"
+                                  << QStringList{"--profile", "WPT 3G", "--compression", "gzip"};
+    QTest::newRow("Chrome Slow 4G, Brotli beside a precompressed file")
+        << "Chrome Slow 4G"
+        << "Brotli" << QStringList{"--profile", "Chrome Slow 4G", "--compression", "br"};
+    QTest::newRow("the slider's profile, zstd") << "Profil am Regler"
+                                                << "zstd" << QStringList{"--compression", "zstd"};
+    QTest::newRow("the slider's profile, no compression") << "Profil am Regler"
+                                                          << "keine" << QStringList{};
 }
 
 void ConnectionWindowTest::exportEqualsTheReport()
 {
+    QFETCH(QString, connection);
+    QFETCH(QString, compression);
+    QFETCH(QStringList, options);
     SettingsSandbox sandbox;
     MessageRecorder messages;
     QTemporaryDir dir;
     const QString site = dir.filePath(QStringLiteral("site"));
     writeBytes(site + QStringLiteral("/index.html"), compressibleText(3, 200));
     writeBytes(site + QStringLiteral("/a.css"), compressibleText(11, 40));
+    makeFile(site + QStringLiteral("/a.css.br"), 77);
     makeFile(site + QStringLiteral("/b.png"), 12345);
     CheckedWindow window;
     Form1& w = window.form;
-    w.Form_Load();
     QVERIFY(dropFiles(w, {site}));
-    choose(w.VerbindungCombo(), QStringLiteral("WPT 3G"));
-    choose(w.KompressionCombo(), QStringLiteral("gzip"));
+    choose(probe(w).VerbindungCombo(), connection);
+    choose(probe(w).KompressionCombo(), compression);
     QVERIFY(waitForTransferSizes(w));
 
     for (const QString& format : {QStringLiteral("csv"), QStringLiteral("html")}) {
         const QString target = dir.filePath(QStringLiteral("export.") + format);
         SaveDialogRecorder dialog(target);
-        (format == QLatin1String("csv") ? w.saveCsvAction() : w.saveHtmlAction())->trigger();
+        (format == QLatin1String("csv") ? probe(w).saveCsvAction() : probe(w).saveHtmlAction())
+            ->trigger();
         QCOMPARE(messages.messages.size(), 0);
         const QByteArray report = reportOutput(
-            {QStringLiteral("--format"), format, QStringLiteral("--profile"),
-             QStringLiteral("WPT 3G"), QStringLiteral("--compression"), QStringLiteral("gzip")},
-            QFile::encodeName(site));
+            QStringList{QStringLiteral("--format"), format} + options, QFile::encodeName(site));
         QCOMPARE(contents(target), report);
-        if (format == QLatin1String("html"))
-            QVERIFY(report.contains("WPT 3G") && report.contains("gzip"));
+        if (format == QLatin1String("html") && !options.isEmpty())
+            QVERIFY(report.contains(options[1].toUtf8()));
     }
+}
+
+// In page mode each row is of the type its page loads it as ("site.php" as a stylesheet), as in
+// the report of the same page.
+void ConnectionWindowTest::pageModeExportEqualsTheReport()
+{
+    SettingsSandbox sandbox;
+    MessageRecorder messages;
+    QTemporaryDir dir;
+    const QString root = makePageFixture(dir.path());
+    CheckedWindow window;
+    Form1& w = window.form;
+    choose(probe(w).VerbindungCombo(), QStringLiteral("Chrome Slow 4G"));
+    choose(probe(w).KompressionCombo(), QStringLiteral("Brotli"));
+    probe(w).SeiteCheck()->click();
+    const QString page = root + QStringLiteral("/index.html");
+    QVERIFY(dropFiles(w, {page}));
+    QVERIFY(waitForTransferSizes(w));
+
+    const QString target = dir.filePath(QStringLiteral("export.csv"));
+    SaveDialogRecorder dialog(target);
+    probe(w).saveCsvAction()->trigger();
+    QCOMPARE(contents(target),
+             reportOutput({QStringLiteral("--format"), QStringLiteral("csv"),
+                           QStringLiteral("--profile"), QStringLiteral("Chrome Slow 4G"),
+                           QStringLiteral("--compression"), QStringLiteral("br"),
+                           QStringLiteral("--page")},
+                          QFile::encodeName(page)));
 }
 
 QTEST_MAIN(ConnectionWindowTest)

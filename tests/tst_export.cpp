@@ -138,22 +138,23 @@ void ExportTest::sameBytesAsReport()
     CheckedWindow window;
     Form1& form = window.form;
     QVERIFY(dropFiles(form, {QFile::decodeName(site.root)}));
-    form.Regler(0)->setValue(profile);
-    form.Regler(1)->setValue(availability);
-    form.ListeSelect(0);
-    const int rowCount = form.listModel()->rowCount();
+    probe(form).Regler(0)->setValue(profile);
+    probe(form).Regler(1)->setValue(availability);
+    probe(form).Liste()->clearSelection();
+    const int rowCount = probe(form).listModel()->rowCount();
     QCOMPARE(rowCount, site.files.size() + 2);
     for (int row : selected) {
-        const QModelIndex index = form.listModel()->index(row < 0 ? 0 : row, 0);
-        form.Liste()->selectionModel()->select(
-            row < 0 ? QItemSelection(index, form.listModel()->index(rowCount - 1, 0))
+        const QModelIndex index = probe(form).listModel()->index(row < 0 ? 0 : row, 0);
+        probe(form).Liste()->selectionModel()->select(
+            row < 0 ? QItemSelection(index, probe(form).listModel()->index(rowCount - 1, 0))
                     : QItemSelection(index, index),
             QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 
     const QString target = site.base + QStringLiteral("/export.") + format;
     SaveDialogRecorder dialog(target);
-    QAction* action = format == QLatin1String("csv") ? form.saveCsvAction() : form.saveHtmlAction();
+    QAction* action =
+        format == QLatin1String("csv") ? probe(form).saveCsvAction() : probe(form).saveHtmlAction();
     QCOMPARE(action->text(), format == QLatin1String("csv")
                                  ? QStringLiteral("Als CSV speichern …")
                                  : QStringLiteral("Als HTML-Bericht speichern …"));
@@ -222,7 +223,7 @@ void ExportTest::failures()
     SaveDialogRecorder dialog(target);
     {
         const FileSizeLimit limit(kind == QLatin1String("full") ? 4096 : RLIM_INFINITY);
-        window.form.saveHtmlAction()->trigger();
+        probe(window.form).saveHtmlAction()->trigger();
     }
     QCOMPARE(dialog.titles.size(), 1);
     QCOMPARE(messages.messages.size(), message ? 1 : 0);
@@ -275,19 +276,19 @@ void ExportTest::dialogOpensBesideTheRows()
         paths.append(dir.filePath(name));
     if (!paths.isEmpty())
         QVERIFY(dropFiles(form, paths));
-    form.ListeSelect(0);
+    probe(form).Liste()->clearSelection();
     for (int row : selected) {
-        const QModelIndex index = form.listModel()->index(row, 0);
-        form.Liste()->selectionModel()->select(index, QItemSelectionModel::Select |
-                                                          QItemSelectionModel::Rows);
+        const QModelIndex index = probe(form).listModel()->index(row, 0);
+        probe(form).Liste()->selectionModel()->select(index, QItemSelectionModel::Select |
+                                                                 QItemSelectionModel::Rows);
     }
     const QString folder = expected == QLatin1String("started")
                                ? started.path()
                                : QFileInfo(dir.filePath(expected)).canonicalFilePath();
 
     SaveDialogRecorder dialog(QString{});
-    form.saveCsvAction()->trigger();
-    form.saveHtmlAction()->trigger();
+    probe(form).saveCsvAction()->trigger();
+    probe(form).saveHtmlAction()->trigger();
     QCOMPARE(dialog.names, (QStringList{"ladezeiten.csv", "ladezeiten.html"}));
     QCOMPARE(dialog.folders, (QStringList{folder, folder}));
     QVERIFY(!dialog.folders.contains(QDir::homePath()));
@@ -309,13 +310,13 @@ void ExportTest::aSaveWithoutRowsOpensWhereTheLastOneWent()
     // opens there. A cancelled dialog leaves that folder as it is.
     const QString reports = QFileInfo(dir.filePath(QStringLiteral("berichte"))).canonicalFilePath();
     SaveDialogRecorder dialog(reports + QStringLiteral("/woche.csv"));
-    form.saveCsvAction()->trigger();
+    probe(form).saveCsvAction()->trigger();
     QVERIFY(QFile::exists(reports + QStringLiteral("/woche.csv")));
-    QTest::mouseClick(form.Btn(0), Qt::LeftButton);
-    QCOMPARE(form.listModel()->rowCount(), 0);
+    QTest::mouseClick(probe(form).Btn(0), Qt::LeftButton);
+    QCOMPARE(probe(form).listModel()->rowCount(), 0);
     dialog.answer.clear();
-    form.saveHtmlAction()->trigger();
-    form.saveCsvAction()->trigger();
+    probe(form).saveHtmlAction()->trigger();
+    probe(form).saveCsvAction()->trigger();
     QCOMPARE(dialog.folders,
              (QStringList{QFileInfo(dir.filePath(QStringLiteral("site"))).canonicalFilePath(),
                           reports, reports}));

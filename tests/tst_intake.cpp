@@ -50,8 +50,8 @@ const QString OnlyFiles =
 Paths rowPaths(const Form1& w)
 {
     Paths paths;
-    for (int row = 0; row < w.listModel()->rowCount(); ++row)
-        paths.append(w.listModel()->fileRow(row).path);
+    for (int row = 0; row < probe(w).listModel()->rowCount(); ++row)
+        paths.append(probe(w).listModel()->fileRow(row).path);
     return paths;
 }
 
@@ -65,23 +65,23 @@ QString cell(const Form1& w, const QByteArray& path, int column)
     const int row = rowOf(w, path);
     if (row < 0)
         return QStringLiteral("<no row>");
-    return w.listModel()->index(row, column).data().toString();
+    return probe(w).listModel()->index(row, column).data().toString();
 }
 
 Paths selectedPaths(const Form1& w)
 {
     Paths paths;
-    const std::vector<char> mask = w.selectedRowMask();
+    const std::vector<char> mask = probe(w).selectedRowMask();
     for (std::size_t row = 0; row < mask.size(); ++row) {
         if (mask[row])
-            paths.append(w.listModel()->fileRow(static_cast<int>(row)).path);
+            paths.append(probe(w).listModel()->fileRow(static_cast<int>(row)).path);
     }
     return sorted(paths);
 }
 
 QString hint(const Form1& w)
 {
-    return w.statusPanel(2)->text();
+    return probe(w).statusPanel(2)->text();
 }
 
 // Installs its own answer to every message box for one test and puts the suite's recorder back
@@ -181,7 +181,7 @@ void IntakeTest::droppedFolderAddsFilesBeforeFoldersAtTheTop()
     // The rows just before the intake sorts them: each went in at the top, so they read from
     // the top in the reverse of the order in which they were added.
     Paths beforeSort;
-    connect(w.listModel(), &QAbstractItemModel::layoutAboutToBeChanged, &w, [&] {
+    connect(probe(w).listModel(), &QAbstractItemModel::layoutAboutToBeChanged, &w, [&] {
         if (beforeSort.isEmpty())
             beforeSort = rowPaths(w);
     });
@@ -192,8 +192,8 @@ void IntakeTest::droppedFolderAddsFilesBeforeFoldersAtTheTop()
     QCOMPARE(beforeSort, added);
     QCOMPARE(sorted(rowPaths(w)), sorted(added));
     QCOMPARE(hint(w), Finished);
-    QCOMPARE(w.Progress()->value(), 0);
-    QCOMPARE(w.statusPanel(1)->text(), QStringLiteral("6 Dateien, davon 6 ausgewählt"));
+    QCOMPARE(probe(w).Progress()->value(), 0);
+    QCOMPARE(probe(w).statusPanel(1)->text(), QStringLiteral("6 Dateien, davon 6 ausgewählt"));
     QVERIFY(messages_.messages.isEmpty());
 }
 
@@ -297,16 +297,16 @@ void IntakeTest::droppingAFileTwiceKeepsOneRowAndItsSelection()
     CheckedWindow window;
     Form1& w = window.form;
     QVERIFY(dropFiles(w, {a, b}));
-    w.Liste_HeaderClick(2); // by size, ascending
+    probe(w).clickHeader(2); // by size, ascending
     QCOMPARE(rowPaths(w), Paths({bytes(a), bytes(b)}));
-    w.ListeSelect(0);
-    w.ChkSituation();
+    probe(w).Liste()->clearSelection();
+    probe(w).recalculate();
 
     // a grows past b; dropping it again must not add, select or announce it, but the intake
     // still recalculates and sorts.
     QVERIFY(QFile::resize(a, 30));
     QString hintWhenAsked;
-    MessageProbe probe(messages_, [&](QMessageBox&) { hintWhenAsked = hint(w); });
+    MessageProbe answering(messages_, [&](QMessageBox&) { hintWhenAsked = hint(w); });
     QVERIFY(dropFiles(w, {a, dir.filePath(QStringLiteral("x?.html"))}));
 
     QCOMPARE(messages_.messages.size(), 1);
@@ -315,8 +315,8 @@ void IntakeTest::droppingAFileTwiceKeepsOneRowAndItsSelection()
     QCOMPARE(cell(w, bytes(a), FileListModel::SizeColumn), QStringLiteral("30 Byte"));
     QVERIFY(selectedPaths(w).isEmpty());
     QCOMPARE(hint(w), Finished);
-    QCOMPARE(w.statusPanel(1)->text(), QStringLiteral("2 Dateien, davon 0 ausgewählt"));
-    QCOMPARE(w.addCounter(), 2);
+    QCOMPARE(probe(w).statusPanel(1)->text(), QStringLiteral("2 Dateien, davon 0 ausgewählt"));
+    QCOMPARE(probe(w).addCounter(), 2);
 }
 
 void IntakeTest::pathWithQuestionMarkIsSkippedWithAMessage()
@@ -333,7 +333,7 @@ void IntakeTest::pathWithQuestionMarkIsSkippedWithAMessage()
     Form1& w = window.form;
     Paths rowsWhenAsked;
     QString hintWhenAsked;
-    MessageProbe probe(messages_, [&](QMessageBox&) {
+    MessageProbe answering(messages_, [&](QMessageBox&) {
         rowsWhenAsked = rowPaths(w);
         hintWhenAsked = hint(w);
     });
@@ -401,19 +401,21 @@ void IntakeTest::dropWithoutLocalFilesChangesNothing()
     Form1& w = window.form;
     QVERIFY(dropFiles(
         w, {dir.filePath(QStringLiteral("a.html")), dir.filePath(QStringLiteral("b.html"))}));
-    w.Liste_HeaderClick(1);
-    w.Liste()->selectionModel()->select(w.listModel()->index(0, 0),
-                                        QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
-    w.ChkSituation();
-    w.UserInfo(QStringLiteral("vorher"));
+    probe(w).clickHeader(1);
+    probe(w).Liste()->selectionModel()->select(probe(w).listModel()->index(0, 0),
+                                               QItemSelectionModel::Deselect |
+                                                   QItemSelectionModel::Rows);
+    probe(w).recalculate();
+    probe(w).showHint(QStringLiteral("vorher"));
     // A recalculation would show the new size.
     QVERIFY(QFile::resize(dir.filePath(QStringLiteral("a.html")), 5000));
 
     const Paths rows = rowPaths(w);
-    const std::vector<char> selection = w.selectedRowMask();
-    const QString statistic = w.statusPanel(1)->text();
-    const QString size = w.listModel()->index(0, FileListModel::SizeColumn).data().toString();
-    const int counter = w.addCounter();
+    const std::vector<char> selection = probe(w).selectedRowMask();
+    const QString statistic = probe(w).statusPanel(1)->text();
+    const QString size =
+        probe(w).listModel()->index(0, FileListModel::SizeColumn).data().toString();
+    const int counter = probe(w).addCounter();
 
     QMimeData data;
     if (format == QLatin1String("image/png"))
@@ -426,14 +428,14 @@ void IntakeTest::dropWithoutLocalFilesChangesNothing()
     QCOMPARE(messages_.messages[0].text, OnlyFiles);
     QCOMPARE(messages_.messages[0].icon, QMessageBox::Information);
     QCOMPARE(rowPaths(w), rows);
-    QCOMPARE(w.selectedRowMask(), selection);
+    QCOMPARE(probe(w).selectedRowMask(), selection);
     QCOMPARE(hint(w), QStringLiteral("vorher"));
-    QCOMPARE(w.statusPanel(1)->text(), statistic);
-    QCOMPARE(w.listModel()->index(0, FileListModel::SizeColumn).data().toString(), size);
-    QCOMPARE(w.listModel()->sortingEnabled(), true);
-    QCOMPARE(w.addCounter(), counter);
-    QCOMPARE(w.Progress()->value(), 0);
-    QVERIFY(!w.intakeRunning());
+    QCOMPARE(probe(w).statusPanel(1)->text(), statistic);
+    QCOMPARE(probe(w).listModel()->index(0, FileListModel::SizeColumn).data().toString(), size);
+    QCOMPARE(probe(w).listModel()->sortingEnabled(), true);
+    QCOMPARE(probe(w).addCounter(), counter);
+    QCOMPARE(probe(w).Progress()->value(), 0);
+    QVERIFY(!probe(w).intakeRunning());
 }
 
 void IntakeTest::linkLoopsEndAndNoFolderIsWalkedTwice()
@@ -494,8 +496,8 @@ void IntakeTest::unreadablePathsBecomeRowsWithoutValues()
         QCOMPARE(cell(w, bytes(bad), column), QString());
     QCOMPARE(cell(w, bytes(ok), FileListModel::SizeColumn), QStringLiteral("2 KB"));
     // The unreadable row is selected and counted, but adds nothing to the totals.
-    QCOMPARE(w.statusPanel(1)->text(), QStringLiteral("2 Dateien, davon 2 ausgewählt"));
-    QVERIFY(w.GesamtzeitLabel()->text().endsWith(QStringLiteral(" für 2 KB")));
+    QCOMPARE(probe(w).statusPanel(1)->text(), QStringLiteral("2 Dateien, davon 2 ausgewählt"));
+    QVERIFY(probe(w).GesamtzeitLabel()->text().endsWith(QStringLiteral(" für 2 KB")));
     QCOMPARE(hint(w), Finished);
 }
 
@@ -582,7 +584,7 @@ void IntakeTest::folderThatVanishesDuringTheWalkIsSkipped()
     QCOMPARE(hint(w), Finished);
     // The rows show what the walk read as it listed W; the next recalculation reads them anew.
     QCOMPARE(cell(w, wb + "/S1", FileListModel::SizeColumn), QStringLiteral("0 Byte"));
-    w.ChkSituation();
+    probe(w).recalculate();
     QCOMPARE(cell(w, wb + "/S1", FileListModel::SizeColumn), QString());
     QCOMPARE(cell(w, wb + "/S2", FileListModel::SizeColumn), QStringLiteral("1 Byte"));
 }
@@ -609,7 +611,7 @@ void IntakeTest::theEndOfAnIntakeReadsOnlyTheRowsListedBefore()
     QCOMPARE(cell(w, bytes(old), FileListModel::SizeColumn), QStringLiteral("5 Byte"));
     QCOMPARE(cell(w, wb + "/neu.html", FileListModel::SizeColumn), QStringLiteral("1 Byte"));
     QCOMPARE(cell(w, wb + "/S/tief.html", FileListModel::SizeColumn), QStringLiteral("5 Byte"));
-    QVERIFY(w.GesamtzeitLabel()->text().endsWith(QStringLiteral(" für 11 Byte")));
+    QVERIFY(probe(w).GesamtzeitLabel()->text().endsWith(QStringLiteral(" für 11 Byte")));
 }
 
 void IntakeTest::newRowsJoinTheSelection()
@@ -626,15 +628,15 @@ void IntakeTest::newRowsJoinTheSelection()
     QCOMPARE(selectedPaths(w),
              sorted({bytes(path("a.html")), bytes(path("b.html")), bytes(path("c.html"))}));
     const int b = rowOf(w, bytes(path("b.html")));
-    w.Liste()->selectionModel()->select(w.listModel()->index(b, 0),
-                                        QItemSelectionModel::ClearAndSelect |
-                                            QItemSelectionModel::Rows);
+    probe(w).Liste()->selectionModel()->select(probe(w).listModel()->index(b, 0),
+                                               QItemSelectionModel::ClearAndSelect |
+                                                   QItemSelectionModel::Rows);
 
     QVERIFY(dropFiles(w, {path("e.html"), path("d.html")}));
     QCOMPARE(rowPaths(w).size(), 5);
     QCOMPARE(selectedPaths(w),
              sorted({bytes(path("b.html")), bytes(path("d.html")), bytes(path("e.html"))}));
-    QCOMPARE(w.statusPanel(1)->text(), QStringLiteral("5 Dateien, davon 3 ausgewählt"));
+    QCOMPARE(probe(w).statusPanel(1)->text(), QStringLiteral("5 Dateien, davon 3 ausgewählt"));
     QCOMPARE(hint(w), Finished);
 }
 
@@ -647,8 +649,8 @@ void IntakeTest::hourglassLastsUntilTheRecalculationIsDone()
     // The last steps of a drop: the sort, then the recalculation that gives rows their values.
     QList<Qt::CursorShape> pointers;
     const auto note = [&w, &pointers] { pointers.append(w.cursor().shape()); };
-    connect(w.listModel(), &QAbstractItemModel::layoutChanged, &w, note);
-    connect(w.listModel(), &QAbstractItemModel::dataChanged, &w, note);
+    connect(probe(w).listModel(), &QAbstractItemModel::layoutChanged, &w, note);
+    connect(probe(w).listModel(), &QAbstractItemModel::dataChanged, &w, note);
 
     QVERIFY(dropFiles(w, {dir.path()}));
     QCOMPARE(hint(w), Finished);
@@ -681,7 +683,7 @@ void IntakeTest::theWindowTurnsDuringEveryDrop()
     QTimer watcher;
     watcher.setInterval(0);
     connect(&watcher, &QTimer::timeout, &w, [&] {
-        ranDuringIntake = ranDuringIntake || w.intakeRunning();
+        ranDuringIntake = ranDuringIntake || probe(w).intakeRunning();
         hints.append(hint(w));
     });
     watcher.start();
@@ -690,8 +692,8 @@ void IntakeTest::theWindowTurnsDuringEveryDrop()
 
     QVERIFY(ranDuringIntake);
     QVERIFY(hints.contains(Filling + paths.last()));
-    QCOMPARE(w.addCounter(), files % 64);
-    QCOMPARE(w.listModel()->rowCount(), files);
+    QCOMPARE(probe(w).addCounter(), files % 64);
+    QCOMPARE(probe(w).listModel()->rowCount(), files);
     QCOMPARE(hint(w), Finished);
 }
 
@@ -704,15 +706,15 @@ void IntakeTest::addCounterRunsOnAcrossDrops()
     CheckedWindow window;
     Form1& w = window.form;
     QVERIFY(dropFiles(w, first));
-    QCOMPARE(w.addCounter(), 40);
+    QCOMPARE(probe(w).addCounter(), 40);
 
     // A duplicate does not count: 40 + 30 rows are 6 past 64.
     QVERIFY(dropFiles(w, QStringList{first[0]} + second));
-    QCOMPARE(w.addCounter(), 6);
+    QCOMPARE(probe(w).addCounter(), 6);
 
     // Clearing the list does not reset it either.
-    w.Btn_Click(0);
-    QCOMPARE(w.addCounter(), 6);
+    probe(w).clickButton(0);
+    QCOMPARE(probe(w).addCounter(), 6);
 }
 
 void IntakeTest::namesThatLookLikeMarkupStayText()
@@ -742,7 +744,7 @@ void IntakeTest::namesThatLookLikeMarkupStayText()
 
     CheckedWindow window;
     Form1& w = window.form;
-    QLabel* panel = w.statusPanel(2);
+    QLabel* panel = probe(w).statusPanel(2);
     QStringList shown;
     QTimer painter;
     painter.setInterval(0);
@@ -774,7 +776,7 @@ void IntakeTest::namesThatLookLikeMarkupStayText()
     // The same names in the message about a "?" in the name.
     QString boxText;
     {
-        MessageProbe probe(messages_, [&](QMessageBox& box) {
+        MessageProbe answering(messages_, [&](QMessageBox& box) {
             box.grab();
             boxText = box.text();
         });
@@ -858,16 +860,17 @@ void IntakeTest::treesDeeperThanAPathCanBeAreTakenWhole()
     Form1& w = window.form;
     QVERIFY(dropFiles(w, {dir.path()}));
 
-    QCOMPARE(w.listModel()->rowCount(), 2 * Levels);
+    QCOMPARE(probe(w).listModel()->rowCount(), 2 * Levels);
     qsizetype longest = 0;
-    for (int row = 0; row < w.listModel()->rowCount(); ++row) {
-        const FileRow& fileRow = w.listModel()->fileRow(row);
+    for (int row = 0; row < probe(w).listModel()->rowCount(); ++row) {
+        const FileRow& fileRow = probe(w).listModel()->fileRow(row);
         longest = std::max(longest, fileRow.path.size());
         const bool page = fileRow.path.endsWith("/seite.html");
         QCOMPARE(fileRow.length, qint64(page ? 3 : 0));
     }
     QVERIFY(longest > 4 * PATH_MAX);
-    QCOMPARE(w.statusPanel(1)->text(), QStringLiteral("4000 Dateien, davon 4000 ausgewählt"));
+    QCOMPARE(probe(w).statusPanel(1)->text(),
+             QStringLiteral("4000 Dateien, davon 4000 ausgewählt"));
 }
 
 void IntakeTest::secondDropDuringAnIntakeIsRefusedQuietly()
@@ -883,7 +886,7 @@ void IntakeTest::secondDropDuringAnIntakeIsRefusedQuietly()
     QVERIFY(dropFilesActingDuringIntake(w, paths, paths[63], 0, [&] {
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(others[0]), QUrl::fromLocalFile(others[1])});
-        QWidget* viewport = w.Liste()->viewport();
+        QWidget* viewport = probe(w).Liste()->viewport();
         const QPoint pos = viewport->rect().center();
         QDragEnterEvent enter(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(viewport, &enter);
@@ -891,8 +894,8 @@ void IntakeTest::secondDropDuringAnIntakeIsRefusedQuietly()
         QDropEvent dropEvent(QPointF(pos), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(viewport, &dropEvent);
         dropAccepted = dropEvent.isAccepted();
-        // Even when the handler is reached directly, it leaves the running intake alone.
-        w.Liste_Drop(&data);
+        // Even when the list reports the drop anyway, the window leaves the running intake alone.
+        emit probe(w).Liste()->dropped(&data);
     }));
 
     QVERIFY(!enterAccepted);
@@ -906,7 +909,7 @@ void IntakeTest::secondDropDuringAnIntakeIsRefusedQuietly()
 
     // Once the intake is over, drops are taken again.
     QVERIFY(dropFiles(w, {others[2]}));
-    QCOMPARE(w.listModel()->rowCount(), 101);
+    QCOMPARE(probe(w).listModel()->rowCount(), 101);
 }
 
 void IntakeTest::clearingTheListDuringAnIntakeKeepsItConsistent()
@@ -919,15 +922,15 @@ void IntakeTest::clearingTheListDuringAnIntakeKeepsItConsistent()
     QVERIFY(dropFiles(w, {paths[0]}));
     // paths[0] is listed already: the list is cleared with 64 rows in it, and the rest of the
     // drop never comes.
-    QVERIFY(dropFilesActingDuringIntake(w, paths, paths[63], 64, [&] { w.Btn_Click(0); }));
+    QVERIFY(dropFilesActingDuringIntake(w, paths, paths[63], 64, [&] { probe(w).clickButton(0); }));
 
-    QCOMPARE(w.listModel()->rowCount(), 0);
-    QCOMPARE(w.statusPanel(1)->text(), QStringLiteral("0 Dateien, davon 0 ausgewählt"));
+    QCOMPARE(probe(w).listModel()->rowCount(), 0);
+    QCOMPARE(probe(w).statusPanel(1)->text(), QStringLiteral("0 Dateien, davon 0 ausgewählt"));
     QCOMPARE(hint(w), QStringLiteral("Ziehen Sie die zu prüfenden Dateien in die obige Liste ..."));
 
     // The cleared paths are no longer known as listed: all of them can come back.
     QVERIFY(dropFiles(w, paths));
-    QCOMPARE(w.listModel()->rowCount(), 100);
+    QCOMPARE(probe(w).listModel()->rowCount(), 100);
 }
 
 void IntakeTest::removingRowsDuringAnIntakeStopsIt_data()
@@ -972,41 +975,41 @@ void IntakeTest::removingRowsDuringAnIntakeStopsIt()
     QVERIFY(dropFiles(w, before));
     // Half of the old rows are selected, and the delete button is offered for them.
     selectRows(w, {1, 1, 1, 1, 1, 0, 0, 0, 0, 0});
-    w.Liste_Click();
-    QVERIFY(w.Btn(4)->isEnabled());
+    probe(w).clickList();
+    QVERIFY(probe(w).Btn(4)->isEnabled());
     Paths kept;
     for (int row = 5; row < 10; ++row)
-        kept.append(w.listModel()->fileRow(row).path);
+        kept.append(probe(w).listModel()->fileRow(row).path);
 
     int rowsArrivingLater = 0;
     QVERIFY(dropFilesActingDuringIntake(w, QStringList{big} + after, big, 1, [&] {
         if (button >= 0)
-            QTest::mouseClick(w.Btn(button), Qt::LeftButton);
+            QTest::mouseClick(probe(w).Btn(button), Qt::LeftButton);
         else
-            QTest::keyClick(w.Liste(), Qt::Key_Delete);
-        connect(w.listModel(), &QAbstractItemModel::rowsInserted, &w,
+            QTest::keyClick(probe(w).Liste(), Qt::Key_Delete);
+        connect(probe(w).listModel(), &QAbstractItemModel::rowsInserted, &w,
                 [&](const QModelIndex&, int first, int last) {
                     rowsArrivingLater += last - first + 1;
                 });
         // The command is over: the walk is gone and the intake at its end.
-        QVERIFY(!w.intakeRunning());
+        QVERIFY(!probe(w).intakeRunning());
     }));
 
     QCOMPARE(rowsArrivingLater, 0);
     const Paths rows = rowPaths(w);
     QCOMPARE(sorted(rows), emptiesTheList ? Paths() : sorted(kept));
     QCOMPARE(selectedPaths(w), Paths());
-    QCOMPARE(w.statusPanel(1)->text(),
+    QCOMPARE(probe(w).statusPanel(1)->text(),
              QStringLiteral("%1 Dateien, davon 0 ausgewählt").arg(rows.size()));
-    QCOMPARE(w.GesamtzeitLabel()->text(), QStringLiteral("( keine Auswahl )"));
-    QVERIFY(!w.Btn(4)->isEnabled());
+    QCOMPARE(probe(w).GesamtzeitLabel()->text(), QStringLiteral("( keine Auswahl )"));
+    QVERIFY(!probe(w).Btn(4)->isEnabled());
     QCOMPARE(hint(w), hintAfter);
-    QCOMPARE(w.Progress()->value(), 0);
+    QCOMPARE(probe(w).Progress()->value(), 0);
     QCOMPARE(w.cursor().shape(), Qt::ArrowCursor);
 
     // The stopped walk left nothing behind: the same drop comes in whole afterwards.
     QVERIFY(dropFiles(w, {big}));
-    QCOMPARE(w.listModel()->rowCount(),
+    QCOMPARE(probe(w).listModel()->rowCount(),
              rows.size() + wholeDrop.files.size() + wholeDrop.folders.size());
     QCOMPARE(hint(w), Finished);
 }
@@ -1037,10 +1040,10 @@ void IntakeTest::inputDuringAnIntakeKeepsTheListConsistent()
     QVERIFY(dropFiles(w, before));
     QVERIFY(dropFilesActingDuringIntake(w, paths, paths[53], 64, [&] {
         if (button != 0)
-            w.Btn_Click(button);
+            probe(w).clickButton(button);
         else
-            w.Liste_HeaderClick(header);
-        w.Regler(0)->setValue(w.Regler(0)->value() == 1 ? 2 : 1);
+            probe(w).clickHeader(header);
+        probe(w).Regler(0)->setValue(probe(w).Regler(0)->value() == 1 ? 2 : 1);
     }));
 
     // Whatever the input did to the rows there were, the rows after it all came in,
@@ -1049,18 +1052,18 @@ void IntakeTest::inputDuringAnIntakeKeepsTheListConsistent()
     for (qsizetype i = 54; i < paths.size(); ++i)
         QVERIFY(rows.contains(bytes(paths[i])));
     QCOMPARE(QSet<QByteArray>(rows.begin(), rows.end()).size(), rows.size());
-    const std::vector<char> mask = w.selectedRowMask();
+    const std::vector<char> mask = probe(w).selectedRowMask();
     QCOMPARE(mask.size(), std::size_t(rows.size()));
     for (qsizetype i = 54; i < paths.size(); ++i)
         QVERIFY(mask[std::size_t(rows.indexOf(bytes(paths[i])))]);
     const auto selected = std::count(mask.begin(), mask.end(), 1);
-    QCOMPARE(w.statusPanel(1)->text(),
+    QCOMPARE(probe(w).statusPanel(1)->text(),
              QStringLiteral("%1 Dateien, davon %2 ausgewählt").arg(rows.size()).arg(selected));
-    QCOMPARE(w.selectedCount(), int(selected));
+    QCOMPARE(probe(w).selectedCount(), int(selected));
     QCOMPARE(hint(w), Finished);
-    QCOMPARE(w.Progress()->value(), 0);
-    QVERIFY(!w.intakeRunning());
-    QVERIFY(!w.listModel()->index(0, FileListModel::SizeColumn).data().toString().isEmpty());
+    QCOMPARE(probe(w).Progress()->value(), 0);
+    QVERIFY(!probe(w).intakeRunning());
+    QVERIFY(!probe(w).listModel()->index(0, FileListModel::SizeColumn).data().toString().isEmpty());
 }
 
 void IntakeTest::closingDuringAnIntakeStopsTheIntake()
@@ -1076,13 +1079,13 @@ void IntakeTest::closingDuringAnIntakeStopsTheIntake()
                                         [&] { w.close(); }));
 
     QVERIFY(!w.isVisible());
-    QVERIFY(!w.intakeRunning());
+    QVERIFY(!probe(w).intakeRunning());
     // The rows taken before the window closed stay; nothing after it is taken.
     Paths expected;
     for (qsizetype i = 0; i < 64; ++i)
         expected.append(bytes(paths[i]));
     QCOMPARE(sorted(rowPaths(w)), expected);
-    QCOMPARE(w.Progress()->value(), 0);
+    QCOMPARE(probe(w).Progress()->value(), 0);
 }
 
 QTEST_MAIN(IntakeTest)

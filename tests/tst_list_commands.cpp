@@ -33,8 +33,8 @@ bool focusList(Form1& w)
     w.activateWindow();
     if (!QTest::qWaitForWindowActive(&w))
         return false;
-    w.Liste()->setFocus();
-    return QApplication::focusWidget() == w.Liste();
+    probe(w).Liste()->setFocus();
+    return QApplication::focusWidget() == probe(w).Liste();
 }
 
 QStringList dropFourFiles(Form1& w, const QTemporaryDir& dir);
@@ -81,16 +81,17 @@ QString expectedCopy(const Form1& w, const QList<int>& rows)
 
 QString statistic(const Form1& w)
 {
-    return w.statusPanel(1)->text();
+    return probe(w).statusPanel(1)->text();
 }
 
 // The menu key, as the window system hands it on: a keyboard context menu event for the widget
 // with the focus (the offscreen platform has no keyboard of its own to make one).
 QMenu* openMenuWithKey(Form1& w)
 {
-    const QPoint centre = w.Liste()->rect().center();
-    QContextMenuEvent event(QContextMenuEvent::Keyboard, centre, w.Liste()->mapToGlobal(centre));
-    QApplication::sendEvent(w.Liste(), &event);
+    const QPoint centre = probe(w).Liste()->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, centre,
+                            probe(w).Liste()->mapToGlobal(centre));
+    QApplication::sendEvent(probe(w).Liste(), &event);
     return qobject_cast<QMenu*>(QApplication::activePopupWidget());
 }
 
@@ -154,16 +155,16 @@ void ListCommandsTest::deleteKeyRemovesTheSelectedRows()
     // The totals as they stand before the key: without a selection nothing may change them.
     const QString before = statistic(w);
 
-    QTest::keyClick(w.Liste(), Qt::Key_Delete);
+    QTest::keyClick(probe(w).Liste(), Qt::Key_Delete);
 
     QCOMPARE(rowNames(w), left);
     if (left.size() == 4) {
         QCOMPARE(statistic(w), before);
     } else {
         QCOMPARE(statistic(w), QStringLiteral("%1 Dateien, davon 0 ausgewählt").arg(left.size()));
-        QVERIFY(!w.Btn(4)->isEnabled());
+        QVERIFY(!probe(w).Btn(4)->isEnabled());
     }
-    QCOMPARE(QApplication::focusWidget(), w.Liste());
+    QCOMPARE(QApplication::focusWidget(), probe(w).Liste());
 }
 
 void ListCommandsTest::copyKeyPutsTheSelectedRowsOnTheClipboard_data()
@@ -186,11 +187,11 @@ void ListCommandsTest::copyKeyPutsTheSelectedRowsOnTheClipboard()
     QVERIFY(fixture.fourFilesSelected(selected));
     // The current row is not among the selected ones: a copy of the current cell alone would
     // show here.
-    w.Liste()->selectionModel()->setCurrentIndex(w.listModel()->index(1, 0),
-                                                 QItemSelectionModel::NoUpdate);
+    probe(w).Liste()->selectionModel()->setCurrentIndex(probe(w).listModel()->index(1, 0),
+                                                        QItemSelectionModel::NoUpdate);
     QGuiApplication::clipboard()->setText(QStringLiteral("vorher"));
 
-    QTest::keyClick(w.Liste(), Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(probe(w).Liste(), Qt::Key_C, Qt::ControlModifier);
 
     const QString copied = QGuiApplication::clipboard()->text();
     QCOMPARE(copied, expectedCopy(w, rows));
@@ -209,7 +210,7 @@ void ListCommandsTest::copyKeepsANameWithATabInOneField()
     QVERIFY(dropFiles(w, {path}));
     QVERIFY(focusList(w));
     selectRows(w, Mask{1});
-    QTest::keyClick(w.Liste(), Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(probe(w).Liste(), Qt::Key_C, Qt::ControlModifier);
 
     const QStringList lines = QGuiApplication::clipboard()->text().split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 3);
@@ -266,8 +267,8 @@ void ListCommandsTest::contextMenuOffersTheListCommands()
         QVERIFY2(action && action->isEnabled(), qPrintable(step.entry));
         action->trigger();
         menu->close();
-        QCOMPARE(w.selectedRowMask(), step.after);
-        QCOMPARE(w.listModel()->rowCount(), step.rows);
+        QCOMPARE(probe(w).selectedRowMask(), step.after);
+        QCOMPARE(probe(w).listModel()->rowCount(), step.rows);
         const int count = static_cast<int>(std::count(step.after.begin(), step.after.end(), 1));
         const QString files = step.rows == 1 ? QStringLiteral("1 Datei")
                                              : QStringLiteral("%1 Dateien").arg(step.rows);
@@ -284,13 +285,13 @@ void ListCommandsTest::rightClickOpensTheMenuForTheRowUnderThePointer()
     QVERIFY(fixture.fourFilesSelected(Mask({1, 0, 0, 0})));
 
     // Through the window, as the pointer comes, so that the press brings the context menu.
-    QWidget* viewport = w.Liste()->viewport();
-    const QRect third = w.Liste()->visualRect(w.listModel()->index(2, 0));
+    QWidget* viewport = probe(w).Liste()->viewport();
+    const QRect third = probe(w).Liste()->visualRect(probe(w).listModel()->index(2, 0));
     QTest::mouseClick(w.windowHandle(), Qt::RightButton, {}, viewport->mapTo(&w, third.center()));
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     QVERIFY(menu);
     // The click selected the row under the pointer, and the totals follow at once.
-    QCOMPARE(w.selectedRowMask(), (Mask{0, 0, 1, 0}));
+    QCOMPARE(probe(w).selectedRowMask(), (Mask{0, 0, 1, 0}));
     QCOMPARE(statistic(w), QStringLiteral("4 Dateien, davon 1 ausgewählt"));
     menuAction(menu, QStringLiteral("Ausgewählte &löschen"))->trigger();
     menu->close();

@@ -50,7 +50,7 @@ QString cutOf(const QLabel* label)
 void settle(Form1& window)
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    window.Status()->layout()->activate();
+    probe(window).Status()->layout()->activate();
 }
 
 } // namespace
@@ -77,18 +77,19 @@ void LongestTextsTest::figuresOfTheLargestSelection()
     CheckedWindow checked;
     Form1& w = checked.form;
     w.Form_Load();
-    w.Regler(0)->setValue(1);
-    w.Regler(1)->setValue(10);
+    probe(w).Regler(0)->setValue(1);
+    probe(w).Regler(1)->setValue(10);
     QVERIFY(dropFiles(w, {path}));
     settle(w);
 
-    const QString total = w.GesamtzeitLabel()->text();
+    const QString total = probe(w).GesamtzeitLabel()->text();
     QVERIFY2(total.endsWith(QStringLiteral(" für 1023,9 GB")), qPrintable(total));
     QVERIFY2(total.section(QLatin1Char(':'), 0, 0).size() >= 7, qPrintable(total));
-    QVERIFY2(cutOf(w.GesamtzeitLabel()).isEmpty(), qPrintable(cutOf(w.GesamtzeitLabel())));
+    QVERIFY2(cutOf(probe(w).GesamtzeitLabel()).isEmpty(),
+             qPrintable(cutOf(probe(w).GesamtzeitLabel())));
 
     // The row's figures in their columns, with the margins the view draws around a cell.
-    const ListeView* list = w.Liste();
+    const ListeView* list = probe(w).Liste();
     const int margins =
         2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
     const QFontMetrics metrics(list->font());
@@ -119,12 +120,13 @@ void LongestTextsTest::labelTexts()
     SettingsSandbox sandbox;
     Form1 w;
     w.Form_Load();
-    w.statusPanel(panel)->setText(text);
+    probe(w).statusPanel(panel)->setText(text);
     settle(w);
-    QVERIFY2(cutOf(w.statusPanel(panel)).isEmpty(), qPrintable(cutOf(w.statusPanel(panel))));
+    QVERIFY2(cutOf(probe(w).statusPanel(panel)).isEmpty(),
+             qPrintable(cutOf(probe(w).statusPanel(panel))));
     // The panels stay inside the window, which does not grow.
-    const QRect panelInWindow(w.statusPanel(panel)->mapTo(&w, QPoint(0, 0)),
-                              w.statusPanel(panel)->size());
+    const QRect panelInWindow(probe(w).statusPanel(panel)->mapTo(&w, QPoint(0, 0)),
+                              probe(w).statusPanel(panel)->size());
     QVERIFY(w.rect().contains(panelInWindow));
 }
 
@@ -134,12 +136,14 @@ void LongestTextsTest::everyProfileName()
     Form1 w;
     w.Form_Load();
     for (int position = 1; position <= 12; ++position) {
-        w.Regler(0)->setValue(position);
-        QVERIFY2(cutOf(w.ReglerLabel(0)).isEmpty(), qPrintable(cutOf(w.ReglerLabel(0))));
+        probe(w).Regler(0)->setValue(position);
+        QVERIFY2(cutOf(probe(w).ReglerLabel(0)).isEmpty(),
+                 qPrintable(cutOf(probe(w).ReglerLabel(0))));
     }
     for (int position : {10, 100}) {
-        w.Regler(1)->setValue(position);
-        QVERIFY2(cutOf(w.ReglerLabel(1)).isEmpty(), qPrintable(cutOf(w.ReglerLabel(1))));
+        probe(w).Regler(1)->setValue(position);
+        QVERIFY2(cutOf(probe(w).ReglerLabel(1)).isEmpty(),
+                 qPrintable(cutOf(probe(w).ReglerLabel(1))));
     }
 }
 
@@ -148,14 +152,14 @@ void LongestTextsTest::longPathInHintPanelKeepsBothEnds()
     SettingsSandbox sandbox;
     Form1 w;
     w.Form_Load();
-    w.statusPanel(1)->setText(QStringLiteral("1000000 Dateien, davon 1000000 ausgewählt"));
+    probe(w).statusPanel(1)->setText(QStringLiteral("1000000 Dateien, davon 1000000 ausgewählt"));
     const QString path = QStringLiteral("/home/anna/Webseiten/") +
                          QStringLiteral("unterordner/").repeated(20) +
                          QStringLiteral("startseite.html");
-    w.UserInfo(QStringLiteral("Die Liste wird aufgefüllt: ") + path);
+    probe(w).showHint(QStringLiteral("Die Liste wird aufgefüllt: ") + path);
     settle(w);
 
-    const auto* hint = dynamic_cast<const ElidingLabel*>(w.statusPanel(2));
+    const auto* hint = dynamic_cast<const ElidingLabel*>(probe(w).statusPanel(2));
     QVERIFY(hint);
     QCOMPARE(hint->text(), QStringLiteral("Die Liste wird aufgefüllt: ") + path);
     const QString shown = hint->shownText();

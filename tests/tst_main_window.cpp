@@ -86,22 +86,22 @@ void MainWindowTest::firstStartWithNothingStored()
 
     QCOMPARE(w.windowTitle(), QStringLiteral("Ladeuhr"));
     QVERIFY(w.isVisible());
-    QCOMPARE(w.Regler(0)->value(), 4);
-    QCOMPARE(w.ReglerLabel(0)->text(), QStringLiteral("Modem 56 kBit"));
-    QCOMPARE(w.Regler(1)->value(), 90);
-    QCOMPARE(w.ReglerLabel(1)->text(), QStringLiteral("90 %"));
+    QCOMPARE(probe(w).Regler(0)->value(), 4);
+    QCOMPARE(probe(w).ReglerLabel(0)->text(), QStringLiteral("Modem 56 kBit"));
+    QCOMPARE(probe(w).Regler(1)->value(), 90);
+    QCOMPARE(probe(w).ReglerLabel(1)->text(), QStringLiteral("90 %"));
     QCOMPARE(w.pos(), CentredCorner);
-    QVERIFY(!w.Btn(4)->isEnabled());
-    QVERIFY(!w.Btn(8)->isEnabled());
-    QCOMPARE(w.GesamtzeitLabel()->text(), QStringLiteral("( keine Auswahl )"));
-    QCOMPARE(w.statusPanel(1)->text(), QStringLiteral("0 Dateien, davon 0 ausgewählt"));
-    QCOMPARE(w.statusPanel(2)->text(),
+    QVERIFY(!probe(w).Btn(4)->isEnabled());
+    QVERIFY(!probe(w).Btn(8)->isEnabled());
+    QCOMPARE(probe(w).GesamtzeitLabel()->text(), QStringLiteral("( keine Auswahl )"));
+    QCOMPARE(probe(w).statusPanel(1)->text(), QStringLiteral("0 Dateien, davon 0 ausgewählt"));
+    QCOMPARE(probe(w).statusPanel(2)->text(),
              QStringLiteral("Ziehen Sie die zu prüfenden Dateien in die obige Liste ..."));
-    QCOMPARE(w.ToolTipCheck()->toolTip(),
+    QCOMPARE(probe(w).ToolTipCheck()->toolTip(),
              QStringLiteral("Schaltet die automatischen Hinweise ein oder aus"));
-    QVERIFY(!w.ToolTipCheck()->isChecked());
-    QVERIFY(w.Btn(5)->toolTip().isEmpty());
-    QCOMPARE(w.Progress()->value(), 0);
+    QVERIFY(!probe(w).ToolTipCheck()->isChecked());
+    QVERIFY(probe(w).Btn(5)->toolTip().isEmpty());
+    QCOMPARE(probe(w).Progress()->value(), 0);
     // Every start writes both slider keys back.
     QCOMPARE(sandbox.stored(QStringLiteral("Regler0")), QStringLiteral("4"));
     QCOMPARE(sandbox.stored(QStringLiteral("Regler1")), QStringLiteral("90"));
@@ -121,42 +121,42 @@ void MainWindowTest::controlsAsDesigned()
         {8, QStringLiteral("&Neuberechnung")},   {9, QStringLiteral("&Ende")},
         {10, QStringLiteral("H&ilfe")}};
     for (const auto& [index, caption] : captions) {
-        QVERIFY2(w.Btn(index), qPrintable(caption));
-        QCOMPARE(w.Btn(index)->text(), caption);
+        QVERIFY2(probe(w).Btn(index), qPrintable(caption));
+        QCOMPARE(probe(w).Btn(index)->text(), caption);
         // No caption may be cut off by its fixed-size button.
-        const QFontMetrics metrics(w.Btn(index)->font());
+        const QFontMetrics metrics(probe(w).Btn(index)->font());
         QString plain = caption;
         plain.remove(QLatin1Char('&'));
-        QVERIFY2(metrics.horizontalAdvance(plain) + 8 <= w.Btn(index)->width(),
+        QVERIFY2(metrics.horizontalAdvance(plain) + 8 <= probe(w).Btn(index)->width(),
                  qPrintable(caption));
     }
-    QVERIFY(!w.Btn(6));
-    QVERIFY(!w.Btn(7));
-    QVERIFY(!w.Btn(11));
-    QCOMPARE(w.ToolTipCheck()->text(), QStringLiteral("Autom. Tipps"));
-    QCOMPARE(w.Label1(0)->text(), QStringLiteral("Transferrate"));
-    QCOMPARE(w.Label1(1)->text(), QStringLiteral("Serververfügbarkeit"));
-    QCOMPARE(w.Label1(2)->text(), QStringLiteral("Gesamtladezeit"));
+    QVERIFY(!probe(w).Btn(6));
+    QVERIFY(!probe(w).Btn(7));
+    QVERIFY(!probe(w).Btn(11));
+    QCOMPARE(probe(w).ToolTipCheck()->text(), QStringLiteral("Autom. Tipps"));
+    QCOMPARE(probe(w).Label1(0)->text(), QStringLiteral("Transferrate"));
+    QCOMPARE(probe(w).Label1(1)->text(), QStringLiteral("Serververfügbarkeit"));
+    QCOMPARE(probe(w).Label1(2)->text(), QStringLiteral("Gesamtladezeit"));
     QCOMPARE(w.findChild<QGroupBox*>(QStringLiteral("Frame1"))->title(),
              QStringLiteral("Liste der zu prüfenden Dateien (Mit der Maus hier hineinziehen... )"));
     QCOMPARE(w.findChild<QGroupBox*>(QStringLiteral("Frame2"))->title(),
              QStringLiteral("Steuerung"));
 
-    QCOMPARE(w.Regler(0)->minimum(), 1);
-    QCOMPARE(w.Regler(0)->maximum(), 12);
-    QCOMPARE(w.Regler(0)->singleStep(), 1);
-    QCOMPARE(w.Regler(0)->pageStep(), 2);
-    QCOMPARE(w.Regler(1)->minimum(), 10);
-    QCOMPARE(w.Regler(1)->maximum(), 100);
-    QCOMPARE(w.Regler(1)->singleStep(), 1);
-    QCOMPARE(w.Regler(1)->pageStep(), 10);
+    QCOMPARE(probe(w).Regler(0)->minimum(), 1);
+    QCOMPARE(probe(w).Regler(0)->maximum(), 12);
+    QCOMPARE(probe(w).Regler(0)->singleStep(), 1);
+    QCOMPARE(probe(w).Regler(0)->pageStep(), 2);
+    QCOMPARE(probe(w).Regler(1)->minimum(), 10);
+    QCOMPARE(probe(w).Regler(1)->maximum(), 100);
+    QCOMPARE(probe(w).Regler(1)->singleStep(), 1);
+    QCOMPARE(probe(w).Regler(1)->pageStep(), 10);
 
     // 9375 x 6090 twips at 15 twips per pixel: the designed size, which is also the smallest.
     QCOMPARE(w.size(), QSize(625, 406));
     QCOMPARE(w.minimumSize(), QSize(625, 406));
     QVERIFY(w.maximumSize().width() > 4000 && w.maximumSize().height() > 4000);
     // The list gives up two rows' height to the totals and the connection under the sliders.
-    QCOMPARE(w.Liste()->geometry(), QRect(8, 16, 601, 173));
+    QCOMPARE(probe(w).Liste()->geometry(), QRect(8, 16, 601, 173));
 }
 
 void MainWindowTest::listColumns()
@@ -181,7 +181,7 @@ void MainWindowTest::listColumns()
     const QList<Qt::Alignment> alignments = {
         Qt::AlignLeft,    Qt::AlignRight, Qt::AlignRight, Qt::AlignRight, Qt::AlignHCenter,
         Qt::AlignHCenter, Qt::AlignLeft,  Qt::AlignLeft,  Qt::AlignRight, Qt::AlignLeft};
-    const FileListModel* model = w.listModel();
+    const FileListModel* model = probe(w).listModel();
     QCOMPARE(model->columnCount(), 10);
     for (int column = 0; column < 10; ++column) {
         QCOMPARE(model->headerData(column, Qt::Horizontal).toString(), headers[column]);
@@ -189,10 +189,10 @@ void MainWindowTest::listColumns()
             model->headerData(column, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>();
         QCOMPARE(alignment & Qt::AlignHorizontal_Mask, alignments[column]);
         if (column < widthsInTwips.size() && widthsInTwips[column] >= 0)
-            QCOMPARE(w.Liste()->header()->sectionSize(column),
+            QCOMPARE(probe(w).Liste()->header()->sectionSize(column),
                      qRound(widthsInTwips[column] / double(TwipsPerPixel)));
     }
-    QCOMPARE(w.Liste()->selectionMode(), QAbstractItemView::ExtendedSelection);
+    QCOMPARE(probe(w).Liste()->selectionMode(), QAbstractItemView::ExtendedSelection);
 }
 
 void MainWindowTest::layoutFollowsTheWindowSize_data()
@@ -219,10 +219,10 @@ void MainWindowTest::layoutFollowsTheWindowSize()
     const auto geometryOf = [&w](const char* name) {
         return w.findChild<QWidget*>(QLatin1String(name))->geometry();
     };
-    const QRect designedStatus = w.Status()->geometry();
+    const QRect designedStatus = probe(w).Status()->geometry();
     const QRect designedFrame2 = geometryOf("Frame2");
     const QRect designedBox = geometryOf("Picture28387763");
-    const QRect designedButton = w.Btn(1)->geometry();
+    const QRect designedButton = probe(w).Btn(1)->geometry();
 
     w.resize(size);
     const QSize shown = w.size();
@@ -231,25 +231,26 @@ void MainWindowTest::layoutFollowsTheWindowSize()
     const int taller = shown.height() - 406;
 
     // The list takes every extra pixel; the buttons stay under it.
-    QCOMPARE(w.Liste()->geometry(), QRect(8, 16, 601 + wider, 173 + taller));
+    QCOMPARE(probe(w).Liste()->geometry(), QRect(8, 16, 601 + wider, 173 + taller));
     QCOMPARE(geometryOf("Frame1").size(), QSize(617 + wider, 225 + taller));
-    QCOMPARE(w.Btn(1)->geometry(), designedButton.translated(0, taller));
-    QCOMPARE(w.Btn(1)->geometry().top() - w.Liste()->geometry().bottom(),
+    QCOMPARE(probe(w).Btn(1)->geometry(), designedButton.translated(0, taller));
+    QCOMPARE(probe(w).Btn(1)->geometry().top() - probe(w).Liste()->geometry().bottom(),
              designedButton.top() - 188);
     // The control frame and the status bar keep their distance to the bottom edge.
     QCOMPARE(geometryOf("Frame2"), designedFrame2.translated(0, taller).adjusted(0, 0, wider, 0));
     QCOMPARE(geometryOf("Picture28387763"), designedBox.translated(wider, 0));
-    QCOMPARE(w.Status()->geometry(), designedStatus.translated(0, taller).adjusted(0, 0, wider, 0));
-    QCOMPARE(w.Status()->geometry().bottom(), shown.height() - 1);
+    QCOMPARE(probe(w).Status()->geometry(),
+             designedStatus.translated(0, taller).adjusted(0, 0, wider, 0));
+    QCOMPARE(probe(w).Status()->geometry().bottom(), shown.height() - 1);
 
     // At every size, every figure is in view without scrolling sideways: the name gives way.
-    QHeaderView* header = w.Liste()->header();
+    QHeaderView* header = probe(w).Liste()->header();
     QCoreApplication::processEvents();
     const int durationEnd = header->sectionPosition(FileListModel::DurationColumn) +
                             header->sectionSize(FileListModel::DurationColumn);
-    const int room = w.Liste()->viewport()->width();
+    const int room = probe(w).Liste()->viewport()->width();
     QVERIFY(room >= durationEnd);
-    QCOMPARE(w.Liste()->horizontalScrollBar()->maximum(), 0);
+    QCOMPARE(probe(w).Liste()->horizontalScrollBar()->maximum(), 0);
 }
 
 void MainWindowTest::keyColumnsStayThePrograms()
@@ -260,18 +261,18 @@ void MainWindowTest::keyColumnsStayThePrograms()
     w.Form_Load();
     QVERIFY(dropFiles(w, {makeFile(dir.filePath(QStringLiteral("a.html")), 2514),
                           makeFile(dir.filePath(QStringLiteral("b.html")), 10)}));
-    QHeaderView* header = w.Liste()->header();
+    QHeaderView* header = probe(w).Liste()->header();
     for (int column : {FileListModel::ChangeKeyColumn, FileListModel::LengthKeyColumn,
                        FileListModel::LoadTimeKeyColumn})
         QVERIFY(header->isSectionHidden(column));
     QCOMPARE(header->count() - header->hiddenSectionCount(), 5);
     // The model keeps the keys for sorting.
-    QCOMPARE(w.listModel()->columnCount(), 10);
+    QCOMPARE(probe(w).listModel()->columnCount(), 10);
     QCOMPARE(rowTexts(w, rowOf(w, dir.filePath(QStringLiteral("a.html"))))[6],
              QStringLiteral("000009D2"));
 
     // A screen reader meets the five columns a user sees, and no key.
-    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(w.Liste());
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(probe(w).Liste());
     QVERIFY(list && list->tableInterface());
     QCOMPARE(list->tableInterface()->columnCount(), 5);
     QCOMPARE(list->tableInterface()->rowCount(), 2);
@@ -289,8 +290,8 @@ void MainWindowTest::keyColumnsStayThePrograms()
     // Header clicks sort by the keys as before: "Größe" puts 10 bytes before 2514.
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                       QPoint(header->sectionViewportPosition(FileListModel::SizeColumn) + 5, 5));
-    QCOMPARE(w.lastSortColumn(), 2);
-    QCOMPARE(w.listModel()->rowText(0), dir.filePath(QStringLiteral("b.html")));
+    QCOMPARE(probe(w).lastSortColumn(), 2);
+    QCOMPARE(probe(w).listModel()->rowText(0), dir.filePath(QStringLiteral("b.html")));
 }
 
 void MainWindowTest::transferProfiles_data()
@@ -322,16 +323,16 @@ void MainWindowTest::transferProfiles()
     SettingsSandbox sandbox;
     Form1 w;
     w.Form_Load();
-    QCOMPARE(w.transferProfile(position).Name, name);
-    QCOMPARE(double(w.transferProfile(position).Rate), bytesPerSecond * 8);
+    QCOMPARE(probe(w).transferProfile(position).Name, name);
+    QCOMPARE(double(probe(w).transferProfile(position).Rate), bytesPerSecond * 8);
 
     // Start from the other end of the scale so that every row really moves the slider.
-    w.Regler(0)->setValue(position == 12 ? 1 : 12);
-    const float availability = w.availFactor();
-    w.Regler(0)->setValue(position);
-    QCOMPARE(w.ReglerLabel(0)->text(), name);
-    QCOMPARE(double(w.rateFactor()), bytesPerSecond);
-    QCOMPARE(w.availFactor(), availability);
+    probe(w).Regler(0)->setValue(position == 12 ? 1 : 12);
+    const float availability = probe(w).availFactor();
+    probe(w).Regler(0)->setValue(position);
+    QCOMPARE(probe(w).ReglerLabel(0)->text(), name);
+    QCOMPARE(double(probe(w).rateFactor()), bytesPerSecond);
+    QCOMPARE(probe(w).availFactor(), availability);
 }
 
 void MainWindowTest::availability_data()
@@ -352,14 +353,14 @@ void MainWindowTest::availability()
     SettingsSandbox sandbox;
     Form1 w;
     w.Form_Load();
-    const float rate = w.rateFactor();
-    w.Regler(1)->setValue(position);
-    QCOMPARE(w.ReglerLabel(1)->text(), label);
-    QCOMPARE(w.availFactor(), float(position / 100.0));
-    QCOMPARE(w.rateFactor(), rate);
+    const float rate = probe(w).rateFactor();
+    probe(w).Regler(1)->setValue(position);
+    QCOMPARE(probe(w).ReglerLabel(1)->text(), label);
+    QCOMPARE(probe(w).availFactor(), float(position / 100.0));
+    QCOMPARE(probe(w).rateFactor(), rate);
     // The download speed of the edge case: 5293.75 * 0.9 = 4764.375.
-    w.Regler(1)->setValue(90);
-    QCOMPARE(w.rateFactor() * w.availFactor(), 4764.375f);
+    probe(w).Regler(1)->setValue(90);
+    QCOMPARE(probe(w).rateFactor() * probe(w).availFactor(), 4764.375f);
 }
 
 void MainWindowTest::slidersStoreEveryAppliedPosition()
@@ -370,22 +371,22 @@ void MainWindowTest::slidersStoreEveryAppliedPosition()
         w.Form_Load();
         // Each step is written at once, not only at the end: every key press applies.
         for (int position : {5, 6}) {
-            QTest::keyClick(w.Regler(0), Qt::Key_Right);
-            QCOMPARE(w.Regler(0)->value(), position);
+            QTest::keyClick(probe(w).Regler(0), Qt::Key_Right);
+            QCOMPARE(probe(w).Regler(0)->value(), position);
             QCOMPARE(sandbox.stored(QStringLiteral("Regler0")), QString::number(position));
         }
-        w.Regler(0)->setValue(9);
+        probe(w).Regler(0)->setValue(9);
         QCOMPARE(sandbox.stored(QStringLiteral("Regler0")), QStringLiteral("9"));
-        QTest::keyClick(w.Regler(1), Qt::Key_PageUp);
+        QTest::keyClick(probe(w).Regler(1), Qt::Key_PageUp);
         QCOMPARE(sandbox.stored(QStringLiteral("Regler1")), QStringLiteral("100"));
         // An empty list is not recalculated: the totals keep their texts.
-        QCOMPARE(w.GesamtzeitLabel()->text(), QStringLiteral("( keine Auswahl )"));
+        QCOMPARE(probe(w).GesamtzeitLabel()->text(), QStringLiteral("( keine Auswahl )"));
     }
     Form1 restarted;
     restarted.Form_Load();
-    QCOMPARE(restarted.Regler(0)->value(), 9);
-    QCOMPARE(restarted.ReglerLabel(0)->text(), QStringLiteral("DSL 256 kBit"));
-    QCOMPARE(restarted.Regler(1)->value(), 100);
+    QCOMPARE(probe(restarted).Regler(0)->value(), 9);
+    QCOMPARE(probe(restarted).ReglerLabel(0)->text(), QStringLiteral("DSL 256 kBit"));
+    QCOMPARE(probe(restarted).Regler(1)->value(), 100);
 }
 
 void MainWindowTest::startRestoresStoredSliders_data()
@@ -433,11 +434,13 @@ void MainWindowTest::startRestoresStoredSliders()
     sandbox.store(QStringLiteral("Regler1"), availability);
     Form1 w;
     w.Form_Load();
-    QCOMPARE(w.ReglerLabel(0)->text(), rateLabel);
-    QCOMPARE(w.ReglerLabel(1)->text(), availabilityLabel);
+    QCOMPARE(probe(w).ReglerLabel(0)->text(), rateLabel);
+    QCOMPARE(probe(w).ReglerLabel(1)->text(), availabilityLabel);
     // What was read is written back as a valid position.
-    QCOMPARE(sandbox.stored(QStringLiteral("Regler0")), QString::number(w.Regler(0)->value()));
-    QCOMPARE(sandbox.stored(QStringLiteral("Regler1")), QString::number(w.Regler(1)->value()));
+    QCOMPARE(sandbox.stored(QStringLiteral("Regler0")),
+             QString::number(probe(w).Regler(0)->value()));
+    QCOMPARE(sandbox.stored(QStringLiteral("Regler1")),
+             QString::number(probe(w).Regler(1)->value()));
 }
 
 void MainWindowTest::startPlacesWindow_data()
@@ -502,7 +505,7 @@ void MainWindowTest::closingStoresPosition()
     w.Form_Load();
     w.move(123, 45);
     if (throughEndButton)
-        QTest::mouseClick(w.Btn(9), Qt::LeftButton);
+        QTest::mouseClick(probe(w).Btn(9), Qt::LeftButton);
     else
         QVERIFY(w.close());
     QVERIFY(!w.isVisible());
@@ -614,19 +617,22 @@ void MainWindowTest::toolTipsSwitchOnAndOff()
     w.Form_Load();
 
     const QList<std::pair<QWidget*, QString>> tips = {
-        {w.Liste(), QStringLiteral("Ziehen Sie die Namen der zu prüfenden Dateien in diese Liste")},
-        {w.Btn(0), QStringLiteral("Löscht alle Dateinamen aus der obenstehenden Liste")},
-        {w.Btn(1), QStringLiteral("Markiert alle Dateien in der Liste als ausgewählt")},
-        {w.Btn(2), QStringLiteral("Löscht alle Dateimarkierungen")},
-        {w.Btn(3), QStringLiteral("Kehrt die aktuelle Dateiauswahl um")},
-        {w.Btn(4), QStringLiteral("Löscht alle markierten Dateinamen aus der obenstehenden Liste")},
-        {w.Btn(8), QStringLiteral("Startet die Bearbeitung aller markierten Dateien in der Liste")},
-        {w.Btn(9), QStringLiteral("Beendet das Programm")},
-        {w.Btn(5), QStringLiteral("Gibt Zusatzinfos über das Programm")},
-        {w.Btn(10), QStringLiteral("Startet die Online-Hilfe")},
-        {w.Progress(), QStringLiteral("Zeigt den aktuellen Verarbeitungsstand an")},
-        {w.statusPanel(1), QStringLiteral("Kleine Statistik über die Dateien in der Liste")},
-        {w.statusPanel(2), QStringLiteral("Programmstatus und Hinweise für den Anwender")}};
+        {probe(w).Liste(),
+         QStringLiteral("Ziehen Sie die Namen der zu prüfenden Dateien in diese Liste")},
+        {probe(w).Btn(0), QStringLiteral("Löscht alle Dateinamen aus der obenstehenden Liste")},
+        {probe(w).Btn(1), QStringLiteral("Markiert alle Dateien in der Liste als ausgewählt")},
+        {probe(w).Btn(2), QStringLiteral("Löscht alle Dateimarkierungen")},
+        {probe(w).Btn(3), QStringLiteral("Kehrt die aktuelle Dateiauswahl um")},
+        {probe(w).Btn(4),
+         QStringLiteral("Löscht alle markierten Dateinamen aus der obenstehenden Liste")},
+        {probe(w).Btn(8),
+         QStringLiteral("Startet die Bearbeitung aller markierten Dateien in der Liste")},
+        {probe(w).Btn(9), QStringLiteral("Beendet das Programm")},
+        {probe(w).Btn(5), QStringLiteral("Gibt Zusatzinfos über das Programm")},
+        {probe(w).Btn(10), QStringLiteral("Startet die Online-Hilfe")},
+        {probe(w).Progress(), QStringLiteral("Zeigt den aktuellen Verarbeitungsstand an")},
+        {probe(w).statusPanel(1), QStringLiteral("Kleine Statistik über die Dateien in der Liste")},
+        {probe(w).statusPanel(2), QStringLiteral("Programmstatus und Hinweise für den Anwender")}};
     const QString checkTip = QStringLiteral("Schaltet die automatischen Hinweise ein oder aus");
     const QString makerTip = QStringLiteral(
         "Klicken Sie hier, um noch mehr interessante VELMORA-Programme kennenzulernen ...");
@@ -636,19 +642,19 @@ void MainWindowTest::toolTipsSwitchOnAndOff()
     for (const auto& [control, tip] : tips)
         QVERIFY2(control->toolTip().isEmpty(), qPrintable(tip));
 
-    QTest::mouseClick(w.ToolTipCheck(), Qt::LeftButton);
-    QVERIFY(w.ToolTipCheck()->isChecked());
+    QTest::mouseClick(probe(w).ToolTipCheck(), Qt::LeftButton);
+    QVERIFY(probe(w).ToolTipCheck()->isChecked());
     for (const auto& [control, tip] : tips)
         QCOMPARE(control->toolTip(), tip);
 
-    QTest::mouseClick(w.ToolTipCheck(), Qt::LeftButton);
-    QVERIFY(!w.ToolTipCheck()->isChecked());
+    QTest::mouseClick(probe(w).ToolTipCheck(), Qt::LeftButton);
+    QVERIFY(!probe(w).ToolTipCheck()->isChecked());
     for (const auto& [control, tip] : tips)
         QVERIFY2(control->toolTip().isEmpty(), qPrintable(tip));
     // Outside the switch's reach.
-    QCOMPARE(w.ToolTipCheck()->toolTip(), checkTip);
-    QCOMPARE(w.Image1()->toolTip(), makerTip);
-    QCOMPARE(w.Image2()->toolTip(), magazineTip);
+    QCOMPARE(probe(w).ToolTipCheck()->toolTip(), checkTip);
+    QCOMPARE(probe(w).Image1()->toolTip(), makerTip);
+    QCOMPARE(probe(w).Image2()->toolTip(), magazineTip);
 }
 
 void MainWindowTest::clearListShowsEmptyListHint()
@@ -661,28 +667,28 @@ void MainWindowTest::clearListShowsEmptyListHint()
         QStringLiteral("Ziehen Sie die zu prüfenden Dateien in die obige Liste ...");
 
     // Even on an empty list the hint comes back and the list is recalculated.
-    w.UserInfo(QStringLiteral("Eintragung beendet"));
-    QTest::mouseClick(w.Btn(0), Qt::LeftButton);
-    QCOMPARE(w.statusPanel(2)->text(), emptyHint);
-    QCOMPARE(w.statusPanel(1)->text(), QStringLiteral("0 Dateien, davon 0 ausgewählt"));
+    probe(w).showHint(QStringLiteral("Eintragung beendet"));
+    QTest::mouseClick(probe(w).Btn(0), Qt::LeftButton);
+    QCOMPARE(probe(w).statusPanel(2)->text(), emptyHint);
+    QCOMPARE(probe(w).statusPanel(1)->text(), QStringLiteral("0 Dateien, davon 0 ausgewählt"));
 
     dropFiles(w, {makeFile(folder.filePath(QStringLiteral("a.htm")), 100),
                   makeFile(folder.filePath(QStringLiteral("b.gif")), 200)});
-    QCOMPARE(w.listModel()->rowCount(), 2);
-    QCOMPARE(w.statusPanel(2)->text(), QStringLiteral("Eintragung beendet"));
-    QTest::mouseClick(w.Btn(0), Qt::LeftButton);
-    QCOMPARE(w.listModel()->rowCount(), 0);
-    QCOMPARE(w.statusPanel(2)->text(), emptyHint);
-    QCOMPARE(w.statusPanel(1)->text(), QStringLiteral("0 Dateien, davon 0 ausgewählt"));
-    QCOMPARE(w.GesamtzeitLabel()->text(), QStringLiteral("( keine Auswahl )"));
-    QVERIFY(!w.Btn(4)->isEnabled());
+    QCOMPARE(probe(w).listModel()->rowCount(), 2);
+    QCOMPARE(probe(w).statusPanel(2)->text(), QStringLiteral("Eintragung beendet"));
+    QTest::mouseClick(probe(w).Btn(0), Qt::LeftButton);
+    QCOMPARE(probe(w).listModel()->rowCount(), 0);
+    QCOMPARE(probe(w).statusPanel(2)->text(), emptyHint);
+    QCOMPARE(probe(w).statusPanel(1)->text(), QStringLiteral("0 Dateien, davon 0 ausgewählt"));
+    QCOMPARE(probe(w).GesamtzeitLabel()->text(), QStringLiteral("( keine Auswahl )"));
+    QVERIFY(!probe(w).Btn(4)->isEnabled());
 
     // Deleting every row through the selection leaves the hint alone.
     dropFiles(w, {folder.filePath(QStringLiteral("a.htm"))});
-    QTest::mouseClick(w.Btn(1), Qt::LeftButton);
-    QTest::mouseClick(w.Btn(4), Qt::LeftButton);
-    QCOMPARE(w.listModel()->rowCount(), 0);
-    QCOMPARE(w.statusPanel(2)->text(), QStringLiteral("Eintragung beendet"));
+    QTest::mouseClick(probe(w).Btn(1), Qt::LeftButton);
+    QTest::mouseClick(probe(w).Btn(4), Qt::LeftButton);
+    QCOMPARE(probe(w).listModel()->rowCount(), 0);
+    QCOMPARE(probe(w).statusPanel(2)->text(), QStringLiteral("Eintragung beendet"));
 }
 
 void MainWindowTest::bannersOpenTheirAddresses()
@@ -697,21 +703,21 @@ void MainWindowTest::bannersOpenTheirAddresses()
     // Which banner shows depends on the test program's age; a fresh build shows the magazine's
     // in the maker's place.
     if (showsMakerBanner(programFileTime(), QDateTime::currentDateTime())) {
-        QVERIFY(!w.Image1()->isHidden());
-        QVERIFY(w.Image2()->isHidden());
-        QTest::mouseClick(w.Image1(), Qt::LeftButton);
+        QVERIFY(!probe(w).Image1()->isHidden());
+        QVERIFY(probe(w).Image2()->isHidden());
+        QTest::mouseClick(probe(w).Image1(), Qt::LeftButton);
         QCOMPARE(opened.urls, QList<QUrl>{maker});
     } else {
-        QVERIFY(w.Image1()->isHidden());
-        QVERIFY(!w.Image2()->isHidden());
-        QCOMPARE(w.Image2()->geometry(), w.Image1()->geometry());
-        QTest::mouseClick(w.Image2(), Qt::LeftButton);
+        QVERIFY(probe(w).Image1()->isHidden());
+        QVERIFY(!probe(w).Image2()->isHidden());
+        QCOMPARE(probe(w).Image2()->geometry(), probe(w).Image1()->geometry());
+        QTest::mouseClick(probe(w).Image2(), Qt::LeftButton);
         QCOMPARE(opened.urls, QList<QUrl>{magazine});
     }
 
     opened.urls.clear();
-    w.Image1_Click();
-    w.Image2_Click();
+    probe(w).clickPicture(probe(w).Image1());
+    probe(w).clickPicture(probe(w).Image2());
     QCOMPARE(opened.urls, (QList<QUrl>{maker, magazine}));
 }
 
@@ -721,10 +727,10 @@ void MainWindowTest::infoOpensOneDialog()
     Form1 w;
     w.Form_Load();
 
-    QTest::mouseClick(w.Btn(5), Qt::LeftButton);
+    QTest::mouseClick(probe(w).Btn(5), Qt::LeftButton);
     InfoFormFreeware* first = InfoFormFreeware::instance();
     QVERIFY(first);
-    QTest::mouseClick(w.Btn(5), Qt::LeftButton);
+    QTest::mouseClick(probe(w).Btn(5), Qt::LeftButton);
     QCOMPARE(InfoFormFreeware::instance(), first);
     int dialogs = 0;
     for (QWidget* widget : QApplication::topLevelWidgets())
@@ -758,15 +764,15 @@ void MainWindowTest::enterPressesTheFocusedButton()
     QVERIFY(dropFiles(w, {makeFile(folder.filePath(QStringLiteral("a.html")), 10),
                           makeFile(folder.filePath(QStringLiteral("b.html")), 20)}));
 
-    QTest::keyClick(w.Btn(2), Qt::Key(key));
-    QCOMPARE(w.statusPanel(1)->text(), QStringLiteral("2 Dateien, davon 0 ausgewählt"));
-    QTest::keyClick(w.Btn(1), Qt::Key(key));
-    QCOMPARE(w.statusPanel(1)->text(), QStringLiteral("2 Dateien, davon 2 ausgewählt"));
+    QTest::keyClick(probe(w).Btn(2), Qt::Key(key));
+    QCOMPARE(probe(w).statusPanel(1)->text(), QStringLiteral("2 Dateien, davon 0 ausgewählt"));
+    QTest::keyClick(probe(w).Btn(1), Qt::Key(key));
+    QCOMPARE(probe(w).statusPanel(1)->text(), QStringLiteral("2 Dateien, davon 2 ausgewählt"));
     // Enter on the list does not press some default button instead.
-    QTest::keyClick(w.Liste(), Qt::Key(key));
-    QCOMPARE(w.listModel()->rowCount(), 2);
+    QTest::keyClick(probe(w).Liste(), Qt::Key(key));
+    QCOMPARE(probe(w).listModel()->rowCount(), 2);
     for (int index : {0, 1, 2, 3, 4, 5, 8, 9, 10})
-        QVERIFY(!w.Btn(index)->isDefault());
+        QVERIFY(!probe(w).Btn(index)->isDefault());
 }
 
 void MainWindowTest::f1OpensTheHelpLikeTheHelpButton()
@@ -779,7 +785,7 @@ void MainWindowTest::f1OpensTheHelpLikeTheHelpButton()
 
     OpenRecorder opened;
     MessageRecorder answered;
-    w.Btn(10)->click();
+    probe(w).Btn(10)->click();
     const QList<QUrl> byButton = opened.urls;
     const int messagesByButton = int(answered.messages.size());
     QVERIFY(byButton.size() + messagesByButton == 1);
@@ -811,14 +817,14 @@ void MainWindowTest::whatAScreenReaderReads()
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
         return accessible ? accessible->text(part) : QString();
     };
-    QCOMPARE(read(w.Progress(), QAccessible::Name), QStringLiteral("Fortschritt"));
-    QCOMPARE(read(w.Status(), QAccessible::Name), QStringLiteral("Statusleiste"));
+    QCOMPARE(read(probe(w).Progress(), QAccessible::Name), QStringLiteral("Fortschritt"));
+    QCOMPARE(read(probe(w).Status(), QAccessible::Name), QStringLiteral("Statusleiste"));
     // The sliders are read with what they stand for, not as bare positions.
-    w.Regler(0)->setValue(1);
-    QCOMPARE(read(w.Regler(0), QAccessible::Name), QStringLiteral("Transferrate"));
-    QCOMPARE(read(w.Regler(0), QAccessible::Description), QStringLiteral("Modem 14,4 kBit"));
-    w.Regler(1)->setValue(55);
-    QCOMPARE(read(w.Regler(1), QAccessible::Description), QStringLiteral("55 %"));
+    probe(w).Regler(0)->setValue(1);
+    QCOMPARE(read(probe(w).Regler(0), QAccessible::Name), QStringLiteral("Transferrate"));
+    QCOMPARE(read(probe(w).Regler(0), QAccessible::Description), QStringLiteral("Modem 14,4 kBit"));
+    probe(w).Regler(1)->setValue(55);
+    QCOMPARE(read(probe(w).Regler(1), QAccessible::Description), QStringLiteral("55 %"));
 
     // The about text itself, version and sentences, not a fixed name in its place.
     InfoFormFreeware* dialog = InfoFormFreeware::showInstance();

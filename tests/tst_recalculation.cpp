@@ -136,12 +136,12 @@ void RecalculationTest::oneSelectedFile()
 
     Form1 w;
     w.Form_Load();
-    w.Regler(0)->setValue(profile);
-    w.Regler(1)->setValue(availability);
+    probe(w).Regler(0)->setValue(profile);
+    probe(w).Regler(1)->setValue(availability);
     const QString path = makeFile(folder_.filePath(QStringLiteral("seite.htm")), length);
     dropFiles(w, {path});
 
-    QCOMPARE(w.listModel()->rowCount(), 1);
+    QCOMPARE(probe(w).listModel()->rowCount(), 1);
     const QStringList texts = rowTexts(w, 0);
     QCOMPARE(texts[0], path);
     QCOMPARE(texts[1], size);
@@ -149,11 +149,11 @@ void RecalculationTest::oneSelectedFile()
     QCOMPARE(texts[4], QString());
     QCOMPARE(texts[6], lengthKey);
     QCOMPARE(texts[7], tenthsKey);
-    QCOMPARE(w.GesamtzeitLabel()->text(), total);
-    QCOMPARE(w.statusPanel(1)->text(), QStringLiteral("1 Datei, davon 1 ausgewählt"));
-    QVERIFY(w.Btn(4)->isEnabled());
-    QVERIFY(w.Btn(8)->isEnabled());
-    QCOMPARE(w.Progress()->value(), 0);
+    QCOMPARE(probe(w).GesamtzeitLabel()->text(), total);
+    QCOMPARE(probe(w).statusPanel(1)->text(), QStringLiteral("1 Datei, davon 1 ausgewählt"));
+    QVERIFY(probe(w).Btn(4)->isEnabled());
+    QVERIFY(probe(w).Btn(8)->isEnabled());
+    QCOMPARE(probe(w).Progress()->value(), 0);
 }
 
 void RecalculationTest::dateColumns()
@@ -177,12 +177,12 @@ void RecalculationTest::emptyList()
 {
     Form1 w;
     w.Form_Load();
-    w.Btn_Click(8);
-    QCOMPARE(w.statusPanel(1)->text(), QStringLiteral("0 Dateien, davon 0 ausgewählt"));
-    QCOMPARE(w.GesamtzeitLabel()->text(), QStringLiteral("( keine Auswahl )"));
-    QVERIFY(!w.Btn(4)->isEnabled());
-    QVERIFY(!w.Btn(8)->isEnabled());
-    QCOMPARE(w.selectedCount(), 0);
+    probe(w).clickButton(8);
+    QCOMPARE(probe(w).statusPanel(1)->text(), QStringLiteral("0 Dateien, davon 0 ausgewählt"));
+    QCOMPARE(probe(w).GesamtzeitLabel()->text(), QStringLiteral("( keine Auswahl )"));
+    QVERIFY(!probe(w).Btn(4)->isEnabled());
+    QVERIFY(!probe(w).Btn(8)->isEnabled());
+    QCOMPARE(probe(w).selectedCount(), 0);
 }
 
 void RecalculationTest::onlyZeroLengthFilesSelected()
@@ -198,10 +198,10 @@ void RecalculationTest::onlyZeroLengthFilesSelected()
     QCOMPARE(texts[6], QStringLiteral("00000000"));
     QCOMPARE(texts[7], QStringLiteral("00000000"));
     // Counted and offered for deletion, but there is no time to show.
-    QCOMPARE(w.statusPanel(1)->text(), QStringLiteral("2 Dateien, davon 2 ausgewählt"));
-    QVERIFY(w.Btn(4)->isEnabled());
-    QVERIFY(w.Btn(8)->isEnabled());
-    QCOMPARE(w.GesamtzeitLabel()->text(), QStringLiteral("( keine Auswahl )"));
+    QCOMPARE(probe(w).statusPanel(1)->text(), QStringLiteral("2 Dateien, davon 2 ausgewählt"));
+    QVERIFY(probe(w).Btn(4)->isEnabled());
+    QVERIFY(probe(w).Btn(8)->isEnabled());
+    QCOMPARE(probe(w).GesamtzeitLabel()->text(), QStringLiteral("( keine Auswahl )"));
 }
 
 void RecalculationTest::unselectedRowsAreRefreshedButNotCounted()
@@ -211,14 +211,15 @@ void RecalculationTest::unselectedRowsAreRefreshedButNotCounted()
     const QString big = makeFile(folder_.filePath(QStringLiteral("gross.jpg")), 100000);
     const QString small = makeFile(folder_.filePath(QStringLiteral("klein.gif")), 1024);
     dropFiles(w, {big, small});
-    w.Liste()->selectionModel()->select(w.listModel()->index(rowOf(w, big), 0),
-                                        QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    probe(w).Liste()->selectionModel()->select(probe(w).listModel()->index(rowOf(w, big), 0),
+                                               QItemSelectionModel::Deselect |
+                                                   QItemSelectionModel::Rows);
     makeFile(big, 2048); // changed by another program meanwhile
-    w.Btn_Click(8);
+    probe(w).clickButton(8);
 
     QCOMPARE(rowTexts(w, rowOf(w, big))[1], QStringLiteral("2 KB"));
-    QCOMPARE(w.statusPanel(1)->text(), QStringLiteral("2 Dateien, davon 1 ausgewählt"));
-    QCOMPARE(w.GesamtzeitLabel()->text(), QStringLiteral("0:00:00 für 1 KB"));
+    QCOMPARE(probe(w).statusPanel(1)->text(), QStringLiteral("2 Dateien, davon 1 ausgewählt"));
+    QCOMPARE(probe(w).GesamtzeitLabel()->text(), QStringLiteral("0:00:00 für 1 KB"));
 }
 
 void RecalculationTest::folderRowMeasuresAsZero()
@@ -237,7 +238,7 @@ void RecalculationTest::folderRowMeasuresAsZero()
     QCOMPARE(texts[2], QFileInfo(site + QStringLiteral("/bilder"))
                            .lastModified()
                            .toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")));
-    QCOMPARE(w.statusPanel(1)->text(), QStringLiteral("2 Dateien, davon 2 ausgewählt"));
+    QCOMPARE(probe(w).statusPanel(1)->text(), QStringLiteral("2 Dateien, davon 2 ausgewählt"));
 }
 
 void RecalculationTest::vanishedFileShowsNoValues()
@@ -248,21 +249,21 @@ void RecalculationTest::vanishedFileShowsNoValues()
     const QString gone = makeFile(folder_.filePath(QStringLiteral("weg.htm")), 50000);
     dropFiles(w, {kept, gone});
     QVERIFY(QFile::remove(gone));
-    w.UserInfo(QStringLiteral("Eintragung beendet"));
-    w.Btn_Click(8);
+    probe(w).showHint(QStringLiteral("Eintragung beendet"));
+    probe(w).clickButton(8);
 
     // Still listed, still selected and counted, but nothing stale and nothing added.
     const QStringList texts = rowTexts(w, rowOf(w, gone));
     QCOMPARE(texts[0], gone);
     for (int column = 1; column < 8; ++column)
         QVERIFY2(texts[column].isEmpty(), qPrintable(texts[column]));
-    QCOMPARE(w.statusPanel(1)->text(), QStringLiteral("2 Dateien, davon 2 ausgewählt"));
-    QCOMPARE(w.GesamtzeitLabel()->text(), QStringLiteral("0:00:21 für 97,7 KB"));
-    QVERIFY(w.Btn(4)->isEnabled());
+    QCOMPARE(probe(w).statusPanel(1)->text(), QStringLiteral("2 Dateien, davon 2 ausgewählt"));
+    QCOMPARE(probe(w).GesamtzeitLabel()->text(), QStringLiteral("0:00:21 für 97,7 KB"));
+    QVERIFY(probe(w).Btn(4)->isEnabled());
 
     // The row comes back to life when its file does.
     makeFile(gone, 1024);
-    w.Btn_Click(8);
+    probe(w).clickButton(8);
     QCOMPARE(rowTexts(w, rowOf(w, gone))[1], QStringLiteral("1 KB"));
 }
 
@@ -270,8 +271,8 @@ void RecalculationTest::filesBeyondFourGigabytes()
 {
     Form1 w;
     w.Form_Load();
-    w.Regler(0)->setValue(12);
-    w.Regler(1)->setValue(100);
+    probe(w).Regler(0)->setValue(12);
+    probe(w).Regler(1)->setValue(100);
     const QString three = makeFile(folder_.filePath(QStringLiteral("drei.iso")), 3221225472);
     const QString five = makeFile(folder_.filePath(QStringLiteral("fuenf.iso")), 5368709120);
     dropFiles(w, {three, five});
@@ -284,7 +285,7 @@ void RecalculationTest::filesBeyondFourGigabytes()
     QCOMPARE(fiveTexts[1], QStringLiteral("5 GB"));
     QCOMPARE(fiveTexts[3], QStringLiteral("7:46:02")); // 27962.03 s
     QCOMPARE(fiveTexts[6], QStringLiteral("140000000"));
-    QCOMPARE(w.GesamtzeitLabel()->text(), QStringLiteral("12:25:39 für 8 GB"));
+    QCOMPARE(probe(w).GesamtzeitLabel()->text(), QStringLiteral("12:25:39 für 8 GB"));
 }
 
 void RecalculationTest::largestFilesNeitherOverflowNorWrap_data()
@@ -330,8 +331,8 @@ void RecalculationTest::largestFilesNeitherOverflowNorWrap()
     }
     Form1 w;
     w.Form_Load();
-    w.Regler(0)->setValue(1);
-    w.Regler(1)->setValue(10);
+    probe(w).Regler(0)->setValue(1);
+    probe(w).Regler(1)->setValue(10);
     QVERIFY(dropFiles(w, paths));
 
     const QStringList row = rowTexts(w, 0);
@@ -339,7 +340,7 @@ void RecalculationTest::largestFilesNeitherOverflowNorWrap()
     QCOMPARE(row[3], QStringLiteral("16266970306095:47:12"));
     QCOMPARE(row[6], QStringLiteral("7FFFFFFFFFFFFFFF"));
     QCOMPARE(row[7], QStringLiteral("820820A00000000"));
-    QCOMPARE(w.GesamtzeitLabel()->text(), total);
+    QCOMPARE(probe(w).GesamtzeitLabel()->text(), total);
 }
 
 void RecalculationTest::eachRunRereadsTheFiles()
@@ -350,7 +351,7 @@ void RecalculationTest::eachRunRereadsTheFiles()
     dropFiles(w, {path});
     QCOMPARE(rowTexts(w, 0)[1], QStringLiteral("1 KB"));
     makeFile(path, 1536, QDateTime(QDate(2020, 2, 29), QTime(12, 0)));
-    w.Liste_Click();
+    probe(w).clickList();
     QCOMPARE(rowTexts(w, 0)[1], QStringLiteral("1,5 KB"));
     QCOMPARE(rowTexts(w, 0)[2], QStringLiteral("29.02.2020 12:00:00"));
 }
@@ -360,11 +361,11 @@ void RecalculationTest::sliderMoveRecalculates()
     Form1 w;
     w.Form_Load();
     dropFiles(w, {makeFile(folder_.filePath(QStringLiteral("bild.png")), 100000)});
-    QCOMPARE(w.GesamtzeitLabel()->text(), QStringLiteral("0:00:21 für 97,7 KB"));
-    w.Regler(1)->setValue(10); // a tenth of the availability: nine times as long as at 90 %
+    QCOMPARE(probe(w).GesamtzeitLabel()->text(), QStringLiteral("0:00:21 für 97,7 KB"));
+    probe(w).Regler(1)->setValue(10); // a tenth of the availability: nine times as long as at 90 %
     QCOMPARE(rowTexts(w, 0)[3], QStringLiteral("0:03:09"));
-    QCOMPARE(w.GesamtzeitLabel()->text(), QStringLiteral("0:03:09 für 97,7 KB"));
-    w.Regler(0)->setValue(12);
+    QCOMPARE(probe(w).GesamtzeitLabel()->text(), QStringLiteral("0:03:09 für 97,7 KB"));
+    probe(w).Regler(0)->setValue(12);
     QCOMPARE(rowTexts(w, 0)[3], QStringLiteral("0:00:05"));
 }
 
@@ -391,8 +392,8 @@ void RecalculationTest::sliderStepsShowAtOnceAndEndExact()
         paths.append(makeFile(folder_.filePath(QStringLiteral("stufe/d%1.htm").arg(i)), 1000 * i));
     QVERIFY(dropFiles(w, {folder_.filePath(QStringLiteral("stufe"))}));
     // From a position of its own, whatever an earlier test stored.
-    w.Regler(0)->setValue(profiles.first() == 1 ? 2 : 1);
-    QTRY_VERIFY(!w.recalculationPending());
+    probe(w).Regler(0)->setValue(profiles.first() == 1 ? 2 : 1);
+    QTRY_VERIFY(!probe(w).recalculationPending());
     if (changeFiles) {
         makeFile(paths[3], 250000);
         QVERIFY(QFile::remove(paths[4]));
@@ -400,27 +401,27 @@ void RecalculationTest::sliderStepsShowAtOnceAndEndExact()
     const QStringList before = rowTexts(w, rowOf(w, paths[3]));
 
     for (const int profile : profiles) {
-        w.Regler(0)->setValue(profile);
+        probe(w).Regler(0)->setValue(profile);
         // At once: the label and the times from the lengths known, in every row and the total.
-        QCOMPARE(w.ReglerLabel(0)->text(), w.transferProfile(profile).Name);
-        const FileRow& row = w.listModel()->fileRow(rowOf(w, paths[3]));
-        QCOMPARE(row.seconds, float(3000.0 / (w.rateFactor() * w.availFactor())));
+        QCOMPARE(probe(w).ReglerLabel(0)->text(), probe(w).transferProfile(profile).Name);
+        const FileRow& row = probe(w).listModel()->fileRow(rowOf(w, paths[3]));
+        QCOMPARE(row.seconds, float(3000.0 / (probe(w).rateFactor() * probe(w).availFactor())));
         QCOMPARE(rowTexts(w, rowOf(w, paths[3]))[1], before[1]);
     }
-    QVERIFY(w.recalculationPending());
-    QTRY_VERIFY(!w.recalculationPending());
+    QVERIFY(probe(w).recalculationPending());
+    QTRY_VERIFY(!probe(w).recalculationPending());
 
     // Once the files are read, everything is what a recalculation of its own gives.
     QList<QStringList> shown;
-    for (int row = 0; row < w.listModel()->rowCount(); ++row)
+    for (int row = 0; row < probe(w).listModel()->rowCount(); ++row)
         shown.append(rowTexts(w, row));
-    const QString total = w.GesamtzeitLabel()->text();
-    const QString statistic = w.statusPanel(1)->text();
-    w.ChkSituation();
-    for (int row = 0; row < w.listModel()->rowCount(); ++row)
+    const QString total = probe(w).GesamtzeitLabel()->text();
+    const QString statistic = probe(w).statusPanel(1)->text();
+    probe(w).recalculate();
+    for (int row = 0; row < probe(w).listModel()->rowCount(); ++row)
         QCOMPARE(shown[row], rowTexts(w, row));
-    QCOMPARE(total, w.GesamtzeitLabel()->text());
-    QCOMPARE(statistic, w.statusPanel(1)->text());
+    QCOMPARE(total, probe(w).GesamtzeitLabel()->text());
+    QCOMPARE(statistic, probe(w).statusPanel(1)->text());
     if (changeFiles) {
         QCOMPARE(rowTexts(w, rowOf(w, paths[3]))[1], QStringLiteral("244,1 KB"));
         QCOMPARE(rowTexts(w, rowOf(w, paths[4]))[1], QString());
@@ -438,13 +439,13 @@ void RecalculationTest::largeChangeRepaintsTheList()
     for (int i = 0; i < 300; ++i)
         paths.append(makeFile(folder_.filePath(QStringLiteral("viele/d%1.htm").arg(i)), 5000));
     QVERIFY(dropFiles(w, {folder_.filePath(QStringLiteral("viele"))}));
-    QTRY_VERIFY(!w.recalculationPending());
+    QTRY_VERIFY(!probe(w).recalculationPending());
     QCoreApplication::processEvents();
 
-    QWidget* viewport = w.Liste()->viewport();
+    QWidget* viewport = probe(w).Liste()->viewport();
     QList<QRect> painted;
     PaintRecorder recorder(viewport, painted);
-    w.Regler(0)->setValue(w.Regler(0)->value() == 1 ? 2 : 1);
+    probe(w).Regler(0)->setValue(probe(w).Regler(0)->value() == 1 ? 2 : 1);
     QTRY_VERIFY(!painted.isEmpty());
     QRegion region;
     for (const QRect& rect : std::as_const(painted))
@@ -464,20 +465,20 @@ void RecalculationTest::listShowsRowsAgainAfterClearing()
     for (int i = 0; i < 3; ++i)
         paths.append(makeFile(folder_.filePath(QStringLiteral("wieder/w%1.htm").arg(i)), 100));
     QVERIFY(dropFiles(w, paths));
-    const int height = w.Liste()->rowHeight(0);
+    const int height = probe(w).Liste()->rowHeight(0);
     QVERIFY(height > 0);
 
-    w.Btn_Click(0);
+    probe(w).clickButton(0);
     QCoreApplication::processEvents();
-    QCOMPARE(w.Liste()->verticalHeader()->count(), 0);
+    QCOMPARE(probe(w).Liste()->verticalHeader()->count(), 0);
     QVERIFY(dropFiles(w, paths));
-    QCOMPARE(w.Liste()->verticalHeader()->count(), 3);
+    QCOMPARE(probe(w).Liste()->verticalHeader()->count(), 3);
     for (int row = 0; row < 3; ++row) {
-        const QRect shown = w.Liste()->visualRect(w.listModel()->index(row, 0));
+        const QRect shown = probe(w).Liste()->visualRect(probe(w).listModel()->index(row, 0));
         QCOMPARE(shown.height(), height);
         QCOMPARE(shown.top(), row * height);
     }
-    QCOMPARE(w.statusPanel(1)->text(), QStringLiteral("3 Dateien, davon 3 ausgewählt"));
+    QCOMPARE(probe(w).statusPanel(1)->text(), QStringLiteral("3 Dateien, davon 3 ausgewählt"));
 }
 
 void RecalculationTest::commandsOnALongListAnswerAtOnce()
@@ -490,22 +491,23 @@ void RecalculationTest::commandsOnALongListAnswerAtOnce()
     for (int i = 0; i < 5000; ++i)
         paths.append(makeFile(folder_.filePath(QStringLiteral("lang/s%1.htm").arg(i)), i));
     QVERIFY(dropFiles(w, {folder_.filePath(QStringLiteral("lang"))}));
-    QTRY_VERIFY(!w.recalculationPending());
+    QTRY_VERIFY(!probe(w).recalculationPending());
     makeFile(paths[7], 250000);
     QVERIFY(QFile::remove(paths[8]));
 
-    w.Btn_Click(2); // "Keine"
-    QCOMPARE(w.statusPanel(1)->text(), QStringLiteral("5000 Dateien, davon 0 ausgewählt"));
-    QVERIFY(w.recalculationPending());
-    w.Btn_Click(1); // "Alle", before the read of "Keine" is done: it supersedes it
-    QCOMPARE(w.statusPanel(1)->text(), QStringLiteral("5000 Dateien, davon 5000 ausgewählt"));
-    QTRY_VERIFY(!w.recalculationPending());
+    probe(w).clickButton(2); // "Keine"
+    QCOMPARE(probe(w).statusPanel(1)->text(), QStringLiteral("5000 Dateien, davon 0 ausgewählt"));
+    QVERIFY(probe(w).recalculationPending());
+    probe(w).clickButton(1); // "Alle", before the read of "Keine" is done: it supersedes it
+    QCOMPARE(probe(w).statusPanel(1)->text(),
+             QStringLiteral("5000 Dateien, davon 5000 ausgewählt"));
+    QTRY_VERIFY(!probe(w).recalculationPending());
 
     QCOMPARE(rowTexts(w, rowOf(w, paths[7]))[1], QStringLiteral("244,1 KB"));
     QCOMPARE(rowTexts(w, rowOf(w, paths[8]))[1], QString());
-    const QString total = w.GesamtzeitLabel()->text();
-    w.ChkSituation();
-    QCOMPARE(w.GesamtzeitLabel()->text(), total);
+    const QString total = probe(w).GesamtzeitLabel()->text();
+    probe(w).recalculate();
+    QCOMPARE(probe(w).GesamtzeitLabel()->text(), total);
 }
 
 void RecalculationTest::statusCounts_data()
@@ -531,36 +533,36 @@ void RecalculationTest::statusCounts()
     for (int i = 0; i < files; ++i)
         paths.append(makeFile(folder_.filePath(QStringLiteral("zahl%1.txt").arg(i)), 100));
     dropFiles(w, paths);
-    w.ListeSelect(0);
+    probe(w).Liste()->clearSelection();
     for (int row = 0; row < selected; ++row) {
-        w.Liste()->selectionModel()->select(w.listModel()->index(row * 2, 0),
-                                            QItemSelectionModel::Select |
-                                                QItemSelectionModel::Rows);
+        probe(w).Liste()->selectionModel()->select(probe(w).listModel()->index(row * 2, 0),
+                                                   QItemSelectionModel::Select |
+                                                       QItemSelectionModel::Rows);
     }
-    w.Liste_Click();
-    QCOMPARE(w.statusPanel(1)->text(), text);
-    QCOMPARE(w.selectedCount(), selected);
-    QCOMPARE(w.Btn(4)->isEnabled(), selected > 0);
+    probe(w).clickList();
+    QCOMPARE(probe(w).statusPanel(1)->text(), text);
+    QCOMPARE(probe(w).selectedCount(), selected);
+    QCOMPARE(probe(w).Btn(4)->isEnabled(), selected > 0);
 }
 
 void RecalculationTest::modelKeepsQtsRules()
 {
     Form1 w;
     w.Form_Load();
-    QAbstractItemModelTester tester(w.listModel(),
+    QAbstractItemModelTester tester(probe(w).listModel(),
                                     QAbstractItemModelTester::FailureReportingMode::QtTest);
     const QString site = folder_.filePath(QStringLiteral("regeln"));
     for (int i = 0; i < 5; ++i)
         makeFile(site + QStringLiteral("/teil%1/datei%1.htm").arg(i), 1000 * i);
     dropFiles(w, {site});
-    QCOMPARE(w.listModel()->rowCount(), 10);
-    w.Regler(0)->setValue(7);
-    w.Liste_HeaderClick(2);
-    w.Liste_HeaderClick(2);
-    w.ListeSelect(2);
-    w.Btn_Click(1);
-    w.Btn_Click(4);
-    w.Btn_Click(0);
+    QCOMPARE(probe(w).listModel()->rowCount(), 10);
+    probe(w).Regler(0)->setValue(7);
+    probe(w).clickHeader(2);
+    probe(w).clickHeader(2);
+    probe(w).Liste()->invertSelection();
+    probe(w).clickButton(1);
+    probe(w).clickButton(4);
+    probe(w).clickButton(0);
 }
 
 QTEST_MAIN(RecalculationTest)

@@ -67,10 +67,11 @@ QStringList makeNumberedFiles(const QTemporaryDir& dir, int count)
 QStringList selectedNames(const Form1& w)
 {
     QStringList names;
-    const Mask mask = w.selectedRowMask();
+    const Mask mask = probe(w).selectedRowMask();
     for (std::size_t row = 0; row < mask.size(); ++row) {
         if (mask[row])
-            names.append(QFileInfo(w.listModel()->rowText(static_cast<int>(row))).fileName());
+            names.append(
+                QFileInfo(probe(w).listModel()->rowText(static_cast<int>(row))).fileName());
     }
     names.sort();
     return names;
@@ -85,11 +86,11 @@ QStringList reversed(QStringList list)
 // A real click on the header of column `column` (counted from 1).
 void clickHeader(Form1& w, int column)
 {
-    QHeaderView* header = w.Liste()->header();
+    QHeaderView* header = probe(w).Liste()->header();
     const int section = column - 1;
     // The list is narrower than its columns: bring the section into view first.
-    if (w.listModel()->rowCount() > 0)
-        w.Liste()->scrollTo(w.listModel()->index(0, section));
+    if (probe(w).listModel()->rowCount() > 0)
+        probe(w).Liste()->scrollTo(probe(w).listModel()->index(0, section));
     const int x = header->sectionViewportPosition(section) + header->sectionSize(section) / 2;
     QVERIFY2(x >= 0 && x < header->viewport()->width(), "header section out of view");
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
@@ -97,7 +98,7 @@ void clickHeader(Form1& w, int column)
 
 QString statistic(const Form1& w)
 {
-    return w.statusPanel(1)->text();
+    return probe(w).statusPanel(1)->text();
 }
 
 QDateTime at(int year, int month, int day, int hour = 12, int minute = 0, int second = 0)
@@ -179,18 +180,19 @@ void SelectionSortingTest::selectionCommands()
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     selectRows(w, before);
-    w.ToolTipCheck()->setFocus();
-    QCOMPARE(QApplication::focusWidget(), w.ToolTipCheck());
+    probe(w).ToolTipCheck()->setFocus();
+    QCOMPARE(QApplication::focusWidget(), probe(w).ToolTipCheck());
 
-    QTest::mouseClick(w.Btn(button), Qt::LeftButton);
+    QTest::mouseClick(probe(w).Btn(button), Qt::LeftButton);
 
-    QCOMPARE(w.selectedRowMask(), after);
-    QCOMPARE(QApplication::focusWidget(), w.Liste());
+    QCOMPARE(probe(w).selectedRowMask(), after);
+    QCOMPARE(QApplication::focusWidget(), probe(w).Liste());
     const int count = static_cast<int>(std::count(after.begin(), after.end(), 1));
     QCOMPARE(statistic(w), QStringLiteral("4 Dateien, davon %1 ausgewählt").arg(count));
-    QVERIFY2(w.GesamtzeitLabel()->text().endsWith(totals), qPrintable(w.GesamtzeitLabel()->text()));
-    QCOMPARE(w.Btn(4)->isEnabled(), count > 0);
-    QCOMPARE(w.Btn(8)->isEnabled(), count > 0);
+    QVERIFY2(probe(w).GesamtzeitLabel()->text().endsWith(totals),
+             qPrintable(probe(w).GesamtzeitLabel()->text()));
+    QCOMPARE(probe(w).Btn(4)->isEnabled(), count > 0);
+    QCOMPARE(probe(w).Btn(8)->isEnabled(), count > 0);
 }
 
 void SelectionSortingTest::selectionCommandsOnAnEmptyList()
@@ -198,17 +200,17 @@ void SelectionSortingTest::selectionCommandsOnAnEmptyList()
     CheckedWindow window;
     Form1& w = window.form;
     for (int button = 1; button <= 4; ++button) {
-        w.Btn_Click(button);
-        QCOMPARE(w.listModel()->rowCount(), 0);
+        probe(w).clickButton(button);
+        QCOMPARE(probe(w).listModel()->rowCount(), 0);
         QCOMPARE(statistic(w), QStringLiteral("0 Dateien, davon 0 ausgewählt"));
-        QCOMPARE(w.GesamtzeitLabel()->text(), QStringLiteral("( keine Auswahl )"));
-        QVERIFY(!w.Btn(4)->isEnabled());
+        QCOMPARE(probe(w).GesamtzeitLabel()->text(), QStringLiteral("( keine Auswahl )"));
+        QVERIFY(!probe(w).Btn(4)->isEnabled());
     }
-    // Modes other than 0, 1 and 2 leave the selection alone.
+    // Commands other than the three selection commands leave the selection alone.
     QTemporaryDir dir;
     QVERIFY(dropFiles(w, makeNumberedFiles(dir, 3)));
-    w.ListeSelect(3);
-    QCOMPARE(w.selectedRowMask(), Mask({1, 1, 1}));
+    probe(w).clickButton(8);
+    QCOMPARE(probe(w).selectedRowMask(), Mask({1, 1, 1}));
 }
 
 void SelectionSortingTest::deleteSelected_data()
@@ -243,9 +245,9 @@ void SelectionSortingTest::deleteSelected()
     const QStringList before = rowNames(w);
     QCOMPARE(before.size(), rows);
     selectRows(w, selected);
-    w.ChkSituation();
+    probe(w).recalculate();
 
-    w.Btn_Click(4);
+    probe(w).clickButton(4);
 
     QStringList expected;
     for (int row = 0; row < rows; ++row) {
@@ -257,13 +259,13 @@ void SelectionSortingTest::deleteSelected()
     QCOMPARE(statistic(w), QStringLiteral("%1 %2, davon 0 ausgewählt")
                                .arg(expected.size())
                                .arg(expected.size() == 1 ? "Datei" : "Dateien"));
-    QVERIFY(!w.Btn(4)->isEnabled());
+    QVERIFY(!probe(w).Btn(4)->isEnabled());
 
     // The deleted paths are no longer listed, so they can be dropped again; the others are
     // still known and stay unselected.
     QVERIFY(dropFiles(w, paths));
     QCOMPARE(rowNames(w), before);
-    QCOMPARE(w.selectedRowMask(), selected);
+    QCOMPARE(probe(w).selectedRowMask(), selected);
 }
 
 void SelectionSortingTest::headerClickSortsByValue_data()
@@ -336,7 +338,7 @@ void SelectionSortingTest::headerClickSortsByValue()
     // The first click after start keeps the direction, ascending; each further click on the
     // same header reverses it.
     clickHeader(w, column);
-    QCOMPARE(w.lastSortColumn(), column);
+    QCOMPARE(probe(w).lastSortColumn(), column);
     QCOMPARE(rowNames(w), ascending);
     clickHeader(w, column);
     QCOMPARE(rowNames(w), reversed(ascending));
@@ -369,10 +371,10 @@ void SelectionSortingTest::anotherHeaderKeepsTheDirection()
     selectRows(w, Mask{0, 0, 0});
     clickHeader(w, 3);
     QCOMPARE(rowNames(w), QStringList({"b.html", "c.html", "a.html"}));
-    QCOMPARE(w.listModel()->index(2, FileListModel::SizeColumn).data().toString(),
+    QCOMPARE(probe(w).listModel()->index(2, FileListModel::SizeColumn).data().toString(),
              QStringLiteral("40 Byte"));
     QCOMPARE(statistic(w), QStringLiteral("3 Dateien, davon 0 ausgewählt"));
-    QVERIFY(!w.Btn(4)->isEnabled());
+    QVERIFY(!probe(w).Btn(4)->isEnabled());
 
     clickHeader(w, 3);
     QCOMPARE(rowNames(w), QStringList({"a.html", "c.html", "b.html"}));
@@ -386,25 +388,25 @@ void SelectionSortingTest::lastSortColumnIsNeverReset()
                                               {QStringLiteral("c.html"), 20}});
     CheckedWindow window;
     Form1& w = window.form;
-    QCOMPARE(w.lastSortColumn(), 0);
+    QCOMPARE(probe(w).lastSortColumn(), 0);
     QVERIFY(dropFiles(w, paths));
     clickHeader(w, 2);
-    QCOMPARE(w.lastSortColumn(), 2);
+    QCOMPARE(probe(w).lastSortColumn(), 2);
 
-    w.Btn_Click(0);
-    QCOMPARE(w.listModel()->rowCount(), 0);
-    QCOMPARE(w.lastSortColumn(), 2);
+    probe(w).clickButton(0);
+    QCOMPARE(probe(w).listModel()->rowCount(), 0);
+    QCOMPARE(probe(w).lastSortColumn(), 2);
 
     // The drop sorts by the same key in the same direction, with the values of the new rows.
     QVERIFY(dropFiles(w, {paths[0], paths[1]}));
     QVERIFY(dropFiles(w, {paths[2]}));
-    QCOMPARE(w.lastSortColumn(), 2);
+    QCOMPARE(probe(w).lastSortColumn(), 2);
     QCOMPARE(rowNames(w), QStringList({"b.html", "c.html", "a.html"}));
 
     // So the next click on "Größe" is a second one and reverses.
     clickHeader(w, 2);
     QCOMPARE(rowNames(w), QStringList({"a.html", "c.html", "b.html"}));
-    QCOMPARE(w.lastSortColumn(), 2);
+    QCOMPARE(probe(w).lastSortColumn(), 2);
 }
 
 void SelectionSortingTest::dropSortsOnceWithValues_data()
@@ -430,13 +432,13 @@ void SelectionSortingTest::dropSortsOnceWithValues()
     clickHeader(w, header);
 
     // New rows come in without values; a sort by size waits for them, so it runs once.
-    QSignalSpy sorts(w.listModel(), &QAbstractItemModel::layoutChanged);
+    QSignalSpy sorts(probe(w).listModel(), &QAbstractItemModel::layoutChanged);
     QVERIFY(dropFiles(w, more));
     QCOMPARE(sorts.size(), 1);
     QCOMPARE(rowNames(w), order);
-    QCOMPARE(w.statusPanel(1)->text(), QStringLiteral("3 Dateien, davon 3 ausgewählt"));
+    QCOMPARE(probe(w).statusPanel(1)->text(), QStringLiteral("3 Dateien, davon 3 ausgewählt"));
     // Every row selected stays one range through the flushes and the sort.
-    QCOMPARE(w.Liste()->selectionModel()->selection().size(), 1);
+    QCOMPARE(probe(w).Liste()->selectionModel()->selection().size(), 1);
 }
 
 void SelectionSortingTest::lengthsBeyond32BitsSortBySize()
@@ -454,13 +456,13 @@ void SelectionSortingTest::lengthsBeyond32BitsSortBySize()
 
     const auto sizeOf = [&w](const char* name) {
         const int row = static_cast<int>(rowNames(w).indexOf(QLatin1String(name)));
-        return w.listModel()->index(row, FileListModel::SizeColumn).data().toString();
+        return probe(w).listModel()->index(row, FileListModel::SizeColumn).data().toString();
     };
     QCOMPARE(sizeOf("a.iso"), QStringLiteral("5 GB"));
     QCOMPARE(sizeOf("b.html"), QStringLiteral("100 Byte"));
     QCOMPARE(sizeOf("c.iso"), QStringLiteral("3 GB"));
-    QVERIFY2(w.GesamtzeitLabel()->text().endsWith(QStringLiteral(" für 8 GB")),
-             qPrintable(w.GesamtzeitLabel()->text()));
+    QVERIFY2(probe(w).GesamtzeitLabel()->text().endsWith(QStringLiteral(" für 8 GB")),
+             qPrintable(probe(w).GesamtzeitLabel()->text()));
 
     clickHeader(w, 2);
     QCOMPARE(rowNames(w), QStringList({"b.html", "c.iso", "a.iso"}));
@@ -516,9 +518,9 @@ void SelectionSortingTest::clicksAndKeysIntoTheListRecalculate()
     Form1& w = window.form;
     QVERIFY(dropFiles(w, paths));
     QCOMPARE(statistic(w), QStringLiteral("3 Dateien, davon 3 ausgewählt"));
-    QWidget* viewport = w.Liste()->viewport();
+    QWidget* viewport = probe(w).Liste()->viewport();
     const auto rowCentre = [&w](int row) {
-        return w.Liste()->visualRect(w.listModel()->index(row, 0)).center();
+        return probe(w).Liste()->visualRect(probe(w).listModel()->index(row, 0)).center();
     };
 
     QTest::mouseClick(viewport, Qt::LeftButton, {}, rowCentre(1));
@@ -526,27 +528,28 @@ void SelectionSortingTest::clicksAndKeysIntoTheListRecalculate()
     QCOMPARE(statistic(w), QStringLiteral("3 Dateien, davon 1 ausgewählt"));
 
     // Selection changes from the keyboard are followed too, once the keys rest.
-    QTest::keyClick(w.Liste(), Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(probe(w).Liste(), Qt::Key_Down, Qt::ShiftModifier);
     QCOMPARE(selectedNames(w), QStringList({"f001.html", "f002.html"}));
     QTRY_COMPARE(statistic(w), QStringLiteral("3 Dateien, davon 2 ausgewählt"));
-    QVERIFY(w.Btn(4)->isEnabled());
-    QTest::keyClick(w.Liste(), Qt::Key_A, Qt::ControlModifier);
+    QVERIFY(probe(w).Btn(4)->isEnabled());
+    QTest::keyClick(probe(w).Liste(), Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(selectedNames(w).size(), 3);
     QTRY_COMPARE(statistic(w), QStringLiteral("3 Dateien, davon 3 ausgewählt"));
     // Ctrl+Space takes the current row out of the selection.
-    QTest::keyClick(w.Liste(), Qt::Key_Space, Qt::ControlModifier);
+    QTest::keyClick(probe(w).Liste(), Qt::Key_Space, Qt::ControlModifier);
     QTRY_COMPARE(statistic(w), QStringLiteral("3 Dateien, davon 2 ausgewählt"));
 
     // A click below the last row clears the selection, and the totals follow.
-    const QPoint empty(rowCentre(0).x(),
-                       rowCentre(2).y() +
-                           3 * w.Liste()->visualRect(w.listModel()->index(2, 0)).height());
+    const QPoint empty(
+        rowCentre(0).x(),
+        rowCentre(2).y() +
+            3 * probe(w).Liste()->visualRect(probe(w).listModel()->index(2, 0)).height());
     QVERIFY(empty.y() < viewport->height());
     QTest::mouseClick(viewport, Qt::LeftButton, {}, empty);
     QVERIFY(selectedNames(w).isEmpty());
     QCOMPARE(statistic(w), QStringLiteral("3 Dateien, davon 0 ausgewählt"));
-    QCOMPARE(w.GesamtzeitLabel()->text(), QStringLiteral("( keine Auswahl )"));
-    QVERIFY(!w.Btn(4)->isEnabled());
+    QCOMPARE(probe(w).GesamtzeitLabel()->text(), QStringLiteral("( keine Auswahl )"));
+    QVERIFY(!probe(w).Btn(4)->isEnabled());
 
     // A click with Ctrl adds a row; the totals follow again.
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, rowCentre(0));
@@ -561,15 +564,15 @@ void SelectionSortingTest::heldKeyRecalculatesOnce()
     CheckedWindow window;
     Form1& w = window.form;
     QVERIFY(dropFiles(w, makeNumberedFiles(dir, 40)));
-    QTest::mouseClick(w.Liste()->viewport(), Qt::LeftButton, {},
-                      w.Liste()->visualRect(w.listModel()->index(0, 0)).center());
+    QTest::mouseClick(probe(w).Liste()->viewport(), Qt::LeftButton, {},
+                      probe(w).Liste()->visualRect(probe(w).listModel()->index(0, 0)).center());
     QCOMPARE(statistic(w), QStringLiteral("40 Dateien, davon 1 ausgewählt"));
 
     // A held Shift+Down: the repeats arrive faster than the totals settle.
-    QSignalSpy recalculations(w.listModel(), &QAbstractItemModel::dataChanged);
+    QSignalSpy recalculations(probe(w).listModel(), &QAbstractItemModel::dataChanged);
     for (int repeat = 0; repeat < 30; ++repeat) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Down, Qt::ShiftModifier, QString(), repeat > 0);
-        QCoreApplication::sendEvent(w.Liste(), &press);
+        QCoreApplication::sendEvent(probe(w).Liste(), &press);
     }
     QTRY_COMPARE(statistic(w), QStringLiteral("40 Dateien, davon 31 ausgewählt"));
     QCOMPARE(recalculations.size(), 1);
@@ -585,19 +588,19 @@ void SelectionSortingTest::listKeysMoveByRows()
     QVERIFY(dropFiles(w, makeNumberedFiles(dir, 5)));
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.Liste()->setFocus();
-    w.Liste()->setCurrentIndex(w.listModel()->index(2, 0));
+    probe(w).Liste()->setFocus();
+    probe(w).Liste()->setCurrentIndex(probe(w).listModel()->index(2, 0));
 
-    QTest::keyClick(w.Liste(), Qt::Key_End);
-    QCOMPARE(w.Liste()->currentIndex().row(), 4);
+    QTest::keyClick(probe(w).Liste(), Qt::Key_End);
+    QCOMPARE(probe(w).Liste()->currentIndex().row(), 4);
     QCOMPARE(selectedNames(w), QStringList({"f004.html"}));
-    QTest::keyClick(w.Liste(), Qt::Key_Home, Qt::ShiftModifier);
-    QCOMPARE(w.Liste()->currentIndex().row(), 0);
+    QTest::keyClick(probe(w).Liste(), Qt::Key_Home, Qt::ShiftModifier);
+    QCOMPARE(probe(w).Liste()->currentIndex().row(), 0);
     QCOMPARE(selectedNames(w).size(), 5);
     QTRY_COMPARE(statistic(w), QStringLiteral("5 Dateien, davon 5 ausgewählt"));
 
-    QTest::keyClick(w.Liste(), Qt::Key_Tab);
-    QVERIFY(!w.Liste()->hasFocus());
+    QTest::keyClick(probe(w).Liste(), Qt::Key_Tab);
+    QVERIFY(!probe(w).Liste()->hasFocus());
 }
 
 QTEST_MAIN(SelectionSortingTest)

@@ -304,9 +304,9 @@ void SettingsTest::storeLeavesWhatIsNotItsOwnFileAlone()
         // A whole start and close, as the user would run it.
         Form1 window;
         window.Form_Load();
-        QCOMPARE(window.Regler(0)->value(), 4);
-        QCOMPARE(window.Regler(1)->value(), 90);
-        window.Regler(0)->setValue(9);
+        QCOMPARE(probe(window).Regler(0)->value(), 4);
+        QCOMPARE(probe(window).Regler(1)->value(), 90);
+        probe(window).Regler(0)->setValue(9);
         window.close();
     }
     SetEinstellung(QStringLiteral("Regler0"), qint64(7));

@@ -3,9 +3,10 @@
 // while they are read, and the millisecond texts of the load model. Links only the core.
 
 #include "core/format/millisecond_duration.h"
+#include "core/rows/request_time.h"
 #include "core/transfer/connection_presets.h"
 #include "core/transfer/content_encoding.h"
-#include "core/rows/request_time.h"
+#include "core/transfer/precompressed_siblings.h"
 #include "core/transfer/stream_compressor.h"
 #include "core/transfer/transfer_size.h"
 #include "core/transfer/transfer_sizes.h"
@@ -222,6 +223,8 @@ private slots:
     void presetsAreTheToolsOwnFigures_data();
     void presetsAreTheToolsOwnFigures();
     void presetsAreListedInTheirOrder();
+    void precompressedSiblings_data();
+    void precompressedSiblings();
 };
 
 void TransferTest::encodedSizes_data()
@@ -654,6 +657,68 @@ void TransferTest::presetsAreListedInTheirOrder()
     for (const PinnedPreset& preset : PinnedPresets)
         pinned.append(QString::fromUtf8(preset.name));
     QCOMPARE(listed, pinned);
+}
+
+void TransferTest::precompressedSiblings_data()
+{
+    QTest::addColumn<ContentEncoding>("encoding");
+    // Rows as "folder/name", a trailing "/" for a folder and a leading "?" for a file not read.
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QStringList>("notSendable");
+    // "original<packed" for each pair, by the rows' numbers.
+    QTest::addColumn<QStringList>("pairs");
+
+    const QStringList site{"1/a.css", "1/a.css.br", "1/a.css.gz", "2/a.css.br", "1/b.js.br"};
+    QTest::newRow("Brotli: only the pair in one folder")
+        << ContentEncoding::Brotli << site << QStringList{} << QStringList{"0<1"};
+    QTest::newRow("gzip") << ContentEncoding::Gzip << site << QStringList{} << QStringList{"0<2"};
+    QTest::newRow("no encoding, no pairs")
+        << ContentEncoding::None << site << QStringList{} << QStringList{};
+    QTest::newRow("a FIFO of the packed name is nothing a server sends")
+        << ContentEncoding::Brotli << site << QStringList{"1"} << QStringList{};
+    QTest::newRow("an unread packed file is no size")
+        << ContentEncoding::Brotli << QStringList{"1/a.css", "?1/a.css.br"} << QStringList{}
+        << QStringList{};
+    QTest::newRow("an unread original still takes its packed size")
+        << ContentEncoding::Brotli << QStringList{"?1/a.css", "1/a.css.br"} << QStringList{}
+        << QStringList{"0<1"};
+    QTest::newRow("folders take no part")
+        << ContentEncoding::Brotli << QStringList{"1/a.css/", "1/a.css.br", "1/x", "1/x.br/"}
+        << QStringList{} << QStringList{};
+    QTest::newRow("the suffix alone is no packed name")
+        << ContentEncoding::Brotli << QStringList{"1/.br", "1/"} << QStringList{} << QStringList{};
+}
+
+void TransferTest::precompressedSiblings()
+{
+    QFETCH(ContentEncoding, encoding);
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, notSendable);
+    QFETCH(QStringList, pairs);
+
+    std::vector<QByteArray> names;
+    std::vector<SiblingRow> siblings;
+    for (const QString& row : rows) {
+        QByteArray text = row.toUtf8();
+        const bool measured = !text.startsWith('?');
+        if (!measured)
+            text.remove(0, 1);
+        const bool folder = text.endsWith('/');
+        if (folder)
+            text.chop(1);
+        names.push_back(text.mid(text.indexOf('/') + 1));
+        siblings.push_back({text.left(text.indexOf('/')).toULongLong(), {}, !folder, measured});
+    }
+    for (std::size_t i = 0; i < siblings.size(); ++i)
+        siblings[i].name = names[i];
+    QStringList found;
+    for (const PrecompressedSibling& pair :
+         ::precompressedSiblings(siblings, encoding, [&notSendable](std::size_t packed) {
+             return !notSendable.contains(QString::number(packed));
+         }))
+        found.append(QStringLiteral("%1<%2").arg(pair.original).arg(pair.packed));
+    found.sort();
+    QCOMPARE(found, pairs);
 }
 
 QTEST_GUILESS_MAIN(TransferTest)

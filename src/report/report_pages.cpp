@@ -21,12 +21,7 @@ QString shown(const QByteArray& name)
 
 QHash<QByteArray, ResourceType> ReportPages::typesByPath() const
 {
-    QHash<QByteArray, ResourceType> types;
-    for (const PageResource& resource : crawl_.resources) {
-        if (!resource.isThirdParty())
-            types.insert(resource.path, resource.type);
-    }
-    return types;
+    return loadedTypes(crawl_);
 }
 
 void ReportPages::crawl(const ReportSettings& settings)

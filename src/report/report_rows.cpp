@@ -3,10 +3,11 @@
 #include "core/format/local_time.h"
 #include "core/format/name_escape.h"
 #include "core/rows/name_order.h"
+#include "core/rows/request_time.h"
 #include "core/rows/row_measuring.h"
 #include "core/rows/row_texts.h"
 #include "core/rows/value_order.h"
-#include "core/rows/request_time.h"
+#include "core/transfer/precompressed_siblings.h"
 #include "core/walk/file_system.h"
 #include "core/walk/intake_rules.h"
 #include "report/report_durations.h"
@@ -309,48 +310,23 @@ ResourceType ReportRows::type(int index) const
 
 void ReportRows::takeOutPrecompressed(const Compression& compression)
 {
-    // "X.br" beside "X" is what a server sends for X; it is then no row of its own. Only the
-    // folders that hold such a file are looked through.
-    const QByteArrayView suffix = precompressedSuffix(compression.encoding);
-    const auto nameAt = [this](std::size_t position) {
-        const MeasuredTree::Folder& folder = tree_.folder(order_[position].folder);
-        const QByteArrayView name = folder.name(folder.entries[order_[position].entry]);
-        return std::string_view(name.data(), std::size_t(name.size()));
-    };
-    const auto entryAt = [this](std::size_t position) -> const MeasuredTree::Entry& {
-        return tree_.entry(order_[position].folder, order_[position].entry);
-    };
-    std::unordered_map<quint32, std::unordered_map<std::string_view, std::size_t>> files;
+    std::vector<SiblingRow> rows(order_.size());
     for (std::size_t i = 0; i < order_.size(); ++i) {
-        const std::string_view name = nameAt(i);
-        if (!entryAt(i).isFolder && name.size() > std::size_t(suffix.size()) &&
-            name.ends_with(std::string_view(suffix.data(), std::size_t(suffix.size()))))
-            files.try_emplace(order_[i].folder);
+        const MeasuredTree::Folder& folder = tree_.folder(order_[i].folder);
+        const MeasuredTree::Entry& entry = folder.entries[order_[i].entry];
+        rows[i] = {order_[i].folder, folder.name(entry), !entry.isFolder,
+                   entry.length != NotMeasured};
     }
-    if (files.empty())
-        return;
-    for (std::size_t i = 0; i < order_.size(); ++i) {
-        const auto folder = files.find(order_[i].folder);
-        if (folder != files.end() && !entryAt(i).isFolder)
-            folder->second.emplace(nameAt(i), i);
-    }
+    const auto sendable = [this, &rows](std::size_t packed) {
+        return pathKind(QByteArray(tree_.entryPrefix(order_[packed].folder))
+                            .append(rows[packed].name)) == PathKind::Regular;
+    };
     std::vector<bool> takenOut(order_.size(), false);
-    for (auto& [folderIndex, names] : files) {
-        for (const auto& [name, position] : names) {
-            const MeasuredTree::Entry& packed = entryAt(position);
-            if (name.size() <= std::size_t(suffix.size()) ||
-                !name.ends_with(std::string_view(suffix.data(), std::size_t(suffix.size()))) ||
-                packed.length == NotMeasured)
-                continue;
-            const auto original = names.find(name.substr(0, name.size() - suffix.size()));
-            // A FIFO or a device of that name is nothing a server could send.
-            if (original == names.end() ||
-                pathKind(QByteArray(tree_.entryPrefix(folderIndex))
-                             .append(name.data(), qsizetype(name.size()))) != PathKind::Regular)
-                continue;
-            transfer_[original->second] = {packed.length, true};
-            takenOut[position] = true;
-        }
+    for (const PrecompressedSibling& pair :
+         precompressedSiblings(rows, compression.encoding, sendable)) {
+        transfer_[pair.original] = {
+            tree_.entry(order_[pair.packed].folder, order_[pair.packed].entry).length, true};
+        takenOut[pair.packed] = true;
     }
     std::size_t kept = 0;
     for (std::size_t i = 0; i < order_.size(); ++i) {

@@ -635,3 +635,13 @@ PageCrawl crawlPages(const QList<QByteArray>& pages, const PageOptions& options)
 {
     return Crawler(options).run(pages);
 }
+
+QHash<QByteArray, ResourceType> loadedTypes(const PageCrawl& crawl)
+{
+    QHash<QByteArray, ResourceType> types;
+    for (const PageResource& resource : crawl.resources) {
+        if (!resource.isThirdParty())
+            types.insert(resource.path, resource.type);
+    }
+    return types;
+}

@@ -6,6 +6,7 @@
 #include "core/walk/problem.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QStringList>
 
@@ -68,3 +69,7 @@ struct PageCrawl
 // Follows what each page makes a browser load, from the files alone: nothing is fetched from
 // another host. A page that does not exist is a problem and has no files.
 PageCrawl crawlPages(const QList<QByteArray>& pages, const PageOptions& options);
+
+// The type each local file of the crawl is loaded as ("site.php" as a stylesheet), by path: a
+// page's rows are of the type the page asks for, not the one their name suggests.
+QHash<QByteArray, ResourceType> loadedTypes(const PageCrawl& crawl);

@@ -25,6 +25,13 @@ public:
     std::size_t size() const { return places_.size(); }
     // Path `index` into a buffer kept for many paths.
     void writePath(std::size_t index, QByteArray& path) const;
+    // Path `index` as its folder's number and its name, without putting them together.
+    quint32 folderIndex(std::size_t index) const { return folderOf_[index]; }
+    QByteArrayView name(std::size_t index) const
+    {
+        const std::size_t start = index == 0 ? 0 : nameEnds_[index - 1];
+        return QByteArrayView(names_.data() + start, qsizetype(nameEnds_[index] - start));
+    }
 
 private:
     struct Place

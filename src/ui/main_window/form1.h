@@ -12,6 +12,7 @@
 #include "ui/widgets/edge_anchors.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QMimeData>
 #include <QWidget>
 
@@ -22,6 +23,9 @@
 #include <vector>
 
 class ClickablePicture;
+class ReportOutput;
+struct ReportDocument;
+struct ReportSettings;
 class QComboBox;
 class RowTransfers;
 class TransferSizeCache;
@@ -48,8 +52,23 @@ public:
     explicit Form1(QWidget* parent = nullptr);
     ~Form1() override;
 
-    // Start-up and commands
+    // What the program itself asks of the window: to start, and to take the paths given on the
+    // command line. Everything else is reached through the window's controls.
     void Form_Load();
+    // Takes the paths as one drop of them; nothing while an intake runs or the window closes.
+    void takePaths(const QList<QByteArray>& paths);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // The window suites and the benchmarks read the window's state and wait for its work
+    // through this one class (tests/form1_probe.h); they drive it through its controls.
+    friend class Form1Probe;
+
+    // Start-up and commands
     void Btn_Click(int index);
     void Form_QueryUnload();
     void Image1_Click();
@@ -59,35 +78,21 @@ public:
     void DefTransferRate(int index, const QString& name, float rate);
     void ServeRegler(int index);
     void Regler_Change(int index);
+    const TransferProfile& transferProfile(int number) const;
 
     // Connection, compression and page mode (form1_connection.cpp)
     void Verbindung_Change(int index);
     void Kompression_Change(int index);
     void SeiteCheck_Click();
-    // The preset chosen instead of the slider's profile; nullptr for the slider's profile.
-    const ConnectionPreset* connectionPreset() const { return preset_; }
-    Compression compression() const { return compression_; }
-    bool pageMode() const { return pageMode_; }
-    // The pages measured since the last drop in page mode, each with its waterfall; none
-    // outside page mode.
-    const PageCrawl* pageCrawl() const { return pageCrawl_.get(); }
-    const std::vector<Waterfall>& waterfalls() const { return waterfalls_; }
-    const QByteArray& pageRoot() const { return pageRoot_; }
-    // Whether compressed sizes are still being worked out for the rows.
-    bool transferSizesPending() const { return rowTransfers_ != nullptr; }
     // The bytes per second every time is worked out with: the preset's rate as it is, or the
     // slider's profile times the server's availability.
     float downloadBytesPerSecond() const;
 
     // Recalculation
     void ChkSituation();
-    // Whether a slider step's fresh read of the files is still under way.
-    bool recalculationPending() const { return freshFacts_ != nullptr; }
 
     // Intake
     void Liste_Drop(const QMimeData* data);
-    // Takes the paths as one drop of them; nothing while an intake runs or the window closes.
-    void takePaths(const QList<QByteArray>& paths);
     void AddToList(const QByteArray& path, const std::optional<FileFacts>& facts = std::nullopt);
 
     // Selection, deletion and sorting
@@ -114,46 +119,11 @@ public:
     // Export: the selected rows (all when none is selected) as a file, through a file dialog.
     void saveAsCsv();
     void saveAsHtmlReport();
-    QAction* saveCsvAction() const { return saveCsvAction_; }
-    QAction* saveHtmlAction() const { return saveHtmlAction_; }
+    // The report's settings for the window's connection, compression and sliders.
+    ReportSettings exportSettings() const;
+    void saveRows(const QString& title, const QString& nameFilter, const QString& fileName,
+                  void (*write)(const ReportDocument& document, ReportOutput& out));
 
-    // The controls, by their names; Btn(6) and Btn(7) do not exist and give nullptr.
-    QPushButton* Btn(int index) const;
-    QSlider* Regler(int index) const { return regler_[index]; }
-    QLabel* ReglerLabel(int index) const { return reglerLabel_[index]; }
-    QLabel* Label1(int index) const { return label1_[index]; }
-    QLabel* GesamtzeitLabel() const { return gesamtzeitLabel_; }
-    QProgressBar* Progress() const { return progress_; }
-    QCheckBox* ToolTipCheck() const { return toolTipCheck_; }
-    QComboBox* VerbindungCombo() const { return verbindung_; }
-    QComboBox* KompressionCombo() const { return kompression_; }
-    QCheckBox* SeiteCheck() const { return seiteCheck_; }
-    ListeView* Liste() const { return liste_; }
-    FileListModel* listModel() const { return model_; }
-    QStatusBar* Status() const { return status_; }
-    // Panel 1 holds the statistic, panel 2 the hints.
-    QLabel* statusPanel(int panel) const { return panel == 1 ? statusStatistic_ : statusHint_; }
-    ClickablePicture* Image1() const { return image1_; }
-    ClickablePicture* Image2() const { return image2_; }
-
-    // The window's state, read-only for tests and the benchmark.
-    const TransferProfile& transferProfile(int number) const;
-    float rateFactor() const { return RateFactor; }
-    float availFactor() const { return AvailFactor; }
-    int selectedCount() const { return SelectedCount; }
-    int lastSortColumn() const { return LastSortColumn; }
-    int addCounter() const { return AddCounter; }
-    bool intakeRunning() const { return intakeRunning_; }
-
-    // Every row's selected flag, from the view's selection ranges.
-    std::vector<char> selectedRowMask() const;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
-private:
     void buildControls();
     void buildFileListFrame();
     void buildControlFrame();
@@ -173,6 +143,11 @@ private:
     void startTransferSizes();
     void takeTransferSizes();
     void cancelTransferSizes();
+    // "app.js.br" beside "app.js" in the list is what a server sends for app.js when Brotli is
+    // chosen, as the report counts it: it leaves the list while that encoding is chosen, and
+    // comes back with any other.
+    void takeOutPrecompressedRows();
+    void restorePrecompressedRows();
     // The list's column widths: the stored ones at start, and the user's whenever they change.
     void restoreColumnWidths();
     // The widths as designed, or narrower ones while compression or page mode add columns.
@@ -223,10 +198,6 @@ private:
     void showTotals();
     // Sorts the list by its sort state and selects the same rows at their new places.
     void sortKeepingSelection();
-    // Whether every row is selected, in one range.
-    bool selectionIsWholeList() const;
-    // Selects the rows of the mask as runs; the selection must be empty.
-    void selectRows(const std::vector<char>& mask);
 
     TransferProfileTable TransferProfiles;
     float RateFactor = 0.0f;
@@ -291,6 +262,10 @@ private:
         std::vector<FileListModel::RowTransfer> transfers;
     };
     std::map<int, ShownTransfers> shownTransfers_;
+    // The precompressed files out of the list, with their facts, and the bytes each original
+    // is sent as.
+    std::vector<std::pair<QByteArray, FileFacts>> precompressedRows_;
+    QHash<QByteArray, qint64> precompressedBytes_;
     QTimer* transferTimer_ = nullptr;
     bool restoringColumns_ = false;
     // Whether the user has set the columns' widths, now or in an earlier session.

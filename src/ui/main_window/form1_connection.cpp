@@ -4,8 +4,10 @@
 
 #include "core/format/formatting.h"
 #include "core/rows/file_list_model.h"
-#include "core/transfer/row_transfers.h"
 #include "core/settings/settings_store.h"
+#include "core/transfer/precompressed_siblings.h"
+#include "core/transfer/row_transfers.h"
+#include "core/walk/file_system.h"
 #include "ui/main_window/liste_view.h"
 
 #include <QCheckBox>
@@ -170,6 +172,7 @@ void Form1::Kompression_Change(int index)
     compression_ = {encoding, defaultLevel(encoding)};
     SetEinstellung(QLatin1String(CompressionKey), QLatin1String(encodingName(encoding)));
     cancelTransferSizes();
+    restorePrecompressedRows();
     if (encoding == ContentEncoding::None) {
         model_->clearTransferSizes(downloadBytesPerSecond());
         showOptionalColumns();
@@ -221,6 +224,7 @@ void Form1::startTransferSizes()
     cancelTransferSizes();
     if (compression_.encoding == ContentEncoding::None || model_->rowCount() == 0)
         return;
+    takeOutPrecompressedRows();
     if (!transferCache_)
         transferCache_ = std::make_shared<TransferSizeCache>();
     if (!transferTimer_) {
@@ -258,15 +262,81 @@ void Form1::takeTransferSizes()
         startTransferSizes();
         return;
     }
-    model_->setTransferSizes(finished->transfers(), downloadBytesPerSecond());
+    std::vector<FileListModel::RowTransfer> transfers = finished->transfers();
+    if (!precompressedBytes_.isEmpty()) {
+        for (int row = 0; row < model_->rowCount(); ++row) {
+            const auto packed = precompressedBytes_.constFind(model_->fileRow(row).path);
+            if (packed == precompressedBytes_.constEnd())
+                continue;
+            FileListModel::RowTransfer& transfer = transfers[std::size_t(row)];
+            transfer.bytes = *packed;
+            transfer.unreadable = false;
+        }
+    }
+    model_->setTransferSizes(transfers, downloadBytesPerSecond());
     // Sizes of a list that has changed since are of no use any more.
     std::erase_if(shownTransfers_, [this](const auto& entry) {
         return entry.second.revision != model_->revision();
     });
-    shownTransfers_[int(compression_.encoding)] = {model_->revision(), finished->transfers()};
+    shownTransfers_[int(compression_.encoding)] = {model_->revision(), std::move(transfers)};
     showOptionalColumns();
     if (model_->sortingEnabled() && model_->sortKey() == FileListModel::TransferColumn)
         sortKeepingSelection();
+    showTotals();
+}
+
+void Form1::takeOutPrecompressedRows()
+{
+    // A site rarely holds precompressed files, so a look at the names alone comes first: it
+    // costs a few milliseconds on a long list, where the rule's own work would cost many more.
+    const PathList listed = model_->rowPaths();
+    const QByteArrayView suffix = precompressedSuffix(compression_.encoding);
+    bool anyPacked = false;
+    for (std::size_t i = 0; i < listed.size() && !anyPacked; ++i)
+        anyPacked = listed.name(i).size() > suffix.size() && listed.name(i).endsWith(suffix);
+    if (!anyPacked)
+        return;
+    const int count = model_->rowCount();
+    std::vector<SiblingRow> rows(static_cast<std::size_t>(count));
+    std::vector<QByteArray> paths(static_cast<std::size_t>(count));
+    for (int row = 0; row < count; ++row) {
+        const std::size_t at = std::size_t(row);
+        listed.writePath(at, paths[at]);
+        rows[at] = {listed.folderIndex(at), listed.name(at), true,
+                    model_->rowValues(row).length != NotMeasured};
+    }
+    const auto sendable = [&paths](std::size_t packed) {
+        return pathKind(paths[packed]) == PathKind::Regular;
+    };
+    std::vector<char> takenOut(static_cast<std::size_t>(count), 0);
+    for (const PrecompressedSibling& pair :
+         precompressedSiblings(rows, compression_.encoding, sendable)) {
+        // The list does not tell a folder from a file; a folder "x" beside "x.br" is no file
+        // a server could send compressed.
+        if (pathKind(paths[pair.original]) != PathKind::Regular)
+            continue;
+        const FileRow packed = model_->fileRow(int(pair.packed));
+        precompressedBytes_.insert(paths[pair.original], packed.length);
+        precompressedRows_.push_back(
+            {packed.path, FileFacts{packed.length, packed.modified, packed.nanoseconds}});
+        takenOut[pair.packed] = 1;
+    }
+    if (std::find(takenOut.begin(), takenOut.end(), 1) == takenOut.end())
+        return;
+    model_->removeRowRanges(ListeView::runsOf(takenOut));
+    showTotals();
+}
+
+void Form1::restorePrecompressedRows()
+{
+    precompressedBytes_.clear();
+    if (precompressedRows_.empty())
+        return;
+    for (const auto& [path, facts] : precompressedRows_)
+        model_->addPending(path, facts, downloadBytesPerSecond());
+    precompressedRows_.clear();
+    flushNewRows();
+    sortKeepingSelection();
     showTotals();
 }
 

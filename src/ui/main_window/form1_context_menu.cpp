@@ -97,7 +97,7 @@ QString Form1::selectedRowsAsText() const
         header.append(FileListModel::columnTitle(column));
     QString text = header.join(QLatin1Char('\t')) + QLatin1Char('\n');
 
-    const std::vector<char> mask = selectedRowMask();
+    const std::vector<char> mask = liste_->selectedRowMask();
     for (std::size_t row = 0; row < mask.size(); ++row) {
         if (!mask[row])
             continue;

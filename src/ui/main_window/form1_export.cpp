@@ -12,6 +12,7 @@
 #include "report/report_facts.h"
 #include "report/report_pages.h"
 #include "report/report_settings.h"
+#include "ui/main_window/liste_view.h"
 #include "ui/widgets/message_box.h"
 #include "ui/widgets/save_file_dialog.h"
 
@@ -27,15 +28,13 @@
 
 namespace {
 
-using DocumentWriter = void (*)(const ReportDocument& document, ReportOutput& out);
-
 // The rows of the list, selected or all, in list order.
-std::vector<int> exportedRows(const Form1& window)
+std::vector<int> exportedRows(const ListeView& liste, const FileListModel& model)
 {
-    const std::vector<char> selected = window.selectedRowMask();
+    const std::vector<char> selected = liste.selectedRowMask();
     const bool none = std::find(selected.begin(), selected.end(), 1) == selected.end();
     std::vector<int> rows;
-    for (int row = 0; row < window.listModel()->rowCount(); ++row) {
+    for (int row = 0; row < model.rowCount(); ++row) {
         if (none || selected[std::size_t(row)])
             rows.push_back(row);
     }
@@ -56,12 +55,12 @@ std::vector<FileRow> fileRows(const FileListModel& model, const std::vector<int>
 class ListRows : public GivenRows
 {
 public:
-    ListRows(const Form1& window, const std::vector<int>& rows)
-        : GivenRows(fileRows(*window.listModel(), rows))
+    ListRows(const FileListModel& model, const Compression& compression,
+             const std::vector<int>& rows, QHash<QByteArray, ResourceType> loadedTypes)
+        : GivenRows(fileRows(model, rows))
+        , loadedTypes_(std::move(loadedTypes))
     {
-        const FileListModel& model = *window.listModel();
-        encoding_ =
-            model.hasTransferSizes() ? window.compression().encoding : ContentEncoding::None;
+        encoding_ = model.hasTransferSizes() ? compression.encoding : ContentEncoding::None;
         millisecondTexts_ = model.millisecondTexts();
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const FileRow& taken = row(int(i));
@@ -82,45 +81,19 @@ public:
         return encoded_[std::size_t(index)] ? encoding_ : ContentEncoding::None;
     }
     bool millisecondTexts() const override { return millisecondTexts_; }
+    ResourceType type(int index) const override
+    {
+        const auto loaded = loadedTypes_.constFind(row(index).path);
+        return loaded != loadedTypes_.constEnd() ? *loaded : GivenRows::type(index);
+    }
 
 private:
+    QHash<QByteArray, ResourceType> loadedTypes_;
     std::vector<qint64> transfers_;
     std::vector<bool> encoded_;
     ContentEncoding encoding_ = ContentEncoding::None;
     bool millisecondTexts_ = false;
 };
-
-ReportSettings exportSettings(const Form1& window)
-{
-    ReportSettings settings;
-    settings.compression = window.compression();
-    // A preset as the report takes it: its own rate and round trip, at 100 %.
-    if (const ConnectionPreset* preset = window.connectionPreset()) {
-        applyProfile(settings, preset->name);
-        return settings;
-    }
-    const int position = window.Regler(0)->value();
-    const TransferProfile& profile = window.transferProfile(position);
-    settings.profile = position;
-    settings.profileName = profile.Name;
-    settings.rateBitsPerSecond = profile.Rate;
-    settings.rateFactor = window.rateFactor();
-    settings.availability = window.Regler(1)->value();
-    return settings;
-}
-
-// In page mode, the pages as the report shows them: each with its rows among those saved, and
-// each page's waterfall with its milestones.
-void addPages(const Form1& window, const ReportTable& rows, ReportDocument& document)
-{
-    const PageCrawl* crawl = window.pageCrawl();
-    if (!crawl || window.waterfalls().size() != crawl->pages.size())
-        return;
-    document.pageMode = true;
-    document.pageRoot = window.pageRoot();
-    document.root = window.pageRoot();
-    document.pages = documentPages(*crawl, window.waterfalls(), window.pageRoot(), rows);
-}
 
 // `folder` or the nearest folder above it that exists; empty when that would be the root.
 QString existingFolder(QString folder)
@@ -157,17 +130,46 @@ QString askTarget(Form1& window, const ReportTable& rows, QString& lastSaveFolde
     return path;
 }
 
-void saveRows(Form1& window, QString& lastSaveFolder, const QString& title,
-              const QString& nameFilter, const QString& fileName, const DocumentWriter& write)
+} // namespace
+
+ReportSettings Form1::exportSettings() const
+{
+    ReportSettings settings;
+    settings.compression = compression_;
+    // A preset as the report takes it: its own rate and round trip, at 100 %.
+    if (preset_) {
+        applyProfile(settings, preset_->name);
+        return settings;
+    }
+    const int position = regler_[0]->value();
+    const TransferProfile& profile = transferProfile(position);
+    settings.profile = position;
+    settings.profileName = profile.Name;
+    settings.rateBitsPerSecond = profile.Rate;
+    settings.rateFactor = RateFactor;
+    settings.availability = regler_[1]->value();
+    return settings;
+}
+
+void Form1::saveRows(const QString& title, const QString& nameFilter, const QString& fileName,
+                     void (*write)(const ReportDocument& document, ReportOutput& out))
 {
     // The rows are taken before the dialog: what is saved is what was selected when asked.
-    const ListRows rows(window, exportedRows(window));
-    const ReportSettings settings = exportSettings(window);
+    const ListRows rows(*model_, compression_, exportedRows(*liste_, *model_),
+                        pageCrawl_ ? loadedTypes(*pageCrawl_) : QHash<QByteArray, ResourceType>());
+    const ReportSettings settings = exportSettings();
     ReportDocument document{rows, settings, ReportTotals::of(rows)};
     // Named as the report names them: below the page root, else the folder the rows share.
     document.root = rowsRoot(rows);
-    addPages(window, rows, document);
-    const QString path = askTarget(window, rows, lastSaveFolder, title, nameFilter, fileName);
+    // In page mode, the pages as the report shows them: each with its rows among those saved,
+    // and each page's waterfall with its milestones.
+    if (pageCrawl_ && waterfalls_.size() == pageCrawl_->pages.size()) {
+        document.pageMode = true;
+        document.pageRoot = pageRoot_;
+        document.root = pageRoot_;
+        document.pages = documentPages(*pageCrawl_, waterfalls_, pageRoot_, rows);
+    }
+    const QString path = askTarget(*this, rows, lastSaveFolder_, title, nameFilter, fileName);
     if (path.isEmpty())
         return;
 
@@ -201,33 +203,32 @@ void saveRows(Form1& window, QString& lastSaveFolder, const QString& title,
         error = file.errorString();
     }
     if (!error.isEmpty()) {
-        showMessage(&window,
+        showMessage(this,
                     QStringLiteral("Die Datei '%1' konnte nicht gespeichert werden.\n%2")
                         .arg(escapeName(QFile::encodeName(path), ControlEscape::All), error),
                     QMessageBox::Information);
     }
 }
 
-} // namespace
-
 void Form1::buildExportActions()
 {
     saveCsvAction_ = new QAction(QStringLiteral("Als CSV speichern …"), this);
     saveHtmlAction_ = new QAction(QStringLiteral("Als HTML-Bericht speichern …"), this);
+    saveCsvAction_->setObjectName(QStringLiteral("SaveCsvAction"));
+    saveHtmlAction_->setObjectName(QStringLiteral("SaveHtmlAction"));
     connect(saveCsvAction_, &QAction::triggered, this, &Form1::saveAsCsv);
     connect(saveHtmlAction_, &QAction::triggered, this, &Form1::saveAsHtmlReport);
 }
 
 void Form1::saveAsCsv()
 {
-    saveRows(*this, lastSaveFolder_, QStringLiteral("Als CSV speichern"),
-             QStringLiteral("CSV-Dateien (*.csv)"), QStringLiteral("ladezeiten.csv"),
-             &writeCsvReport);
+    saveRows(QStringLiteral("Als CSV speichern"), QStringLiteral("CSV-Dateien (*.csv)"),
+             QStringLiteral("ladezeiten.csv"), &writeCsvReport);
 }
 
 void Form1::saveAsHtmlReport()
 {
-    saveRows(*this, lastSaveFolder_, QStringLiteral("Als HTML-Bericht speichern"),
+    saveRows(QStringLiteral("Als HTML-Bericht speichern"),
              QStringLiteral("HTML-Berichte (*.html *.htm)"), QStringLiteral("ladezeiten.html"),
              &writeHtmlReport);
 }

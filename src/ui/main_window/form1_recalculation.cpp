@@ -50,7 +50,7 @@ void Form1::showTotals()
     QElapsedTimer sinceProgress;
     sinceProgress.start();
 
-    const std::vector<char> selected = selectedRowMask();
+    const std::vector<char> selected = liste_->selectedRowMask();
     for (int row = 0; row < rowCount; ++row) {
         if ((row & 4095) == 0 && sinceProgress.elapsed() >= ProgressIntervalMs) {
             progress_->setValue(static_cast<int>(roundHalfEven((row + 1) * 100.0 / rowCount)));

@@ -8,89 +8,26 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 
-namespace {
-
-// The selected rows as ascending ranges of whole rows.
-std::vector<std::pair<int, int>> selectedRanges(const std::vector<char>& mask)
-{
-    std::vector<std::pair<int, int>> ranges;
-    const int count = static_cast<int>(mask.size());
-    for (int row = 0; row < count;) {
-        if (!mask[static_cast<std::size_t>(row)]) {
-            ++row;
-            continue;
-        }
-        const int first = row;
-        while (row < count && mask[static_cast<std::size_t>(row)])
-            ++row;
-        ranges.emplace_back(first, row - 1);
-    }
-    return ranges;
-}
-
-} // namespace
-
-std::vector<char> Form1::selectedRowMask() const
-{
-    std::vector<char> mask(static_cast<std::size_t>(model_->rowCount()), 0);
-    // Walking the selection's ranges costs one step per selected row, where asking each row
-    // would cost a search of all ranges per row.
-    const QItemSelection selection = liste_->selectionModel()->selection();
-    for (const QItemSelectionRange& range : selection) {
-        const int last = std::min(range.bottom(), static_cast<int>(mask.size()) - 1);
-        for (int row = std::max(0, range.top()); row <= last; ++row)
-            mask[static_cast<std::size_t>(row)] = 1;
-    }
-    return mask;
-}
-
 void Form1::ListeSelect(int mode)
 {
-    QItemSelectionModel* selection = liste_->selectionModel();
-    const int rowCount = model_->rowCount();
-    if (rowCount == 0)
+    if (model_->rowCount() == 0)
         return;
-    const int lastColumn = FileListModel::ColumnCount - 1;
     switch (mode) {
     case 0:
-        selection->clearSelection();
+        liste_->selectionModel()->clearSelection();
         break;
     case 1:
-        selection->select(
-            QItemSelection(model_->index(0, 0), model_->index(rowCount - 1, lastColumn)),
+        liste_->selectionModel()->select(
+            QItemSelection(model_->index(0, 0),
+                           model_->index(model_->rowCount() - 1, FileListModel::ColumnCount - 1)),
             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         break;
-    case 2: {
-        std::vector<char> mask = selectedRowMask();
-        for (char& flag : mask)
-            flag = !flag;
-        selection->clearSelection();
-        selectRows(mask);
+    case 2:
+        liste_->invertSelection();
         break;
-    }
     default:
         break;
     }
-}
-
-void Form1::selectRows(const std::vector<char>& mask)
-{
-    // Into an empty selection, as maximal runs: Qt compares an old selection with the new one
-    // range by range, and a selection in many pieces slows every later query.
-    QItemSelection runs;
-    const int lastColumn = FileListModel::ColumnCount - 1;
-    for (const auto& [first, last] : selectedRanges(mask))
-        runs.append(QItemSelectionRange(model_->index(first, 0), model_->index(last, lastColumn)));
-    if (!runs.isEmpty())
-        liste_->selectionModel()->select(runs,
-                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
-}
-
-bool Form1::selectionIsWholeList() const
-{
-    const QItemSelection selection = liste_->selectionModel()->selection();
-    return selection.size() == 1 && selection.first().top() == 0 &&
-           selection.first().bottom() == model_->rowCount() - 1;
 }
 
 void Form1::sortKeepingSelection()
@@ -98,13 +35,13 @@ void Form1::sortKeepingSelection()
     // A selection of no rows or of every row stays what it is whatever the order, and Qt
     // carries a whole list selected as one range through a sort without looking at its rows.
     QItemSelectionModel* selection = liste_->selectionModel();
-    if (!selection->hasSelection() || selectionIsWholeList()) {
+    if (!selection->hasSelection() || liste_->selectsWholeList()) {
         model_->sortRows();
         return;
     }
     // Left alone, Qt would follow every selected row through the sort one by one and leave the
     // selection in thousands of pieces. It is taken off and put back at the rows' new places.
-    std::vector<char> mask = selectedRowMask();
+    std::vector<char> mask = liste_->selectedRowMask();
     liste_->selectionModel()->clearSelection();
     const std::vector<int> moves = model_->sortRows();
     if (!moves.empty() && moves.size() == mask.size()) {
@@ -113,12 +50,12 @@ void Form1::sortKeepingSelection()
             moved[std::size_t(moves[row])] = mask[row];
         mask.swap(moved);
     }
-    selectRows(mask);
+    liste_->selectRows(mask);
 }
 
 void Form1::ClearAllSelectedItems()
 {
-    const std::vector<std::pair<int, int>> ranges = selectedRanges(selectedRowMask());
+    const std::vector<std::pair<int, int>> ranges = ListeView::runsOf(liste_->selectedRowMask());
     model_->removeRowRanges(ranges);
 }
 

@@ -4,8 +4,8 @@
 
 #include "core/program/program_names.h"
 #include "core/rows/file_list_model.h"
-#include "core/transfer/row_transfers.h"
 #include "core/settings/settings_store.h"
+#include "core/transfer/row_transfers.h"
 #include "ui/desktop/shell_open.h"
 #include "ui/info_dialog/info_form_freeware.h"
 #include "ui/main_window/liste_view.h"
@@ -116,11 +116,6 @@ void Form1::Form_Load()
     RestoreFormPos(this);
 }
 
-QPushButton* Form1::Btn(int index) const
-{
-    return index >= 0 && index < 11 ? btn_[index] : nullptr;
-}
-
 void Form1::Btn_Click(int index)
 {
     switch (index) {
@@ -129,6 +124,8 @@ void Form1::Btn_Click(int index)
         // work on; the hint then tells of the empty list, not of the intake.
         const bool stopped = stopIntakeForRemoval();
         model_->clear();
+        precompressedRows_.clear();
+        precompressedBytes_.clear();
         if (stopped)
             finishIntake();
         liste_->setFocus();

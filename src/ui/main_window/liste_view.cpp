@@ -7,6 +7,7 @@
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QToolTip>
@@ -270,4 +271,64 @@ void ListeView::fitFillColumn()
     fitting_ = true;
     columns->resizeSection(fillColumn_, left);
     fitting_ = false;
+}
+
+std::vector<char> ListeView::selectedRowMask() const
+{
+    std::vector<char> mask(static_cast<std::size_t>(model() ? model()->rowCount() : 0), 0);
+    // Walking the selection's ranges costs one step per selected row, where asking each row
+    // would cost a search of all ranges per row.
+    const QItemSelection selection = selectionModel()->selection();
+    for (const QItemSelectionRange& range : selection) {
+        const int last = std::min(range.bottom(), static_cast<int>(mask.size()) - 1);
+        for (int row = std::max(0, range.top()); row <= last; ++row)
+            mask[static_cast<std::size_t>(row)] = 1;
+    }
+    return mask;
+}
+
+std::vector<std::pair<int, int>> ListeView::runsOf(const std::vector<char>& mask)
+{
+    std::vector<std::pair<int, int>> ranges;
+    const int count = static_cast<int>(mask.size());
+    for (int row = 0; row < count;) {
+        if (!mask[static_cast<std::size_t>(row)]) {
+            ++row;
+            continue;
+        }
+        const int first = row;
+        while (row < count && mask[static_cast<std::size_t>(row)])
+            ++row;
+        ranges.emplace_back(first, row - 1);
+    }
+    return ranges;
+}
+
+void ListeView::selectRows(const std::vector<char>& mask)
+{
+    // Into an empty selection, as maximal runs: Qt compares an old selection with the new one
+    // range by range, and a selection in many pieces slows every later query.
+    QItemSelection runs;
+    const int lastColumn = model()->columnCount() - 1;
+    for (const auto& [first, last] : runsOf(mask))
+        runs.append(
+            QItemSelectionRange(model()->index(first, 0), model()->index(last, lastColumn)));
+    if (!runs.isEmpty())
+        selectionModel()->select(runs, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+void ListeView::invertSelection()
+{
+    std::vector<char> mask = selectedRowMask();
+    for (char& flag : mask)
+        flag = !flag;
+    selectionModel()->clearSelection();
+    selectRows(mask);
+}
+
+bool ListeView::selectsWholeList() const
+{
+    const QItemSelection selection = selectionModel()->selection();
+    return selection.size() == 1 && selection.first().top() == 0 &&
+           selection.first().bottom() == model()->rowCount() - 1;
 }

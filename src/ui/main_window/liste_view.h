@@ -4,6 +4,9 @@
 #include <QMimeData>
 #include <QTableView>
 
+#include <utility>
+#include <vector>
+
 // The file list's view: a report list with several selected rows at once. It takes every drag
 // (the window decides what the dropped data means) and reports a click anywhere in it and a
 // selection changed from the keyboard. A table view without its grid and row header looks and
@@ -20,6 +23,17 @@ public:
     QHeaderView* header() const { return horizontalHeader(); }
 
     void reset() override;
+
+    // Every row's selected flag, from the selection's ranges.
+    std::vector<char> selectedRowMask() const;
+    // Selects the rows of the mask as runs; the selection must be empty.
+    void selectRows(const std::vector<char>& mask);
+    // Selects exactly the rows that were not selected.
+    void invertSelection();
+    // Whether every row is selected, in one range.
+    bool selectsWholeList() const;
+    // The marked rows as ascending ranges of whole rows, first and last.
+    static std::vector<std::pair<int, int>> runsOf(const std::vector<char>& mask);
 
     // While an intake runs, further drops are refused quietly.
     void setRefusingDrops(bool refusing) { refusingDrops_ = refusing; }
