@@ -72,7 +72,8 @@ QList<QByteArray> csvFields(const QByteArray& record)
     return fields;
 }
 
-QHash<QString, ReportRow> reportRows(const QByteArray& csv)
+// The report names its rows below the folder given (`root`); the window by their whole path.
+QHash<QString, ReportRow> reportRows(const QByteArray& csv, const QString& root)
 {
     QHash<QString, ReportRow> rows;
     const QList<QByteArray> records = csv.split('\n');
@@ -80,7 +81,7 @@ QHash<QString, ReportRow> reportRows(const QByteArray& csv)
         const QList<QByteArray> fields = csvFields(records[i].trimmed());
         if (fields.size() < 10)
             continue;
-        rows.insert(QString::fromUtf8(fields[0]),
+        rows.insert(root + QLatin1Char('/') + QString::fromUtf8(fields[0]),
                     {fields[7].toLongLong(), QString::fromUtf8(fields[6])});
     }
     return rows;
@@ -164,7 +165,9 @@ void ConnectionWindowTest::presetTimesAFile()
     QStringList options{QStringLiteral("--format"), QStringLiteral("csv")};
     if (connection != QLatin1String("Profil am Regler"))
         options << QStringLiteral("--profile") << connection;
-    QCOMPARE(reportRows(reportOutput(options, QFile::encodeName(path))).value(path).duration, time);
+    QCOMPARE(
+        reportRows(reportOutput(options, QFile::encodeName(path)), dir.path()).value(path).duration,
+        time);
 }
 
 void ConnectionWindowTest::presetGreysTheSlidersAndGivesThemBack()
@@ -345,10 +348,12 @@ void ConnectionWindowTest::compressionColumnHoldsTheReportsSizes()
         probe(w).listModel()->headerData(FileListModel::TransferColumn, Qt::Horizontal).toString(),
         QStringLiteral("Übertragen"));
 
-    const QHash<QString, ReportRow> report = reportRows(reportOutput(
-        {QStringLiteral("--format"), QStringLiteral("csv"), QStringLiteral("--profile"),
-         QStringLiteral("Chrome Slow 4G"), QStringLiteral("--compression"), QStringLiteral("br")},
-        QFile::encodeName(dir.path())));
+    const QHash<QString, ReportRow> report =
+        reportRows(reportOutput({QStringLiteral("--format"), QStringLiteral("csv"),
+                                 QStringLiteral("--profile"), QStringLiteral("Chrome Slow 4G"),
+                                 QStringLiteral("--compression"), QStringLiteral("br")},
+                                QFile::encodeName(dir.path())),
+                   dir.path());
     QCOMPARE(report.size(), 3);
     const FileListModel* model = probe(w).listModel();
     for (int row = 0; row < model->rowCount(); ++row) {

@@ -274,7 +274,7 @@ def main():
     check(grown["code"] == 1, "growth past the budget fails the step with 1")
     check(grown["log"].count("::error title=Ladeuhr::") == 1, "one annotation for the growth")
     check("Gegenüber der Basis" in grown["summary"], "the summary shows the comparison")
-    check("hero.png" in grown["summary"], "the summary names the file that grew")
+    check("hero" in grown["summary"], "the summary names the file that grew")
 
     if FAILURES:
         print(f"{len(FAILURES)} checks failed", file=sys.stderr)

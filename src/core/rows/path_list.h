@@ -26,11 +26,10 @@ public:
     // Path `index` into a buffer kept for many paths.
     void writePath(std::size_t index, QByteArray& path) const;
     // Path `index` as its folder's number and its name, without putting them together.
-    quint32 folderIndex(std::size_t index) const { return folderOf_[index]; }
+    quint32 folderIndex(std::size_t index) const { return places_[index].folder; }
     QByteArrayView name(std::size_t index) const
     {
-        const std::size_t start = index == 0 ? 0 : nameEnds_[index - 1];
-        return QByteArrayView(names_.data() + start, qsizetype(nameEnds_[index] - start));
+        return RowStore::nameAt(names_, places_[index].name);
     }
 
 private:
