@@ -57,7 +57,8 @@ class Runner:
         unknown = set(inputs) - set(declared)
         if unknown:
             raise ValueError(f"the action has no inputs {sorted(unknown)}")
-        self.inputs = {name: str(spec.get("default", "")) for name, spec in declared.items()}
+        self.inputs = {name: str(declaration.get("default", ""))
+                       for name, declaration in declared.items()}
         self.inputs.update(inputs)
         self.action_dir = action_dir
         self.workspace = workspace
@@ -129,8 +130,8 @@ class Runner:
         return 0
 
     def outputs(self):
-        return {name: self.substitute(spec["value"])
-                for name, spec in self.action["outputs"].items()}
+        return {name: self.substitute(output["value"])
+                for name, output in self.action["outputs"].items()}
 
     def summary_text(self):
         with open(self.summary, encoding="utf-8") as file:
