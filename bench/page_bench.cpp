@@ -57,6 +57,15 @@ QByteArray thirdParty(int count)
     return text;
 }
 
+// A style element of `count` rules made by `rule`, each fetching the same image, above `body`.
+QByteArray styled(int count, const std::function<QByteArray(int)>& rule, const QByteArray& body)
+{
+    QByteArray css;
+    for (int i = 0; i < count; ++i)
+        css += rule(i) + "{background:url(found.png)}\n";
+    return "<!DOCTYPE html><style>" + css + "</style><body>" + body;
+}
+
 struct HostilePage
 {
     const char* name;
@@ -91,6 +100,27 @@ const std::vector<HostilePage>& hostilePages()
          }},
         {"nested-tables", [] { return page(QByteArray("<table><tr><td>").repeated(270000)); }},
         {"third-party-80000", [] { return page(thirdParty(80000)); }},
+        {"styles-absent-classes",
+         [] {
+             return styled(
+                 50000, [](int i) { return ".a" + QByteArray::number(i) + " div div div:not(.b)"; },
+                 QByteArray("<div>").repeated(500));
+         }},
+        {"styles-every-element",
+         [] {
+             return styled(
+                 50000, [](int i) { return "*:not(.c" + QByteArray::number(i) + ")"; },
+                 QByteArray("<div>").repeated(500));
+         }},
+        {"styles-has-chains",
+         [] {
+             return styled(
+                 2000,
+                 [](int i) {
+                     return "div:has(article div div div:not(.q" + QByteArray::number(i) + "))";
+                 },
+                 "<article></article>" + QByteArray("<div>").repeated(500));
+         }},
     };
     return pages;
 }

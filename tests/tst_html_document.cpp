@@ -59,6 +59,8 @@ private slots:
     void selectorMatches();
     void selectorSpecificity_data();
     void selectorSpecificity();
+    void selectorBudget_data();
+    void selectorBudget();
     void referenceDetails();
     void firstContent_data();
     void firstContent();
@@ -243,6 +245,60 @@ void HtmlDocumentTest::selectorSpecificity()
         weights << weight.ids << weight.classes << weight.types;
     }
     QCOMPARE(weights, expected);
+}
+
+void HtmlDocumentTest::selectorBudget_data()
+{
+    QTest::addColumn<QByteArray>("selector");
+    QTest::addColumn<qint64>("tests");
+    QTest::addColumn<qint64>("matches");
+    QTest::addColumn<bool>("spent");
+
+    // The page: 300 nested divs, an article beside them, and a span with a class at the bottom.
+    // A tag, id or class no element has rejects a selector before any element is tried.
+    QTest::newRow("a class nobody has")
+        << QByteArray(".a1 div div div:not(.b)") << 0LL << 0LL << false;
+    QTest::newRow("an id nobody has") << QByteArray("#nope div") << 0LL << 0LL << false;
+    QTest::newRow("a tag nobody has") << QByteArray("video div") << 0LL << 0LL << false;
+    // The case of a class can matter, so only the matcher may turn this one down.
+    QTest::newRow("in another case") << QByteArray("DIV SPAN.Deep") << 0LL << 0LL << true;
+    // A chain that fails late in every element, and one that searches every element's subtree,
+    // end with their budget.
+    QTest::newRow("a long chain") << QByteArray("article div div div:not(.b)") << 1000LL
+                                  << 1000000LL << true;
+    QTest::newRow("a subtree search")
+        << QByteArray("div:has(article div div)") << 1000LL << 1000000LL << true;
+    QTest::newRow("many matches") << QByteArray("div") << 1000000LL << 5LL << true;
+    QTest::newRow("enough for all")
+        << QByteArray("div div .deep") << 1000000LL << 1000000LL << false;
+}
+
+void HtmlDocumentTest::selectorBudget()
+{
+    QFETCH(QByteArray, selector);
+    QFETCH(qint64, tests);
+    QFETCH(qint64, matches);
+    QFETCH(bool, spent);
+    const HtmlDocument document =
+        HtmlDocument::parse("<!doctype html><body><article></article>" +
+                            QByteArray("<div>").repeated(300) + "<span class=deep>x</span>");
+    const SelectorList list = SelectorList::parse(selector);
+    QVERIFY(list.isValid());
+    const std::vector<HtmlElement> all = document.select(list);
+
+    SelectorBudget budget{tests, matches};
+    const std::vector<HtmlElement> found = document.select(list, &budget);
+    QCOMPARE(budget.spent(), spent);
+    if (!spent) {
+        QCOMPARE(found.size(), all.size());
+        return;
+    }
+    // What was found before the budget ran out is true: the start of the whole answer.
+    QVERIFY(found.size() < all.size() || all.empty());
+    for (std::size_t i = 0; i < found.size(); ++i)
+        QCOMPARE(found[i].index(), all[i].index());
+    // A spent budget stays spent: the next list gets nothing.
+    QVERIFY(document.select(SelectorList::parse("div"), &budget).empty());
 }
 
 void HtmlDocumentTest::firstContent_data()

@@ -80,6 +80,10 @@ Situation situation(const QByteArray& fixture, const QByteArray& base)
         writeTextFile(root + "/gross.html", QByteArray(5 * 1024 * 1024, 'x'));
         return {{"--page", root + "/gross.html"}, {}, base + "/gross.html"};
     }
+    if (fixture == "nested too deep") {
+        writeTextFile(root + "/tief.html", QByteArray("<div>").repeated(600));
+        return {{"--page", root + "/tief.html"}, {}, base + "/tief.html"};
+    }
     if (fixture == "root elsewhere") {
         writeTextFile(root + "/docs/index.html", "<link rel=stylesheet href=/css/a.css>");
         writeTextFile(root + "/css/a.css", "p{}");
@@ -124,6 +128,7 @@ void ReportProblemsTest::kinds_data()
     QTest::newRow("outside root") << QByteArray("outside root") << QByteArray("outside-root");
     QTest::newRow("too large") << QByteArray("too large") << QByteArray("too-large");
     QTest::newRow("root elsewhere") << QByteArray("root elsewhere") << QByteArray("root-elsewhere");
+    QTest::newRow("nested too deep") << QByteArray("nested too deep") << QByteArray("parse-limit");
     QTest::newRow("unreadable folder")
         << QByteArray("unreadable folder") << QByteArray("unreadable");
 }

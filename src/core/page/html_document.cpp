@@ -1,5 +1,7 @@
 #include "core/page/html_document.h"
 
+#include <QSet>
+
 #include <modest/finder/finder.h>
 #include <modest/finder/pseudo_class.h>
 #include <modest/finder/type.h>
@@ -82,15 +84,13 @@ struct SelectorParser
     SelectorParser(const SelectorParser&) = delete;
     SelectorParser& operator=(const SelectorParser&) = delete;
 
+    // Kept for the thread's life: a stylesheet compiles its selectors one at a time, and a
+    // parser made afresh for each was a fifth of a large sheet's time.
     static std::shared_ptr<SelectorParser> forThisThread()
     {
-        thread_local std::weak_ptr<SelectorParser> shared;
-        std::shared_ptr<SelectorParser> parser = shared.lock();
-        if (!parser) {
-            parser = std::make_shared<SelectorParser>();
-            shared = parser;
-        }
-        return parser;
+        thread_local const std::shared_ptr<SelectorParser> shared =
+            std::make_shared<SelectorParser>();
+        return shared;
     }
 };
 
@@ -255,7 +255,46 @@ struct CompiledSelector
     std::vector<Compound> compounds;
     Specificity specificity;
     bool pseudoElement = false;
+    // The tags ("<div"), ids ("#top") and classes (".nav") that some element of the page must
+    // have, in lower case, for the selector to match at all.
+    std::vector<QByteArray> required;
 };
+
+namespace {
+
+// A selector's tag, id or class as a key of the page's set of them. Lower case on both sides,
+// which only ever lets more through: the matcher then decides case as the page's mode wants.
+QByteArray presenceKey(char kind, QByteArrayView name)
+{
+    QByteArray key;
+    key.reserve(name.size() + 1);
+    key.append(kind);
+    key.append(name.toByteArray().toLower());
+    return key;
+}
+
+void noteRequired(const mycss_selectors_entry_t* entry, std::vector<QByteArray>& required)
+{
+    if (!entry->key || !entry->key->data)
+        return;
+    const QByteArrayView name(entry->key->data, qsizetype(entry->key->length));
+    switch (entry->type) {
+    case MyCSS_SELECTORS_TYPE_ELEMENT:
+        if (name != "*")
+            required.push_back(presenceKey('<', name));
+        return;
+    case MyCSS_SELECTORS_TYPE_ID:
+        required.push_back(presenceKey('#', name));
+        return;
+    case MyCSS_SELECTORS_TYPE_CLASS:
+        required.push_back(presenceKey('.', name));
+        return;
+    default:
+        return;
+    }
+}
+
+} // namespace
 
 struct SelectorList::Compiled
 {
@@ -310,6 +349,7 @@ struct SelectorList::Compiled
                 return std::nullopt;
             if (!addEntry(entry, selector, nesting))
                 return std::nullopt;
+            noteRequired(entry, selector.required);
             leftToRight.back().entries.push_back(entry);
         }
         // Each compound's combinator says how it relates to the one on its left; the leftmost
@@ -409,6 +449,34 @@ struct ParsedHtml
     std::vector<qsizetype> offsets;
     HtmlElement body;
     int cutTags = 0;
+    // Every tag, id and class of the page as presenceKey() writes them; made on first use.
+    std::optional<QSet<QByteArray>> present;
+
+    const QSet<QByteArray>& presentKeys()
+    {
+        if (present)
+            return *present;
+        present.emplace();
+        for (const HtmlElement& element : elements) {
+            present->insert(presenceKey('<', element.tagName()));
+            if (const std::optional<QByteArrayView> id = element.attribute("id"))
+                present->insert(presenceKey('#', *id));
+            if (const std::optional<QByteArrayView> classes = element.attribute("class")) {
+                for (const QByteArray& name : classes->toByteArray().simplified().split(' '))
+                    present->insert(presenceKey('.', name));
+            }
+        }
+        return *present;
+    }
+
+    // False when the selector needs a tag, id or class no element has: it cannot match, and
+    // the matcher need not look, as a browser's ancestor filter rejects such selectors early.
+    bool mayMatch(const CompiledSelector& selector)
+    {
+        const QSet<QByteArray>& keys = presentKeys();
+        return std::all_of(selector.required.begin(), selector.required.end(),
+                           [&keys](const QByteArray& key) { return keys.contains(key); });
+    }
 };
 
 // Right-to-left matching as browsers do it: the subject first, then its ancestors or earlier
@@ -417,9 +485,11 @@ struct ParsedHtml
 class SelectorMatcher
 {
 public:
-    SelectorMatcher(const HtmlDocument& document, const SelectorList::Compiled& list)
+    SelectorMatcher(const HtmlDocument& document, const SelectorList::Compiled& list,
+                    SelectorBudget* budget = nullptr)
         : document_(document)
         , list_(list)
+        , budget_(budget)
     {}
 
     bool anyMatches(const std::vector<CompiledSelector>& selectors, myhtml_tree_node_t* node) const
@@ -491,6 +561,8 @@ private:
     Result matches(const CompiledSelector& selector, std::size_t at, myhtml_tree_node_t* node,
                    myhtml_tree_node_t* anchor) const
     {
+        if (budget_ && --budget_->tests < 0)
+            return Result::NotMatchedGlobally;
         const CompiledSelector::Compound& compound = selector.compounds[at];
         if (!compoundMatches(compound, node, at == 0))
             return Result::RestartFromLaterSibling;
@@ -591,6 +663,8 @@ private:
             myhtml_tree_node_t* stop = sibling ? anchor->parent : anchor;
             myhtml_tree_node_t* node = sibling ? anchor->next : anchor->child;
             while (node && node != stop) {
+                if (budget_ && budget_->spent())
+                    return false;
                 if (isElementNode(node) && matches(selector, 0, node, anchor) == Result::Matched)
                     return true;
                 if (node->child && !isHtmlTag(node, MyHTML_TAG_TEMPLATE)) {
@@ -608,6 +682,7 @@ private:
 
     const HtmlDocument& document_;
     const SelectorList::Compiled& list_;
+    SelectorBudget* budget_ = nullptr;
 };
 
 // --- HtmlElement ---
@@ -834,14 +909,29 @@ int HtmlDocument::cutTags() const
     return d_->cutTags;
 }
 
-std::vector<HtmlElement> HtmlDocument::select(const SelectorList& selectors) const
+std::vector<HtmlElement> HtmlDocument::select(const SelectorList& selectors,
+                                              SelectorBudget* budget) const
 {
     std::vector<HtmlElement> found;
-    if (!selectors.isValid())
+    if (!selectors.isValid() || (budget && budget->spent()))
         return found;
-    const SelectorMatcher matcher(*this, *selectors.d_);
+    std::vector<const CompiledSelector*> candidates;
+    for (const CompiledSelector& selector : selectors.d_->selectors) {
+        if (d_->mayMatch(selector))
+            candidates.push_back(&selector);
+    }
+    if (candidates.empty())
+        return found;
+    const SelectorMatcher matcher(*this, *selectors.d_, budget);
     for (const HtmlElement& element : d_->elements) {
-        if (matcher.anyMatches(selectors.d_->selectors, element.node_))
+        const bool matched =
+            std::any_of(candidates.begin(), candidates.end(), [&](const CompiledSelector* one) {
+                return matcher.matchesSelector(*one, element.node_);
+            });
+        // A test cut short by the budget may have said "matched" for a :not(); it is not kept.
+        if (budget && (budget->spent() || (matched && --budget->matches < 0)))
+            break;
+        if (matched)
             found.push_back(element);
     }
     return found;

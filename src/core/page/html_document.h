@@ -6,6 +6,7 @@
 #include <QByteArrayView>
 
 #include <compare>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -26,6 +27,16 @@ struct Specificity
 
 class HtmlDocument;
 struct ParsedHtml;
+
+// What the selector engine may still do for a page: tests of a compound against an element,
+// and elements matched. Shared by every list matched with it, so that a stylesheet of a
+// million rules each cheap alone still ends; once spent, matching stops and says so.
+struct SelectorBudget
+{
+    std::int64_t tests = 0;
+    std::int64_t matches = 0;
+    bool spent() const { return tests < 0 || matches < 0; }
+};
 
 // An element of a parsed page; a handle that stays valid as long as its document does.
 class HtmlElement
@@ -129,8 +140,11 @@ public:
     int cutTags() const;
 
     // The elements the list matches, in document order, each once. Bounded by the number of
-    // elements times the nesting depth (which the guard caps) for any selector.
-    std::vector<HtmlElement> select(const SelectorList& selectors) const;
+    // elements times the nesting depth (which the guard caps) for any selector without :has(),
+    // and by `budget` where one is given: a spent budget ends the search early, and what was
+    // found by then is returned.
+    std::vector<HtmlElement> select(const SelectorList& selectors,
+                                    SelectorBudget* budget = nullptr) const;
     bool matchesAny(const SelectorList& selectors) const;
     // The highest specificity among the list's selectors that match the element.
     std::optional<Specificity> match(HtmlElement element, const SelectorList& selectors) const;

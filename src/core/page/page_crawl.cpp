@@ -127,6 +127,11 @@ private:
         if (!content)
             return;
         const HtmlDocument document = HtmlDocument::parse(*content);
+        if (document.cutTags() > 0) {
+            Problem deep{ProblemKind::ParseLimit, ProblemStep::ReadingPage, path};
+            deep.limit = HtmlNestingLimit;
+            result_.problems.push_back(std::move(deep));
+        }
         const HtmlReferences references = htmlReferences(document, options_.screen);
         UrlBase base{folderOf(path), {}};
         if (references.baseHref)
@@ -353,15 +358,16 @@ private:
             style.hidden = element.hasAttribute("hidden");
             styleElements.push_back(std::move(style));
         }
+        SelectorBudget budget{options_.styleTestLimit, options_.styleMatchLimit};
         const SelectorMatching match =
-            [&document](QByteArrayView text) -> std::optional<std::vector<SelectorMatch>> {
+            [&document, &budget](QByteArrayView text) -> std::optional<std::vector<SelectorMatch>> {
             const SelectorList list = SelectorList::parse(text);
             if (!list.isValid())
                 return std::nullopt;
             const Specificity weight = list.specificity(0);
             SelectorMatch found;
             found.specificity = (weight.ids << 20) | (weight.classes << 10) | weight.types;
-            for (const HtmlElement& element : document.select(list))
+            for (const HtmlElement& element : document.select(list, &budget))
                 found.elements.push_back(element.index());
             return std::vector<SelectorMatch>{std::move(found)};
         };
@@ -369,8 +375,14 @@ private:
         inputs.reserve(sheets.size());
         for (std::size_t i = 0; i < sheets.size(); ++i)
             inputs.push_back({&sheets[i].read->sheet, int(i)});
-        for (const StyleFetch& fetch :
-             styleFetches(styleElements, inputs, match, options_.screen)) {
+        const std::vector<StyleFetch> fetches =
+            styleFetches(styleElements, inputs, match, options_.screen);
+        if (budget.spent()) {
+            Problem costly{ProblemKind::ParseLimit, ProblemStep::ReadingPage, file};
+            costly.styles = true;
+            result_.problems.push_back(std::move(costly));
+        }
+        for (const StyleFetch& fetch : fetches) {
             const bool inSheet = fetch.source >= 0;
             const SheetUse* sheet = inSheet ? &sheets[std::size_t(fetch.source)] : nullptr;
             const ResourceType type = fetch.font ? ResourceType::Font : ResourceType::Image;

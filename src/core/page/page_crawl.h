@@ -17,11 +17,22 @@
 // counts with its whole size.
 inline constexpr qint64 PageInputLimit = 4 * 1024 * 1024;
 
+// What applying one document's styles may cost the selector engine: tests of a compound
+// against an element, and elements matched by rules that decide what loads. The largest pages
+// of the bench's corpus, the 2.5 MB manuals of Python and HAProxy, need 2.5 million tests and
+// 30,000 matches; the limits leave ten and thirty times that. A page beyond them loses the images
+// and fonts of its later rules, with a problem line, instead of holding the report for minutes or
+// filling the memory.
+inline constexpr qint64 StyleTestLimit = 25'000'000;
+inline constexpr qint64 StyleMatchLimit = 1'000'000;
+
 struct PageOptions
 {
     QByteArray root; // absolute; where "/x" references count from
     ScreenModel screen;
     qint64 inputLimit = PageInputLimit;
+    qint64 styleTestLimit = StyleTestLimit;
+    qint64 styleMatchLimit = StyleMatchLimit;
 };
 
 struct PageResource

@@ -289,6 +289,12 @@ private:
     void addRule(const CssStyleRule& rule, int source)
     {
         const int order = nextOrder_++;
+        // Most rules set only colours and boxes; their elements need not be found at all.
+        if (std::none_of(rule.declarations.begin(), rule.declarations.end(),
+                         [](const CssDeclaration& declaration) {
+                             return shapesWhatLoads(declaration.property);
+                         }))
+            return;
         std::vector<std::pair<const std::vector<SelectorMatch>*, Pseudo>> matched;
         for (const QByteArray& selector : splitSelectorList(rule.selectors)) {
             const auto split = splitPseudoElement(selector);
@@ -341,6 +347,14 @@ private:
                 apply(*inlineStyle, -1, important, result);
         }
         return result;
+    }
+
+    // The properties apply() reads: the only ones that decide what a page fetches.
+    static bool shapesWhatLoads(const QByteArray& property)
+    {
+        return property == "display" || property == "font-family" || property == "font-weight" ||
+               property == "font-style" || property == "font" || property == "content" ||
+               imagePropertySlot(property) >= 0;
     }
 
     static void apply(const std::vector<CssDeclaration>& declarations, int source, bool important,

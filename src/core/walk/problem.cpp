@@ -23,6 +23,8 @@ const char* problemKindName(ProblemKind kind)
         return "too-large";
     case ProblemKind::RootElsewhere:
         return "root-elsewhere";
+    case ProblemKind::ParseLimit:
+        return "parse-limit";
     }
     return "unknown";
 }
