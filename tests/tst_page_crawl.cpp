@@ -297,12 +297,12 @@ void PageCrawlTest::hostilePages_data()
                           QByteArray("<!DOCTYPE html><body>") +
                               QByteArray("<div>").repeated(200000) + "<img src=found.png>",
                           "found.png", "x"}
-        << QByteArrayList{"deep.html"} << QByteArray("deep.html found.png") << 1;
+        << QByteArrayList{"deep.html"} << QByteArray("deep.html found.png") << 0;
     QTest::newRow("200,000 unclosed formatting elements")
         << QByteArrayList{"bold.html",
                           QByteArray("<b><i><a href=x>").repeated(70000) + "<img src=found.png>",
                           "found.png", "x"}
-        << QByteArrayList{"bold.html"} << QByteArray("bold.html found.png") << 1;
+        << QByteArrayList{"bold.html"} << QByteArray("bold.html found.png") << 0;
     // Each of these hides deep nesting from a careless pre-reading of the page, and would cost
     // the parser minutes if it got through.
     const QByteArray divs = QByteArray("<div>").repeated(200000);
@@ -311,14 +311,14 @@ void PageCrawlTest::hostilePages_data()
                           QByteArray("<object>").repeated(100000) + "<svg>" +
                               QByteArray("<g>").repeated(100000) + "</svg><img src=found.png>",
                           "found.png", "x"}
-        << QByteArrayList{"objects.html"} << QByteArray("objects.html found.png") << 1;
+        << QByteArrayList{"objects.html"} << QByteArray("objects.html found.png") << 0;
     QTest::newRow("a quote outside an attribute value, a comment ended by --!>, a script")
         << QByteArrayList{"tricks.html",
                           "<p x'>" + divs + "'<!-- --!>" + divs +
                               "<script>x = \"<a href='\";</script>" + divs +
                               "'><img src=found.png>",
                           "found.png", "x"}
-        << QByteArrayList{"tricks.html"} << QByteArray("tricks.html found.png") << 1;
+        << QByteArrayList{"tricks.html"} << QByteArray("tricks.html found.png") << 0;
     QTest::newRow("deep unclosed templates hide what follows")
         << QByteArrayList{"templates.html",
                           "<img src=found.png>" + QByteArray("<div>").repeated(600) +
@@ -327,7 +327,7 @@ void PageCrawlTest::hostilePages_data()
                           "x",
                           "hidden.png",
                           "x"}
-        << QByteArrayList{"templates.html"} << QByteArray("templates.html found.png") << 1;
+        << QByteArrayList{"templates.html"} << QByteArray("templates.html found.png") << 0;
     // Rules each cheap alone, but so many that matching them all would take minutes and,
     // for the second, gigabytes: the first are rejected unseen, the second end at the limit.
     QByteArray absentClasses;
@@ -423,16 +423,11 @@ void PageCrawlTest::nestingLimitKeepsWhatLoads()
         found.append(resource.path.mid(root.size() + 1));
     // A style attribute's image loads once the page is rendered, after what the markup loads.
     QCOMPARE(found.join(' '), QByteArray("deep.html after.png styled.png big.html early.png"));
-    // Both cuts are said: where the nesting ended and where the reading did.
     const QStringList problems = problemTexts(crawl.problems);
-    QCOMPARE(problems.size(), 2);
-    QCOMPARE(crawl.problems[0].kind, ProblemKind::ParseLimit);
-    QVERIFY2(problems[0].contains(QLatin1String("deep.html")) &&
-                 problems[0].contains(QLatin1String("512 Ebenen")),
+    QCOMPARE(problems.size(), 1);
+    QVERIFY2(problems[0].contains(QLatin1String("big.html")) &&
+                 problems[0].contains(QLatin1String("4 MiB")),
              qPrintable(problems[0]));
-    QVERIFY2(problems[1].contains(QLatin1String("big.html")) &&
-                 problems[1].contains(QLatin1String("4 MiB")),
-             qPrintable(problems[1]));
 }
 
 void PageCrawlTest::inputsThatAreNoPlainText_data()

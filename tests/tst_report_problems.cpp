@@ -80,9 +80,15 @@ Situation situation(const QByteArray& fixture, const QByteArray& base)
         writeTextFile(root + "/gross.html", QByteArray(5 * 1024 * 1024, 'x'));
         return {{"--page", root + "/gross.html"}, {}, base + "/gross.html"};
     }
-    if (fixture == "nested too deep") {
-        writeTextFile(root + "/tief.html", QByteArray("<div>").repeated(600));
-        return {{"--page", root + "/tief.html"}, {}, base + "/tief.html"};
+    if (fixture == "costly styles") {
+        // Each rule matches all 2,000 elements: more matches than any real page needs.
+        QByteArray css;
+        for (int i = 0; i < 600; ++i)
+            css += "*:not(.c" + QByteArray::number(i) + "){background:url(a.png)}";
+        writeTextFile(root + "/teuer.html",
+                      "<style>" + css + "</style>" + QByteArray("<i></i>").repeated(2000));
+        writeTextFile(root + "/a.png", "x");
+        return {{"--page", root + "/teuer.html"}, {}, base + "/teuer.html"};
     }
     if (fixture == "root elsewhere") {
         writeTextFile(root + "/docs/index.html", "<link rel=stylesheet href=/css/a.css>");
@@ -128,7 +134,7 @@ void ReportProblemsTest::kinds_data()
     QTest::newRow("outside root") << QByteArray("outside root") << QByteArray("outside-root");
     QTest::newRow("too large") << QByteArray("too large") << QByteArray("too-large");
     QTest::newRow("root elsewhere") << QByteArray("root elsewhere") << QByteArray("root-elsewhere");
-    QTest::newRow("nested too deep") << QByteArray("nested too deep") << QByteArray("parse-limit");
+    QTest::newRow("costly styles") << QByteArray("costly styles") << QByteArray("parse-limit");
     QTest::newRow("unreadable folder")
         << QByteArray("unreadable folder") << QByteArray("unreadable");
 }

@@ -81,15 +81,10 @@ QString readingText(const Problem& problem)
                               "Verweisen durchsucht.")
             .arg(name, limitText(problem.limit));
     case ProblemKind::ParseLimit:
-        if (problem.styles)
-            return QStringLiteral("Die Stilregeln der Seite '%1' sind zu aufwendig, um sie ganz "
-                                  "anzuwenden; Bilder und Schriften weiterer Regeln wurden nicht "
-                                  "gezählt.")
-                .arg(name);
-        return QStringLiteral("Die Seite '%1' ist tiefer als %2 Ebenen verschachtelt; was tiefer "
-                              "liegt, wurde nicht nach Verweisen durchsucht.")
-            .arg(name)
-            .arg(problem.limit);
+        return QStringLiteral("Die Stilregeln der Seite '%1' sind zu aufwendig, um sie ganz "
+                              "anzuwenden; Bilder und Schriften weiterer Regeln wurden nicht "
+                              "gezählt.")
+            .arg(name);
     default:
         return QStringLiteral("Die Datei '%1' konnte%2 nicht gelesen werden.").arg(name, purpose);
     }

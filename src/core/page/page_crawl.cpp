@@ -127,11 +127,6 @@ private:
         if (!content)
             return;
         const HtmlDocument document = HtmlDocument::parse(*content);
-        if (document.cutTags() > 0) {
-            Problem deep{ProblemKind::ParseLimit, ProblemStep::ReadingPage, path};
-            deep.limit = HtmlNestingLimit;
-            result_.problems.push_back(std::move(deep));
-        }
         const HtmlReferences references = htmlReferences(document, options_.screen);
         UrlBase base{folderOf(path), {}};
         if (references.baseHref)
@@ -377,11 +372,8 @@ private:
             inputs.push_back({&sheets[i].read->sheet, int(i)});
         const std::vector<StyleFetch> fetches =
             styleFetches(styleElements, inputs, match, options_.screen);
-        if (budget.spent()) {
-            Problem costly{ProblemKind::ParseLimit, ProblemStep::ReadingPage, file};
-            costly.styles = true;
-            result_.problems.push_back(std::move(costly));
-        }
+        if (budget.spent())
+            result_.problems.push_back({ProblemKind::ParseLimit, ProblemStep::ReadingPage, file});
         for (const StyleFetch& fetch : fetches) {
             const bool inSheet = fetch.source >= 0;
             const SheetUse* sheet = inSheet ? &sheets[std::size_t(fetch.source)] : nullptr;

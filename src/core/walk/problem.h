@@ -20,7 +20,7 @@ enum class ProblemKind {
     OutsideRoot,       // a reference that climbs out of the root with ".."
     TooLarge,          // read only up to the limit
     RootElsewhere,     // absolute references resolve only under a folder above the root
-    ParseLimit,        // a page nested too deep, or styles too costly to apply in full
+    ParseLimit,        // a page's styles too costly to apply in full
 };
 inline constexpr int ProblemKindCount = int(ProblemKind::ParseLimit) + 1;
 
@@ -47,9 +47,8 @@ struct Problem
     // a precompressed file.
     QByteArray other = {};
     QByteArray suggestion = {}; // the folder under which absolute references resolve
-    qint64 limit = 0;    // the bytes read of a file too large; the levels kept of a deep page
-    bool folder = false; // a folder that could not be read, not a file
-    bool styles = false; // a parse limit met while applying the styles, not in the markup
+    qint64 limit = 0;           // the bytes read of a file too large
+    bool folder = false;        // a folder that could not be read, not a file
 };
 
 // "missing", "unreadable", "not-a-regular-file", …: the kind as JSON names it.
