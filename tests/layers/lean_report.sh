@@ -38,3 +38,17 @@ check_mode --list-profiles
 check_mode --report "$site"
 check_mode --report --format html --compression br "$site"
 echo "the report path loads no graphics library"
+
+# The HTML parser is loaded by the first page parsed, not at start: a report without pages never
+# maps it, a report of a page maps it and still finds the page's picture.
+parser='libmodest\.so'
+linked="$(ldd "$program")"
+grep -Eq "$parser" <<<"$linked" && fail "$(basename "$program") links the HTML parser"
+loaded="$(LD_DEBUG=libs "$program" --report "$site" 2>&1 >/dev/null | grep -E 'file=' || true)"
+grep -Eq "$parser" <<<"$loaded" && fail "a report without pages loads the HTML parser"
+page_report="$(LD_DEBUG=libs LD_DEBUG_OUTPUT="$site/loader" "$program" --report --format csv \
+    --page "$site/index.html" --root "$site")" || fail "the page report failed"
+grep -q 'a\.png' <<<"$page_report" || fail "the page report lacks the page's picture: $page_report"
+cat "$site"/loader.* | grep -E 'file=' | grep -Eq "$parser" ||
+    fail "the page report did not load the HTML parser"
+echo "the HTML parser is loaded for pages only"
