@@ -2,6 +2,8 @@
 # The report, the help, the version and the profile list load QtCore and nothing of the graphics
 # stack: neither linked (ldd) nor loaded at run time (the dynamic loader's own account, which
 # also sees what a plugin would pull in), and a suite of the core alone links no QtGui either.
+# A short report is mostly start-up, so the HTML parser is loaded for pages only and every
+# thread starts with little storage of its own.
 # Usage: lean_report.sh PROGRAM CORE_SUITE
 set -euo pipefail
 program="$1"
@@ -52,3 +54,10 @@ grep -q 'a\.png' <<<"$page_report" || fail "the page report lacks the page's pic
 cat "$site"/loader.* | grep -E 'file=' | grep -Eq "$parser" ||
     fail "the page report did not load the HTML parser"
 echo "the HTML parser is loaded for pages only"
+
+# What the program keeps in each thread's own storage is copied into every thread as it starts,
+# the first one at every start: tables belong on the heap, made where they are used.
+tls_size="$(readelf -lW "$program" | awk '$1 == "TLS" { print $6 }')"
+tls_bytes=$((${tls_size:-0}))
+[ "$tls_bytes" -le 1024 ] || fail "every thread starts with $tls_bytes bytes of its own storage"
+echo "each thread starts with $tls_bytes bytes of its own storage"
