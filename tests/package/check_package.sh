@@ -36,7 +36,7 @@ version="$(dpkg-deb --field "$deb" Version)"
 depends="$(dpkg-deb --field "$deb" Depends)"
 # dpkg-shlibdeps found the libraries: QtCore for the report, the widgets for the window; the
 # libraries loaded at run time are named by hand.
-for library in libqt6core6 libqt6widgets6 libqt6svg6 libc6 qt6-qpa-plugins libmodest0; do
+for library in libqt6core6 libqt6widgets6 libqt6svg6 libc6 qt6-qpa-plugins libmodest0 libbrotli1; do
     grep -q "$library" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 

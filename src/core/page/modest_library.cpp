@@ -1,38 +1,17 @@
 #include "core/page/modest_library.h"
 
-#include <cstdio>
-#include <cstdlib>
-
-#include <dlfcn.h>
+#include "core/program/shared_library.h"
 
 namespace {
 
-// The library the headers describe; its major version is the ABI they were written for.
-constexpr char ModestSoname[] = "libmodest.so.0";
-
-[[noreturn]] void cannotLoad(const char* what)
-{
-    std::fprintf(stderr, "ladeuhr: %s: %s\n", ModestSoname, what ? what : "");
-    std::fflush(stderr);
-    std::_Exit(127);
-}
-
-template <typename Function> void resolve(void* library, const char* name, Function& function)
-{
-    function = reinterpret_cast<Function>(dlsym(library, name));
-    if (!function)
-        cannotLoad(dlerror());
-}
-
 ModestLibrary load()
 {
-    void* library = dlopen(ModestSoname, RTLD_NOW | RTLD_LOCAL);
-    if (!library)
-        cannotLoad(dlerror());
+    // The major version is the ABI the headers were written for (Debian's libmodest0).
+    const SharedLibrary library("libmodest.so.0");
     ModestLibrary functions;
-#define LADEUHR_MODEST_RESOLVE(name) resolve(library, #name, functions.name);
-    LADEUHR_MODEST_FUNCTIONS(LADEUHR_MODEST_RESOLVE)
-#undef LADEUHR_MODEST_RESOLVE
+#define LADEUHR_MODEST_FIND(name) library.find(#name, functions.name);
+    LADEUHR_MODEST_FUNCTIONS(LADEUHR_MODEST_FIND)
+#undef LADEUHR_MODEST_FIND
     return functions;
 }
 

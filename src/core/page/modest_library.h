@@ -49,8 +49,7 @@ struct ModestLibrary
 #undef LADEUHR_MODEST_MEMBER
 };
 
-// The parser, loaded the first time a page is parsed. A report without pages is most of the
-// command line's use, and libmodest is the heaviest library it would load: thousands of symbols
-// bound at start-up, more than QtCore's own. A missing library ends the program the way the
-// dynamic loader would have, with its message and exit code 127.
+// The parser's functions, from the library opened the first time a page is parsed (see
+// SharedLibrary): a report without pages is most of the command line's use, and libmodest was
+// the heaviest library it loaded, thousands of symbols bound at every start.
 const ModestLibrary& modest();

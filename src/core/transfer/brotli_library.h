@@ -1,0 +1,27 @@
+#pragma once
+
+#include <brotli/encode.h>
+
+// The functions of Debian's Brotli encoder that the transfer sizes call, each listed once: the
+// list makes both the table's members and their look-up by name.
+#define LADEUHR_BROTLI_FUNCTIONS(FUNCTION)                                                         \
+    FUNCTION(BrotliEncoderVersion)                                                                 \
+    FUNCTION(BrotliEncoderCreateInstance)                                                          \
+    FUNCTION(BrotliEncoderSetParameter)                                                            \
+    FUNCTION(BrotliEncoderCompressStream)                                                          \
+    FUNCTION(BrotliEncoderIsFinished)                                                              \
+    FUNCTION(BrotliEncoderHasMoreOutput)                                                           \
+    FUNCTION(BrotliEncoderDestroyInstance)                                                         \
+    FUNCTION(BrotliEncoderMaxCompressedSize)                                                       \
+    FUNCTION(BrotliEncoderCompress)
+
+struct BrotliLibrary
+{
+#define LADEUHR_BROTLI_MEMBER(name) decltype(&::name) name = nullptr;
+    LADEUHR_BROTLI_FUNCTIONS(LADEUHR_BROTLI_MEMBER)
+#undef LADEUHR_BROTLI_MEMBER
+};
+
+// The encoder's functions, from the library opened the first time a size is compressed with
+// Brotli (see SharedLibrary); reports without it are the rule.
+const BrotliLibrary& brotli();
