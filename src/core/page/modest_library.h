@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/program/shared_library.h"
+
 #include <modest/finder/finder.h>
 #include <modest/finder/pseudo_class.h>
 #include <modest/finder/type.h>
@@ -44,9 +46,8 @@
 
 struct ModestLibrary
 {
-#define LADEUHR_MODEST_MEMBER(name) decltype(&::name) name = nullptr;
-    LADEUHR_MODEST_FUNCTIONS(LADEUHR_MODEST_MEMBER)
-#undef LADEUHR_MODEST_MEMBER
+    LADEUHR_MODEST_FUNCTIONS(LADEUHR_FUNCTION_MEMBER)
+    void find(const SharedLibrary& library) { LADEUHR_MODEST_FUNCTIONS(LADEUHR_FUNCTION_FIND) }
 };
 
 // The parser's functions, from the library opened the first time a page is parsed (see

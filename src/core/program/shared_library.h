@@ -24,3 +24,21 @@ private:
     const char* soname_;
     void* handle_;
 };
+
+// A table of a library's functions is a struct made from one list of their names, so that
+// each name is written once:
+//     struct Table { LIST(LADEUHR_FUNCTION_MEMBER) void find(const SharedLibrary& library)
+//                    { LIST(LADEUHR_FUNCTION_FIND) } };
+#define LADEUHR_FUNCTION_MEMBER(name) decltype(&::name) name = nullptr;
+#define LADEUHR_FUNCTION_FIND(name) library.find(#name, name);
+
+// The table of a library's functions, filled by `Table::find(library)` on the first call.
+template <typename Table> const Table& libraryFunctions(const char* soname)
+{
+    static const Table table = [soname] {
+        Table functions;
+        functions.find(SharedLibrary(soname));
+        return functions;
+    }();
+    return table;
+}

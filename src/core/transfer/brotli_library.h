@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/program/shared_library.h"
+
 #include <brotli/encode.h>
 
 // The functions of Debian's Brotli encoder that the transfer sizes call, each listed once: the
@@ -17,9 +19,8 @@
 
 struct BrotliLibrary
 {
-#define LADEUHR_BROTLI_MEMBER(name) decltype(&::name) name = nullptr;
-    LADEUHR_BROTLI_FUNCTIONS(LADEUHR_BROTLI_MEMBER)
-#undef LADEUHR_BROTLI_MEMBER
+    LADEUHR_BROTLI_FUNCTIONS(LADEUHR_FUNCTION_MEMBER)
+    void find(const SharedLibrary& library) { LADEUHR_BROTLI_FUNCTIONS(LADEUHR_FUNCTION_FIND) }
 };
 
 // The encoder's functions, from the library opened the first time a size is compressed with
