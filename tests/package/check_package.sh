@@ -34,8 +34,9 @@ version="$(dpkg-deb --field "$deb" Version)"
 [ "$(basename "$deb")" = "ladeuhr_${version}_$(dpkg --print-architecture).deb" ] ||
     fail "the package is called $(basename "$deb")"
 depends="$(dpkg-deb --field "$deb" Depends)"
-# dpkg-shlibdeps found the libraries: QtCore for the report, the widgets for the window.
-for library in libqt6core6 libqt6widgets6 libqt6svg6 libc6 qt6-qpa-plugins; do
+# dpkg-shlibdeps found the libraries: QtCore for the report, the widgets for the window; the
+# libraries loaded at run time are named by hand.
+for library in libqt6core6 libqt6widgets6 libqt6svg6 libc6 qt6-qpa-plugins libmodest0 libbrotli1; do
     grep -q "$library" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 

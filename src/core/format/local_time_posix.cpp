@@ -3,6 +3,7 @@
 #include <array>
 #include <ctime>
 #include <limits>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -89,10 +90,15 @@ LocalTime localTime(qint64 secondsSinceEpoch)
 
     // The C library looks at the time zone and takes a lock at every call, which costs more
     // than the rest of a row's texts; the offsets of the days seen are kept instead. Each
-    // thread keeps its own, so a caller on any thread needs no lock of ours either.
-    thread_local std::array<DayShift, 1024> days;
+    // thread keeps its own, so a caller on any thread needs no lock of ours either. The table
+    // is made at a thread's first call: held in the threads' own storage, its 32 KiB were
+    // copied into every thread as it started, the program's first one at every start and the
+    // walk's, though most of them never ask.
+    thread_local std::unique_ptr<std::array<DayShift, 1024>> days;
+    if (!days)
+        days = std::make_unique<std::array<DayShift, 1024>>();
     const qint64 day = floorDivide(secondsSinceEpoch, SecondsPerDay);
-    DayShift& known = days[static_cast<quint64>(day) % days.size()];
+    DayShift& known = (*days)[static_cast<quint64>(day) % days->size()];
     if (known.day != day) {
         const qint64 first = day * SecondsPerDay;
         const qint64 last = first + SecondsPerDay - 1;

@@ -1,14 +1,7 @@
 #include "core/page/html_document.h"
+#include "core/page/modest_library.h"
 
 #include <QSet>
-
-#include <modest/finder/finder.h>
-#include <modest/finder/pseudo_class.h>
-#include <modest/finder/type.h>
-#include <mycss/mycss.h>
-#include <mycss/selectors/init.h>
-#include <mycss/selectors/list.h>
-#include <myhtml/myhtml.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -44,19 +37,19 @@ struct ParserObjects
 
     ParserObjects()
     {
-        parser = myhtml_create();
+        parser = modest().myhtml_create();
         // One thread: the parser's worker threads buy nothing for one page at a time and
         // make its memory and timing harder to bound.
-        myhtml_init(parser, MyHTML_OPTIONS_PARSE_MODE_SINGLE, 1, 0);
-        tree = myhtml_tree_create();
-        myhtml_tree_init(tree, parser);
-        finder = modest_finder_create_simple();
+        modest().myhtml_init(parser, MyHTML_OPTIONS_PARSE_MODE_SINGLE, 1, 0);
+        tree = modest().myhtml_tree_create();
+        modest().myhtml_tree_init(tree, parser);
+        finder = modest().modest_finder_create_simple();
     }
     ~ParserObjects()
     {
-        modest_finder_destroy(finder, true);
-        myhtml_tree_destroy(tree);
-        myhtml_destroy(parser);
+        modest().modest_finder_destroy(finder, true);
+        modest().myhtml_tree_destroy(tree);
+        modest().myhtml_destroy(parser);
     }
     ParserObjects(const ParserObjects&) = delete;
     ParserObjects& operator=(const ParserObjects&) = delete;
@@ -71,15 +64,15 @@ struct SelectorParser
 
     SelectorParser()
     {
-        css = mycss_create();
-        mycss_init(css);
-        entry = mycss_entry_create();
-        mycss_entry_init(css, entry);
+        css = modest().mycss_create();
+        modest().mycss_init(css);
+        entry = modest().mycss_entry_create();
+        modest().mycss_entry_init(css, entry);
     }
     ~SelectorParser()
     {
-        mycss_entry_destroy(entry, true);
-        mycss_destroy(css, true);
+        modest().mycss_entry_destroy(entry, true);
+        modest().mycss_destroy(css, true);
     }
     SelectorParser(const SelectorParser&) = delete;
     SelectorParser& operator=(const SelectorParser&) = delete;
@@ -311,7 +304,8 @@ struct SelectorList::Compiled
     ~Compiled()
     {
         if (list)
-            mycss_selectors_list_destroy(mycss_entry_selectors(parser->entry), list, true);
+            modest().mycss_selectors_list_destroy(modest().mycss_entry_selectors(parser->entry),
+                                                  list, true);
     }
 
     std::optional<std::vector<CompiledSelector>> compile(const mycss_selectors_list_t* from,
@@ -605,17 +599,17 @@ private:
         mycss_selectors_specificity_t unused{0, 0, 0};
         switch (entry->type) {
         case MyCSS_SELECTORS_TYPE_ELEMENT:
-            return modest_finder_selector_type_element(finder, node, entry, &unused);
+            return modest().modest_finder_selector_type_element(finder, node, entry, &unused);
         case MyCSS_SELECTORS_TYPE_ID:
-            return modest_finder_selector_type_id(finder, node, entry, &unused);
+            return modest().modest_finder_selector_type_id(finder, node, entry, &unused);
         case MyCSS_SELECTORS_TYPE_CLASS:
-            return modest_finder_selector_type_class(finder, node, entry, &unused);
+            return modest().modest_finder_selector_type_class(finder, node, entry, &unused);
         case MyCSS_SELECTORS_TYPE_ATTRIBUTE:
-            return modest_finder_selector_type_attribute(finder, node, entry, &unused);
+            return modest().modest_finder_selector_type_attribute(finder, node, entry, &unused);
         case MyCSS_SELECTORS_TYPE_PSEUDO_CLASS:
             if (isInteractionState(entry->sub_type))
                 return false;
-            return modest_finder_selector_type_pseudo_class(finder, node, entry, &unused);
+            return modest().modest_finder_selector_type_pseudo_class(finder, node, entry, &unused);
         case MyCSS_SELECTORS_TYPE_PSEUDO_ELEMENT:
             return subject;
         case MyCSS_SELECTORS_TYPE_PSEUDO_CLASS_FUNCTION:
@@ -630,7 +624,8 @@ private:
         if (!takesSelectorList(entry->sub_type)) {
             modest_finder_t* finder = document_.d_->objects.finder;
             mycss_selectors_specificity_t unused{0, 0, 0};
-            return modest_finder_selector_type_pseudo_class_function(finder, node, entry, &unused);
+            return modest().modest_finder_selector_type_pseudo_class_function(finder, node, entry,
+                                                                              &unused);
         }
         const auto found =
             list_.inner.find(static_cast<const mycss_selectors_list_t*>(entry->value));
@@ -690,7 +685,7 @@ private:
 QByteArrayView HtmlElement::tagName() const
 {
     std::size_t length = 0;
-    const char* name = myhtml_tag_name_by_id(node_->tree, node_->tag_id, &length);
+    const char* name = modest().myhtml_tag_name_by_id(node_->tree, node_->tag_id, &length);
     return name ? QByteArrayView(name, qsizetype(length)) : QByteArrayView();
 }
 
@@ -716,17 +711,18 @@ bool HtmlElement::isHtml(QByteArrayView name) const
 std::optional<QByteArrayView> HtmlElement::attribute(QByteArrayView name) const
 {
     myhtml_tree_attr_t* found =
-        myhtml_attribute_by_key(node_, name.constData(), std::size_t(name.size()));
+        modest().myhtml_attribute_by_key(node_, name.constData(), std::size_t(name.size()));
     if (!found)
         return std::nullopt;
     std::size_t length = 0;
-    const char* value = myhtml_attribute_value(found, &length);
+    const char* value = modest().myhtml_attribute_value(found, &length);
     return value ? QByteArrayView(value, qsizetype(length)) : QByteArrayView("");
 }
 
 bool HtmlElement::hasAttribute(QByteArrayView name) const
 {
-    return myhtml_attribute_by_key(node_, name.constData(), std::size_t(name.size())) != nullptr;
+    return modest().myhtml_attribute_by_key(node_, name.constData(), std::size_t(name.size())) !=
+           nullptr;
 }
 
 HtmlElement HtmlElement::parent() const
@@ -771,7 +767,7 @@ QByteArray HtmlElement::ownText() const
         if (child->tag_id != MyHTML_TAG__TEXT)
             continue;
         std::size_t length = 0;
-        const char* piece = myhtml_node_text(child, &length);
+        const char* piece = modest().myhtml_node_text(child, &length);
         if (piece)
             text.append(piece, qsizetype(length));
     }
@@ -803,9 +799,9 @@ SelectorList SelectorList::parse(QByteArrayView text)
     compiled.parser = SelectorParser::forThisThread();
     const QByteArray prepared = spacedCombinators(inParserTerms(text, compiled.functions));
     mystatus_t status = 0;
-    compiled.list =
-        mycss_selectors_parse(mycss_entry_selectors(compiled.parser->entry), MyENCODING_UTF_8,
-                              prepared.constData(), std::size_t(prepared.size()), &status);
+    compiled.list = modest().mycss_selectors_parse(
+        modest().mycss_entry_selectors(compiled.parser->entry), MyENCODING_UTF_8,
+        prepared.constData(), std::size_t(prepared.size()), &status);
     if (status != 0 || !compiled.list)
         return result;
     std::optional<std::vector<CompiledSelector>> selectors = compiled.compile(compiled.list, 0);
@@ -858,11 +854,11 @@ HtmlDocument HtmlDocument::parse(QByteArrayView html, int nestingLimit)
     myhtml_tree_t* tree = parsed.objects.tree;
     // As a browser with scripts on: a noscript's content is text, never loaded.
     tree->flags = myhtml_tree_flags(tree->flags | MyHTML_TREE_FLAGS_SCRIPT);
-    myhtml_parse(tree, MyENCODING_UTF_8, guarded.html.constData(),
-                 std::size_t(guarded.html.size()));
+    modest().myhtml_parse(tree, MyENCODING_UTF_8, guarded.html.constData(),
+                          std::size_t(guarded.html.size()));
 
     // Document order without recursion: the tree is not trusted to be shallow.
-    myhtml_tree_node_t* top = myhtml_tree_get_document(tree);
+    myhtml_tree_node_t* top = modest().myhtml_tree_get_document(tree);
     myhtml_tree_node_t* node = top->child;
     while (node) {
         if (isElementNode(node)) {
@@ -870,8 +866,8 @@ HtmlDocument HtmlDocument::parse(QByteArrayView html, int nestingLimit)
             node->data = reinterpret_cast<void*>(std::uintptr_t(parsed.elements.size()));
             qsizetype offset = -1;
             if (node->token) {
-                offset =
-                    guarded.originalOffset(qsizetype(myhtml_node_element_position(node).begin));
+                offset = guarded.originalOffset(
+                    qsizetype(modest().myhtml_node_element_position(node).begin));
             }
             parsed.offsets.push_back(offset);
             if (!parsed.body &&

@@ -1,8 +1,9 @@
 #include "core/transfer/stream_compressor.h"
 
+#include "core/transfer/brotli_library.h"
+
 #include <QByteArray>
 
-#include <brotli/encode.h>
 #include <zlib.h>
 #include <zstd.h>
 
@@ -85,20 +86,21 @@ public:
             wholeInput_->reserve(qsizetype(sourceLength));
             return true;
         }
-        state_ = BrotliEncoderCreateInstance(nullptr, nullptr, nullptr);
+        state_ = brotli().BrotliEncoderCreateInstance(nullptr, nullptr, nullptr);
         // The quality, and the length as BrotliEncoderCompress() tells it; everything else stays
         // the encoder's default. Without the length the encoder guesses it from the first piece
         // it is handed, and below quality 11 that guess shapes the stream.
         const auto sizeHint = quint32(std::min<qint64>(sourceLength, UINT32_MAX));
         return state_ != nullptr &&
-               BrotliEncoderSetParameter(state_, BROTLI_PARAM_QUALITY, quint32(level)) ==
+               brotli().BrotliEncoderSetParameter(state_, BROTLI_PARAM_QUALITY, quint32(level)) ==
                    BROTLI_TRUE &&
-               BrotliEncoderSetParameter(state_, BROTLI_PARAM_SIZE_HINT, sizeHint) == BROTLI_TRUE;
+               brotli().BrotliEncoderSetParameter(state_, BROTLI_PARAM_SIZE_HINT, sizeHint) ==
+                   BROTLI_TRUE;
     }
     ~BrotliCompressor() override
     {
         if (state_ != nullptr)
-            BrotliEncoderDestroyInstance(state_);
+            brotli().BrotliEncoderDestroyInstance(state_);
     }
     bool add(QByteArrayView input, const Sink& sink) override
     {
@@ -112,13 +114,14 @@ public:
     {
         if (!wholeInput_)
             return run({}, BROTLI_OPERATION_FINISH, sink);
-        std::size_t made = BrotliEncoderMaxCompressedSize(std::size_t(wholeInput_->size()));
+        std::size_t made =
+            brotli().BrotliEncoderMaxCompressedSize(std::size_t(wholeInput_->size()));
         QByteArray output(qsizetype(std::max<std::size_t>(made, 2)), Qt::Uninitialized);
         made = std::size_t(output.size());
-        if (BrotliEncoderCompress(10, BROTLI_DEFAULT_WINDOW, BROTLI_DEFAULT_MODE,
-                                  std::size_t(wholeInput_->size()),
-                                  reinterpret_cast<const uint8_t*>(wholeInput_->constData()), &made,
-                                  reinterpret_cast<uint8_t*>(output.data())) != BROTLI_TRUE)
+        if (brotli().BrotliEncoderCompress(
+                10, BROTLI_DEFAULT_WINDOW, BROTLI_DEFAULT_MODE, std::size_t(wholeInput_->size()),
+                reinterpret_cast<const uint8_t*>(wholeInput_->constData()), &made,
+                reinterpret_cast<uint8_t*>(output.data())) != BROTLI_TRUE)
             return false;
         sink(QByteArrayView(output.constData(), qsizetype(made)));
         return true;
@@ -136,16 +139,17 @@ private:
         while (true) {
             std::size_t availableOut = output_.size();
             auto* nextOut = reinterpret_cast<uint8_t*>(output_.data());
-            if (BrotliEncoderCompressStream(state_, operation, &availableIn, &nextIn, &availableOut,
-                                            &nextOut, nullptr) != BROTLI_TRUE)
+            if (brotli().BrotliEncoderCompressStream(state_, operation, &availableIn, &nextIn,
+                                                     &availableOut, &nextOut,
+                                                     nullptr) != BROTLI_TRUE)
                 return false;
             const std::size_t made = output_.size() - availableOut;
             if (made > 0)
                 sink(QByteArrayView(output_.data(), qsizetype(made)));
             const bool done = operation == BROTLI_OPERATION_FINISH
-                                  ? BrotliEncoderIsFinished(state_) == BROTLI_TRUE
+                                  ? brotli().BrotliEncoderIsFinished(state_) == BROTLI_TRUE
                                   : availableIn == 0;
-            if (done && BrotliEncoderHasMoreOutput(state_) != BROTLI_TRUE)
+            if (done && brotli().BrotliEncoderHasMoreOutput(state_) != BROTLI_TRUE)
                 return true;
         }
     }
@@ -253,7 +257,7 @@ QByteArray compressorVersion(ContentEncoding encoding)
         return QByteArray("zlib-") + zlibVersion();
     case ContentEncoding::Brotli: {
         // BrotliEncoderVersion() packs major, minor and patch as 0xMMMmmmppp.
-        const quint32 version = BrotliEncoderVersion();
+        const quint32 version = brotli().BrotliEncoderVersion();
         return QByteArray("brotli-") + QByteArray::number(version >> 24) + '.' +
                QByteArray::number((version >> 12) & 0xFFF) + '.' +
                QByteArray::number(version & 0xFFF);
