@@ -11,11 +11,11 @@ constexpr std::size_t PathsPerThreadMinimum = 2048;
 
 } // namespace
 
-FreshFacts::FreshFacts(PathList paths)
+FreshFacts::FreshFacts(std::shared_ptr<const PathList> paths)
     : state_(std::make_shared<State>())
 {
     state_->paths = std::move(paths);
-    const std::size_t count = state_->paths.size();
+    const std::size_t count = state_->paths->size();
     // Stat calls wait on the kernel, not on each other, so the paths are shared out among the
     // cores; each thread writes only its own share of the facts.
     const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
@@ -38,7 +38,7 @@ FreshFacts::~FreshFacts()
 
 void FreshFacts::State::start()
 {
-    facts.resize(paths.size());
+    facts.resize(paths->size());
     for (std::size_t share = 1; share < threads; ++share) {
         try {
             std::thread([state = shared_from_this(), share] { state->read(share); }).detach();
@@ -53,12 +53,12 @@ void FreshFacts::State::start()
 
 void FreshFacts::State::read(std::size_t share)
 {
-    const std::size_t count = paths.size();
+    const std::size_t count = paths->size();
     const std::size_t size = (count + threads - 1) / threads;
     QByteArray path;
     for (std::size_t i = std::min(count, share * size);
          i < std::min(count, (share + 1) * size) && !cancelled; ++i) {
-        paths.writePath(i, path);
+        paths->writePath(i, path);
         facts[i] = readFileFacts(path);
     }
     --remaining;

@@ -16,7 +16,7 @@
 class FreshFacts
 {
 public:
-    explicit FreshFacts(PathList paths);
+    explicit FreshFacts(std::shared_ptr<const PathList> paths);
     ~FreshFacts();
     FreshFacts(const FreshFacts&) = delete;
     FreshFacts& operator=(const FreshFacts&) = delete;
@@ -29,7 +29,7 @@ private:
     // Shared with the threads, which may outlive this object by the path in hand.
     struct State : std::enable_shared_from_this<State>
     {
-        PathList paths;
+        std::shared_ptr<const PathList> paths;
         std::vector<std::optional<FileFacts>> facts;
         std::atomic<bool> cancelled{false};
         std::atomic<int> remaining{0};
