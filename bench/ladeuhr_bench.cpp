@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -123,15 +124,27 @@ struct Timing
 {
     double ms = 0;
     double eventsMs = 0;
+    // The CPU time of this thread over the operation: on a machine where other work queues for
+    // the cores, what the operation itself costs the window's thread.
+    double cpuMs = 0;
 };
+
+double threadCpuMs()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 Timing timed(const std::function<void()>& operation)
 {
     Timing timing;
     QElapsedTimer timer;
+    const double cpuBefore = threadCpuMs();
     timer.start();
     operation();
     timing.ms = elapsedMs(timer);
+    timing.cpuMs = threadCpuMs() - cpuBefore;
     timer.restart();
     settle();
     timing.eventsMs = elapsedMs(timer);
@@ -813,6 +826,7 @@ double measureRecalculation(Report& report, Form1& window, double statLoopMs)
     report.line("slider step Regler(0) +-1 (label, settings, times; UI thread)", slider,
                 limitText("<= ", SliderStepMs, 0, " ms"),
                 report.verdict(slider.ms, SliderStepMs, 1));
+    report.line("  the same, CPU time of the window's thread", {slider.cpuMs, 0});
     const Timing burst = timed([&] {
         for (int i = 0; i < 8; ++i) {
             probe(window).Regler(0)->setValue(probe(window).Regler(0)->value() + step);

@@ -35,6 +35,8 @@ SettingsSandbox::SettingsSandbox()
 
 SettingsSandbox::~SettingsSandbox()
 {
+    // A value held back for a quiet moment belongs to this sandbox, not to the next test's.
+    writeHeldSettings();
     qputenv("XDG_CONFIG_HOME", previousConfigHome_);
 }
 

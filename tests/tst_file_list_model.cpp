@@ -26,6 +26,18 @@ void addRows(FileListModel& model, const QStringList& texts)
     model.flushPending();
 }
 
+QStringList sharedPathTexts(const FileListModel& model)
+{
+    const std::shared_ptr<const PathList> paths = model.sharedRowPaths();
+    QStringList texts;
+    QByteArray path;
+    for (std::size_t i = 0; i < paths->size(); ++i) {
+        paths->writePath(i, path);
+        texts.append(QString::fromUtf8(path));
+    }
+    return texts;
+}
+
 } // namespace
 
 class FileListModelTest : public QObject
@@ -45,6 +57,8 @@ private slots:
     void rowsSortLikeTheirWholePaths();
     void unmeasuredRowsSortFirst();
     void sortsStayRightAsRowsComeAndGo();
+    void sharedPathsFollowTheRows_data();
+    void sharedPathsFollowTheRows();
     void measuringOnSeveralThreadsMatchesEveryRow();
 };
 
@@ -355,4 +369,42 @@ void FileListModelTest::measuringOnSeveralThreadsMatchesEveryRow()
 }
 
 QTEST_GUILESS_MAIN(FileListModelTest)
+void FileListModelTest::sharedPathsFollowTheRows_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("rows come") << "add";
+    QTest::newRow("rows go") << "remove";
+    QTest::newRow("rows move") << "sort";
+    QTest::newRow("list emptied") << "clear";
+}
+
+void FileListModelTest::sharedPathsFollowTheRows()
+{
+    QFETCH(QString, change);
+
+    FileListModel model;
+    addRows(model, {QStringLiteral("/w/b.html"), QStringLiteral("/w/c.css"),
+                    QStringLiteral("/w/sub/a.js")});
+    const std::shared_ptr<const PathList> before = model.sharedRowPaths();
+    // Unchanged rows share one list of paths.
+    QCOMPARE(model.sharedRowPaths(), before);
+    QCOMPARE(sharedPathTexts(model), paths(model));
+
+    if (change == QLatin1String("add")) {
+        addRows(model, {QStringLiteral("/w/d.png")});
+    } else if (change == QLatin1String("remove")) {
+        model.removeRowRanges({{1, 1}});
+    } else if (change == QLatin1String("sort")) {
+        model.setSortingEnabled(true);
+        model.setSortKey(FileListModel::PathColumn);
+        model.setSortOrder(Qt::DescendingOrder);
+        QVERIFY(!model.sortRows().empty());
+    } else {
+        model.clear();
+    }
+    QCOMPARE(sharedPathTexts(model), paths(model));
+    // The list taken before is still whole for a reader that holds it.
+    QCOMPARE(before->size(), std::size_t(3));
+}
+
 #include "tst_file_list_model.moc"

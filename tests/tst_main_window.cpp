@@ -53,6 +53,7 @@ private slots:
     void availability_data();
     void availability();
     void slidersStoreEveryAppliedPosition();
+    void slidersPositionIsOnDiskOnceTheWindowCloses();
     void startRestoresStoredSliders_data();
     void startRestoresStoredSliders();
     void startPlacesWindow_data();
@@ -369,7 +370,7 @@ void MainWindowTest::slidersStoreEveryAppliedPosition()
     {
         Form1 w;
         w.Form_Load();
-        // Each step is written at once, not only at the end: every key press applies.
+        // Each step reaches the store, not only the end: every key press applies.
         for (int position : {5, 6}) {
             QTest::keyClick(probe(w).Regler(0), Qt::Key_Right);
             QCOMPARE(probe(w).Regler(0)->value(), position);
@@ -387,6 +388,23 @@ void MainWindowTest::slidersStoreEveryAppliedPosition()
     QCOMPARE(probe(restarted).Regler(0)->value(), 9);
     QCOMPARE(probe(restarted).ReglerLabel(0)->text(), QStringLiteral("DSL 256 kBit"));
     QCOMPARE(probe(restarted).Regler(1)->value(), 100);
+}
+
+void MainWindowTest::slidersPositionIsOnDiskOnceTheWindowCloses()
+{
+    SettingsSandbox sandbox;
+    Form1 w;
+    w.Form_Load();
+    w.show();
+    probe(w).Regler(0)->setValue(9);
+    probe(w).Regler(1)->setValue(55);
+    w.close();
+    // Read from the file itself: the store's own reading would write what it holds first.
+    QFile file(sandbox.filePath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray content = file.readAll();
+    QVERIFY2(content.contains("Regler0=9\n"), content.constData());
+    QVERIFY2(content.contains("Regler1=55\n"), content.constData());
 }
 
 void MainWindowTest::startRestoresStoredSliders_data()

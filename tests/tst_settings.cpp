@@ -83,6 +83,8 @@ private slots:
     void storedCoordinates_data();
     void storedCoordinates();
     void valuesAreStoredAsDecimalText();
+    void heldValueReachesTheFile_data();
+    void heldValueReachesTheFile();
     void garbledStoreFileGivesDefaults();
     void storeLeavesWhatIsNotItsOwnFileAlone_data();
     void storeLeavesWhatIsNotItsOwnFileAlone();
@@ -219,6 +221,45 @@ void SettingsTest::valuesAreStoredAsDecimalText()
     QVERIFY2(content.contains("_Top=-120\n"), content.constData());
     QCOMPARE(GetEinstellung(QStringLiteral("Regler0"), qint64(4)), QStringLiteral("9"));
     QCOMPARE(GetEinstellung(QStringLiteral("Regler1"), qint64(90)), QStringLiteral("90"));
+}
+
+void SettingsTest::heldValueReachesTheFile_data()
+{
+    QTest::addColumn<QString>("then");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("written on demand") << "write held" << QByteArray("[General]\nRegler0=7\n");
+    QTest::newRow("taken along by another key's write")
+        << "set Regler1" << QByteArray("[General]\nRegler0=7\nRegler1=55\n");
+    QTest::newRow("replaced by a later write of the key")
+        << "set Regler0" << QByteArray("[General]\nRegler0=8\n");
+    QTest::newRow("written before a read") << "read" << QByteArray("[General]\nRegler0=7\n");
+    QTest::newRow("written once it rests") << "rest" << QByteArray("[General]\nRegler0=7\n");
+}
+
+void SettingsTest::heldValueReachesTheFile()
+{
+    QFETCH(QString, then);
+    QFETCH(QByteArray, expected);
+
+    SettingsSandbox sandbox;
+    storeSettingSoon(QLatin1String(TransferRateSetting.key), 7);
+    QVERIFY(!QFile::exists(sandbox.filePath()));
+    if (then == QLatin1String("write held")) {
+        writeHeldSettings();
+    } else if (then == QLatin1String("set Regler1")) {
+        SetEinstellung(QLatin1String(AvailabilitySetting.key), qint64(55));
+    } else if (then == QLatin1String("set Regler0")) {
+        SetEinstellung(QLatin1String(TransferRateSetting.key), qint64(8));
+        // Nothing older is left to land on top of it.
+        writeHeldSettings();
+    } else if (then == QLatin1String("read")) {
+        QCOMPARE(readSliderPosition(AvailabilitySetting), AvailabilitySetting.defaultPosition);
+    }
+    if (then == QLatin1String("rest"))
+        QTRY_COMPARE(fileContent(sandbox.filePath()), expected);
+    else
+        QCOMPARE(fileContent(sandbox.filePath()), expected);
 }
 
 void SettingsTest::garbledStoreFileGivesDefaults()

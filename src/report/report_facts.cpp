@@ -64,17 +64,26 @@ QByteArray relativePath(const QByteArray& path, const QByteArray& folder)
     return path;
 }
 
-QByteArray rootRelative(const QByteArray& path, const QByteArray& root)
+QByteArrayView rootRelativeView(QByteArrayView path, QByteArrayView root)
 {
     if (root.isEmpty())
         return path;
     if (path == root)
-        return QByteArrayLiteral(".");
+        return ".";
     if (root == "/")
-        return path.startsWith('/') && path.size() > 1 ? path.mid(1) : path;
+        return path.startsWith('/') && path.size() > 1 ? path.sliced(1) : path;
     if (path.size() > root.size() + 1 && path.startsWith(root) && path[root.size()] == '/')
-        return path.mid(root.size() + 1);
+        return path.sliced(root.size() + 1);
     return path;
+}
+
+QByteArray rootRelative(const QByteArray& path, const QByteArray& root)
+{
+    const QByteArrayView relative = rootRelativeView(path, root);
+    // The path itself is shared rather than copied.
+    return relative.data() == path.constData() && relative.size() == path.size()
+               ? path
+               : relative.toByteArray();
 }
 
 QByteArray rowsRoot(const ReportTable& rows)

@@ -6,6 +6,7 @@
 #include "report/report_totals.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -34,6 +35,8 @@ QByteArray relativePath(const QByteArray& path, const QByteArray& folder);
 // `path` below `root` ("css/a.css"), "." for the root itself, and unchanged outside it or
 // without a root: the name a row has in every format, whichever folder the site was measured in.
 QByteArray rootRelative(const QByteArray& path, const QByteArray& root);
+// The same without a copy: a part of `path`, or ".".
+QByteArrayView rootRelativeView(QByteArrayView path, QByteArrayView root);
 // The root of rows that were not given as paths, such as the window's: the folder they have in
 // common, without its final separator; "/" when only the root holds them all.
 QByteArray rowsRoot(const ReportTable& rows);

@@ -5,7 +5,9 @@
 
 #include "core/format/formatting.h"
 #include "core/format/german_words.h"
+#include "core/format/local_time.h"
 #include "core/format/name_escape.h"
+#include "core/rows/row_texts.h"
 #include "report/report_durations.h"
 #include "report/report_facts.h"
 
@@ -14,6 +16,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -35,6 +39,19 @@ QString typeLine(ResourceType type, const TypeTotals& totals, const ReportSettin
     if (settings.compression.encoding != ContentEncoding::None)
         line += QStringLiteral(", übertragen ") + binarySize(totals.transferBytes.value());
     return line;
+}
+
+// The width a text has in the table, counted as QString counts it: UTF-16 units.
+qsizetype textWidth(std::string_view utf8)
+{
+    qsizetype width = 0;
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        // Every byte but a continuation begins a character; one beyond the BMP takes two units.
+        width += (byte & 0xC0) != 0x80;
+        width += byte >= 0xF0;
+    }
+    return width;
 }
 
 QString shown(const QByteArray& name)
@@ -111,65 +128,107 @@ void writeTextReport(const ReportDocument& document, ReportOutput& out)
     const ReportTable& rows = document.rows;
     const ReportSettings& settings = document.settings;
     const bool compressed = settings.compression.encoding != ContentEncoding::None;
-    // The transfer size stands beside the size it is made from.
+    // Each column appends its text of a row; a row that could not be read shows no values, as
+    // in the window.
     struct Column
     {
         QString title;
-        std::function<QString(int)> text;
+        std::function<void(std::string&, int)> append;
         qsizetype width = 0;
         bool fixedWidth = false; // the date text's width never varies
     };
-    const auto figure = [&rows](FileListModel::Column column) {
-        return Column{header(column),
-                      [&rows, column](int index) { return rows.text(index, column); }};
-    };
-    std::vector<Column> columns{figure(FileListModel::SizeColumn)};
+    const auto measured = [&rows](int index) { return rows.row(index).length != NotMeasured; };
+    std::vector<Column> columns{
+        {header(FileListModel::SizeColumn), [&](std::string& text, int index) {
+             if (measured(index))
+                 appendSizeText(text, rows.row(index));
+         }}};
     if (compressed) {
-        columns.push_back({QStringLiteral("Übertragen"), [&rows](int index) {
-                               const qint64 bytes = rows.transferBytes(index);
-                               return rows.row(index).length == NotMeasured
-                                          ? QString()
-                                          : FormatBytes(static_cast<double>(bytes), 1, false);
+        columns.push_back({QStringLiteral("Übertragen"), [&](std::string& text, int index) {
+                               if (measured(index))
+                                   appendFormatBytes(text,
+                                                     static_cast<double>(rows.transferBytes(index)),
+                                                     1, false);
                            }});
     }
-    columns.push_back(figure(FileListModel::DateColumn));
-    columns.back().width = 19;
-    columns.back().fixedWidth = true;
-    columns.push_back(figure(FileListModel::DurationColumn));
+    columns.push_back({header(FileListModel::DateColumn),
+                       [&](std::string& text, int index) {
+                           if (measured(index))
+                               appendDateText(text, localTime(rows.row(index).modified));
+                       },
+                       19, true});
+    columns.push_back({header(FileListModel::DurationColumn), [&](std::string& text, int index) {
+                           if (measured(index))
+                               appendReportDuration(text, rows.row(index).seconds,
+                                                    rows.millisecondTexts());
+                       }});
     // With a baseline each row says what became of it since.
-    std::vector<QString> changes;
+    std::vector<QByteArray> changes;
     if (document.baseline) {
         changes.resize(std::size_t(rows.count()));
         for (const FileChange& file : document.baseline->files) {
             if (file.row >= 0)
-                changes[std::size_t(file.row)] = changeText(file);
+                changes[std::size_t(file.row)] = changeText(file).toUtf8();
         }
-        columns.push_back({QStringLiteral("Änderung"),
-                           [&changes](int index) { return changes[std::size_t(index)]; }});
+        columns.push_back({QStringLiteral("Änderung"), [&changes](std::string& text, int index) {
+                               const QByteArray& change = changes[std::size_t(index)];
+                               text.append(change.constData(), std::size_t(change.size()));
+                           }});
     }
 
-    // The texts are made twice, for the widths and for the lines, rather than kept for a
-    // million rows.
+    // The widths are known only once every text is made; each text is made once and kept
+    // here, one after the other, with its length, until its line is written.
+    std::string cells;
+    std::vector<quint16> cellLengths;
     for (Column& column : columns) {
         column.width = std::max(column.width, column.title.size());
-        if (column.fixedWidth)
-            continue;
-        for (int index = 0; index < rows.count(); ++index)
-            column.width = std::max(column.width, column.text(index).size());
+        if (!column.fixedWidth)
+            cellLengths.reserve(cellLengths.capacity() + std::size_t(rows.count()));
+    }
+    cells.reserve(cellLengths.capacity() * 10);
+    for (int index = 0; index < rows.count(); ++index) {
+        for (Column& column : columns) {
+            if (column.fixedWidth)
+                continue;
+            const std::size_t start = cells.size();
+            column.append(cells, index);
+            const std::string_view cell(cells.data() + start, cells.size() - start);
+            cellLengths.push_back(quint16(cell.size()));
+            column.width = std::max(column.width, textWidth(cell));
+        }
     }
 
     out << QStringLiteral("Verbindung: %1, Verfügbarkeit: %2 %\n\n")
                .arg(connectionText(settings))
                .arg(settings.availability);
-    QString line;
+    QString heading;
     for (const Column& column : columns)
-        line += column.title.rightJustified(column.width) + QStringLiteral("  ");
-    out << line + header(FileListModel::PathColumn) + QLatin1Char('\n');
+        heading += column.title.rightJustified(column.width) + QStringLiteral("  ");
+    out << heading + header(FileListModel::PathColumn) + QLatin1Char('\n');
+    std::string line;
+    std::string fixed;
+    std::size_t cell = 0;
+    std::size_t cellStart = 0;
+    const QByteArrayView root(document.root);
     for (int index = 0; index < rows.count(); ++index) {
         line.clear();
-        for (const Column& column : columns)
-            line += column.text(index).rightJustified(column.width) + QStringLiteral("  ");
-        out << line + escapeName(rowName(document, index), ControlEscape::All) + QLatin1Char('\n');
+        for (const Column& column : columns) {
+            std::string_view text;
+            if (column.fixedWidth) {
+                fixed.clear();
+                column.append(fixed, index);
+                text = fixed;
+            } else {
+                text = std::string_view(cells.data() + cellStart, cellLengths[cell]);
+                cellStart += cellLengths[cell++];
+            }
+            line.append(std::size_t(std::max(qsizetype(0), column.width - textWidth(text))), ' ');
+            line.append(text);
+            line.append("  ");
+        }
+        appendEscapedName(line, rootRelativeView(rows.row(index).path, root), ControlEscape::All);
+        line += '\n';
+        out << QByteArrayView(line.data(), qsizetype(line.size()));
     }
     out << totalsLine(document.totals, settings) + QLatin1Char('\n');
     const std::vector<ResourceType> types = document.totals.typesPresent();

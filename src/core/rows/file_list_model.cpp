@@ -191,7 +191,7 @@ int FileListModel::flushPending()
         return 0;
     beginInsertRows({}, 0, count - 1);
     inSortOrder_ = false;
-    ++revision_;
+    nextRevision();
     std::vector<quint32>().swap(pathRanks_);
     // Each row goes in at the top, so the one added last ends up first. The list is made anew
     // at its exact size rather than grown, which would hold spare room for half as many again.
@@ -211,7 +211,7 @@ void FileListModel::clear()
 {
     const std::size_t removed = order_.size();
     beginResetModel();
-    ++revision_;
+    nextRevision();
     std::vector<quint32>().swap(order_);
     std::vector<quint32>().swap(pending_);
     store_.clear();
@@ -227,7 +227,7 @@ void FileListModel::removeRowRanges(const std::vector<std::pair<int, int>>& rang
 {
     if (ranges.empty())
         return;
-    ++revision_;
+    nextRevision();
     std::size_t removed = 0;
     for (const auto& [first, last] : ranges) {
         removed += static_cast<std::size_t>(last - first + 1);
@@ -365,6 +365,19 @@ PathList FileListModel::rowPaths() const
     for (const quint32 id : order_)
         paths.append(store_.row(id).folder, store_.namePlace(id));
     return paths;
+}
+
+std::shared_ptr<const PathList> FileListModel::sharedRowPaths() const
+{
+    if (!sharedPaths_)
+        sharedPaths_ = std::make_shared<const PathList>(rowPaths());
+    return sharedPaths_;
+}
+
+void FileListModel::nextRevision()
+{
+    ++revision_;
+    sharedPaths_.reset();
 }
 
 void FileListModel::valuesChanged()

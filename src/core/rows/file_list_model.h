@@ -8,6 +8,7 @@
 #include <QAbstractTableModel>
 #include <QVariant>
 
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -117,6 +118,10 @@ public:
     quint64 revision() const { return revision_; }
     // The rows' paths in their order, for reading on other threads.
     PathList rowPaths() const;
+    // The same, shared and kept until rows come, go or move: the slider steps of a drag read
+    // the same paths, eight bytes a row, which at a million rows would be fresh memory at
+    // every step.
+    std::shared_ptr<const PathList> sharedRowPaths() const;
 
     // What the path column shows before every name; the window passes its picture, the core
     // has no pictures of its own.
@@ -186,4 +191,7 @@ private:
     // later sort by path or by value (whose ties the path breaks) compares numbers. Rows
     // removed leave the others' places in order. Empty while not known.
     mutable std::vector<quint32> pathRanks_;
+    mutable std::shared_ptr<const PathList> sharedPaths_;
+    // Rows came, went or moved.
+    void nextRevision();
 };

@@ -247,7 +247,7 @@ std::vector<int> FileListModel::sortRows()
     if (!sortingEnabled_ || order_.size() < 2 || inSortOrder_)
         return {};
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    ++revision_;
+    nextRevision();
 
     const std::vector<int> order = sortedOrder();
     std::vector<int> newRowOf(order.size());

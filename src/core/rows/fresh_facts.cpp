@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <system_error>
+#include <thread>
 
 namespace {
 
@@ -10,45 +11,55 @@ constexpr std::size_t PathsPerThreadMinimum = 2048;
 
 } // namespace
 
-FreshFacts::FreshFacts(PathList paths)
-    : paths_(std::move(paths))
-    , facts_(paths_.size())
+FreshFacts::FreshFacts(std::shared_ptr<const PathList> paths)
+    : state_(std::make_shared<State>())
 {
-    const std::size_t count = paths_.size();
+    state_->paths = std::move(paths);
+    const std::size_t count = state_->paths->size();
     // Stat calls wait on the kernel, not on each other, so the paths are shared out among the
     // cores; each thread writes only its own share of the facts.
     const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t threads = std::clamp<std::size_t>(count / PathsPerThreadMinimum, 1, cores);
-    const std::size_t share = (count + threads - 1) / threads;
-    remaining_ = int(threads);
-    for (std::size_t t = 0; t < threads; ++t) {
-        const std::size_t first = std::min(count, t * share);
-        const std::size_t last = std::min(count, (t + 1) * share);
-        try {
-            threads_.emplace_back([this, first, last] { read(first, last); });
-        } catch (const std::system_error&) {
-            // No thread to be had (a process limit): the rest is read here, and the window
-            // waits for it.
-            for (std::size_t rest = t; rest < threads; ++rest)
-                read(std::min(count, rest * share), std::min(count, (rest + 1) * share));
-            break;
-        }
+    state_->threads = std::clamp<std::size_t>(count / PathsPerThreadMinimum, 1, cores);
+    state_->remaining = int(state_->threads);
+    // The window's thread only starts the first thread: a slider step comes here, and the
+    // facts' room (32 bytes a path) is fresh memory, slow to touch on a busy machine.
+    try {
+        std::thread([state = state_] { state->start(); }).detach();
+    } catch (const std::system_error&) {
+        // No thread to be had (a process limit): read here, and the window waits for it.
+        state_->start();
     }
 }
 
 FreshFacts::~FreshFacts()
 {
-    cancelled_ = true;
-    for (std::thread& thread : threads_)
-        thread.join();
+    state_->cancelled = true;
 }
 
-void FreshFacts::read(std::size_t first, std::size_t last)
+void FreshFacts::State::start()
 {
-    QByteArray path;
-    for (std::size_t i = first; i < last && !cancelled_; ++i) {
-        paths_.writePath(i, path);
-        facts_[i] = readFileFacts(path);
+    facts.resize(paths->size());
+    for (std::size_t share = 1; share < threads; ++share) {
+        try {
+            std::thread([state = shared_from_this(), share] { state->read(share); }).detach();
+        } catch (const std::system_error&) {
+            for (std::size_t rest = share; rest < threads; ++rest)
+                read(rest);
+            break;
+        }
     }
-    --remaining_;
+    read(0);
+}
+
+void FreshFacts::State::read(std::size_t share)
+{
+    const std::size_t count = paths->size();
+    const std::size_t size = (count + threads - 1) / threads;
+    QByteArray path;
+    for (std::size_t i = std::min(count, share * size);
+         i < std::min(count, (share + 1) * size) && !cancelled; ++i) {
+        paths->writePath(i, path);
+        facts[i] = readFileFacts(path);
+    }
+    --remaining;
 }

@@ -6,31 +6,37 @@
 #include <QByteArray>
 
 #include <atomic>
+#include <memory>
 #include <optional>
-#include <thread>
 #include <vector>
 
 // A fresh read of the facts of many paths, on threads of their own, so that the window goes on
 // while a hundred thousand files are looked at. A newer request supersedes it: destroying it
-// ends the reading at once.
+// ends the reading without waiting for the threads, which drop what they were reading.
 class FreshFacts
 {
 public:
-    explicit FreshFacts(PathList paths);
+    explicit FreshFacts(std::shared_ptr<const PathList> paths);
     ~FreshFacts();
     FreshFacts(const FreshFacts&) = delete;
     FreshFacts& operator=(const FreshFacts&) = delete;
 
-    bool done() const { return remaining_ == 0; }
+    bool done() const { return state_->remaining == 0; }
     // Once done: the facts of every path, in the order given; nullopt where one is unreadable.
-    const std::vector<std::optional<FileFacts>>& facts() const { return facts_; }
+    const std::vector<std::optional<FileFacts>>& facts() const { return state_->facts; }
 
 private:
-    void read(std::size_t first, std::size_t last);
+    // Shared with the threads, which may outlive this object by the path in hand.
+    struct State : std::enable_shared_from_this<State>
+    {
+        std::shared_ptr<const PathList> paths;
+        std::vector<std::optional<FileFacts>> facts;
+        std::atomic<bool> cancelled{false};
+        std::atomic<int> remaining{0};
+        std::size_t threads = 1;
 
-    PathList paths_;
-    std::vector<std::optional<FileFacts>> facts_;
-    std::atomic<bool> cancelled_{false};
-    std::atomic<int> remaining_{0};
-    std::vector<std::thread> threads_;
+        void start();
+        void read(std::size_t share);
+    };
+    std::shared_ptr<State> state_;
 };

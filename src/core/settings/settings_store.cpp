@@ -4,6 +4,13 @@
 #include "core/settings/settings_file.h"
 #include "core/transfer/connection_presets.h"
 
+#include <QCoreApplication>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+
 #include <algorithm>
 
 namespace {
@@ -14,43 +21,101 @@ QString storeFile()
                             QLatin1String(SettingsApplication));
 }
 
+constexpr int HeldSettingsQuietMs = 500;
+
 // The keys the store keeps; anything else in the file is left behind at the next write.
-QList<QString> keptKeys(const QString& extraKey)
+QList<QString> keptKeys()
 {
-    QList<QString> keys{QLatin1String(TransferRateSetting.key),
-                        QLatin1String(AvailabilitySetting.key),
-                        QLatin1String(TopKey),
-                        QLatin1String(LeftKey),
-                        QLatin1String(WidthKey),
-                        QLatin1String(HeightKey),
-                        QLatin1String(ConnectionKey),
-                        QLatin1String(CompressionKey),
-                        QLatin1String(PageModeKey),
-                        QLatin1String(ColumnWidthsKey)};
-    if (!keys.contains(extraKey))
-        keys.append(extraKey);
-    return keys;
+    return {QLatin1String(TransferRateSetting.key),
+            QLatin1String(AvailabilitySetting.key),
+            QLatin1String(TopKey),
+            QLatin1String(LeftKey),
+            QLatin1String(WidthKey),
+            QLatin1String(HeightKey),
+            QLatin1String(ConnectionKey),
+            QLatin1String(CompressionKey),
+            QLatin1String(PageModeKey),
+            QLatin1String(ColumnWidthsKey)};
 }
 
-} // namespace
+// Values waiting for a quiet moment (storeSettingSoon), in the order they were first set.
+QMutex heldMutex;
+SettingsValues held;
+QPointer<QTimer> heldTimer;
 
-void SetEinstellung(const QString& key, const QString& value)
+void putValue(SettingsValues& values, const QString& key, const QString& value)
 {
-    const QString path = storeFile();
-    // A store that cannot be read is not written either: the write would drop every other key.
-    const std::optional<SettingsValues> stored = readSettingsFile(path, keptKeys(key));
-    if (!stored)
-        return;
-    SettingsValues values = *stored;
     auto it = std::find_if(values.begin(), values.end(),
                            [&key](const auto& entry) { return entry.first == key; });
     if (it != values.end())
         it->second = value;
     else
         values.append({key, value});
-    // Written through at once: the last slider position must survive however the program ends.
+}
+
+void writeChanges(const SettingsValues& changes)
+{
+    const QString path = storeFile();
+    QList<QString> keys = keptKeys();
+    for (const auto& change : changes) {
+        if (!keys.contains(change.first))
+            keys.append(change.first);
+    }
+    // A store that cannot be read is not written either: the write would drop every other key.
+    const std::optional<SettingsValues> stored = readSettingsFile(path, keys);
+    if (!stored)
+        return;
+    SettingsValues values = *stored;
+    for (const auto& change : changes)
+        putValue(values, change.first, change.second);
     // A store that cannot be written leaves the program running on its defaults.
     writeSettingsFile(path, values);
+}
+
+} // namespace
+
+void SetEinstellung(const QString& key, const QString& value)
+{
+    const QMutexLocker lock(&heldMutex);
+    // What is held goes out with this write, so that an older held value of the same key can
+    // never land after this one.
+    SettingsValues changes;
+    changes.swap(held);
+    putValue(changes, key, value);
+    writeChanges(changes);
+}
+
+void storeSettingSoon(const QString& key, qint64 value)
+{
+    QCoreApplication* const application = QCoreApplication::instance();
+    if (!application || QThread::currentThread() != application->thread()) {
+        SetEinstellung(key, value);
+        return;
+    }
+    {
+        const QMutexLocker lock(&heldMutex);
+        putValue(held, key, QString::number(value));
+    }
+    if (!heldTimer) {
+        // Dies with the application, which writes what is held on its way out.
+        heldTimer = new QTimer(application);
+        heldTimer->setSingleShot(true);
+        heldTimer->setInterval(HeldSettingsQuietMs);
+        QObject::connect(heldTimer, &QTimer::timeout, application, &writeHeldSettings);
+        QObject::connect(application, &QCoreApplication::aboutToQuit, application,
+                         &writeHeldSettings);
+    }
+    heldTimer->start();
+}
+
+void writeHeldSettings()
+{
+    const QMutexLocker lock(&heldMutex);
+    if (held.isEmpty())
+        return;
+    SettingsValues changes;
+    changes.swap(held);
+    writeChanges(changes);
 }
 
 void SetEinstellung(const QString& key, qint64 value)
@@ -60,6 +125,8 @@ void SetEinstellung(const QString& key, qint64 value)
 
 QString GetEinstellung(const QString& key, const QString& defaultValue)
 {
+    // Whoever reads the store reads it with everything set so far.
+    writeHeldSettings();
     const std::optional<SettingsValues> values = readSettingsFile(storeFile(), {key});
     return !values || values->isEmpty() ? defaultValue : values->first().second;
 }

@@ -40,6 +40,12 @@ inline constexpr const char* SettingsApplication = ProgramName;
 
 void SetEinstellung(const QString& key, const QString& value);
 void SetEinstellung(const QString& key, qint64 value);
+// For a value that changes many times a second, a slider's position while it is dragged: held
+// and written once the value has rested for half a second, before the store is read or written
+// again, by writeHeldSettings() and when the application quits. Written at once when called
+// outside the application's thread.
+void storeSettingSoon(const QString& key, qint64 value);
+void writeHeldSettings();
 QString GetEinstellung(const QString& key, const QString& defaultValue);
 QString GetEinstellung(const QString& key, qint64 defaultValue);
 

@@ -108,7 +108,7 @@ void Form1::startFreshRead()
         connect(freshFactsTimer_, &QTimer::timeout, this, &Form1::takeFreshFacts);
     }
     freshRevision_ = model_->revision();
-    freshFacts_ = std::make_unique<FreshFacts>(model_->rowPaths());
+    freshFacts_ = std::make_unique<FreshFacts>(model_->sharedRowPaths());
     freshFactsTimer_->start();
 }
 

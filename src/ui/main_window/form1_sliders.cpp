@@ -41,7 +41,9 @@ void Form1::ServeRegler(int index)
         regler_[index]->setAccessibleDescription(text);
     }
     const SliderSetting& setting = index == 0 ? TransferRateSetting : AvailabilitySetting;
-    SetEinstellung(QLatin1String(setting.key), qint64(position));
+    // Dragged, the slider reports dozens of positions a second; the file gets the one it rests
+    // at.
+    storeSettingSoon(QLatin1String(setting.key), qint64(position));
     // The times follow the thumb at once; the files are read afresh meanwhile.
     if (model_->rowCount() > 0)
         recalculateFromKnownLengths();

@@ -40,7 +40,10 @@ Form1::Form1(QWidget* parent)
     buildExportActions();
 }
 
-Form1::~Form1() = default;
+Form1::~Form1()
+{
+    writeHeldSettings();
+}
 
 void Form1::connectHandlers()
 {
@@ -182,6 +185,7 @@ void Form1::Form_QueryUnload()
 {
     SaveFormPos(this);
     SaveFormSize(this);
+    writeHeldSettings();
 }
 
 void Form1::closeEvent(QCloseEvent* event)
