@@ -125,6 +125,7 @@ private slots:
     void precompressedFilesAreTheOriginalsTransferSize();
     void exportEqualsTheReport_data();
     void exportEqualsTheReport();
+    void pageModeExportEqualsTheReport_data();
     void pageModeExportEqualsTheReport();
 };
 
@@ -709,9 +710,18 @@ void ConnectionWindowTest::exportEqualsTheReport()
 }
 
 // In page mode each row is of the type its page loads it as ("site.php" as a stylesheet), as in
-// the report of the same page.
+// the report of the same page; the HTML shows each page with its waterfall and milestones, and
+// beside the totals the picture the page names and that is not there.
+void ConnectionWindowTest::pageModeExportEqualsTheReport_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::newRow("CSV") << "csv";
+    QTest::newRow("HTML") << "html";
+}
+
 void ConnectionWindowTest::pageModeExportEqualsTheReport()
 {
+    QFETCH(QString, format);
     SettingsSandbox sandbox;
     MessageRecorder messages;
     QTemporaryDir dir;
@@ -725,15 +735,17 @@ void ConnectionWindowTest::pageModeExportEqualsTheReport()
     QVERIFY(dropFiles(w, {page}));
     QVERIFY(waitForTransferSizes(w));
 
-    const QString target = dir.filePath(QStringLiteral("export.csv"));
+    const QString target = dir.filePath(QStringLiteral("export.") + format);
     SaveDialogRecorder dialog(target);
-    probe(w).saveCsvAction()->trigger();
+    (format == QLatin1String("csv") ? probe(w).saveCsvAction() : probe(w).saveHtmlAction())
+        ->trigger();
     QCOMPARE(contents(target),
-             reportOutput({QStringLiteral("--format"), QStringLiteral("csv"),
-                           QStringLiteral("--profile"), QStringLiteral("Chrome Slow 4G"),
-                           QStringLiteral("--compression"), QStringLiteral("br"),
-                           QStringLiteral("--page")},
+             reportOutput({QStringLiteral("--format"), format, QStringLiteral("--profile"),
+                           QStringLiteral("Chrome Slow 4G"), QStringLiteral("--compression"),
+                           QStringLiteral("br"), QStringLiteral("--page")},
                           QFile::encodeName(page)));
+    if (format == QLatin1String("html"))
+        QVERIFY(contents(target).contains("img/missing.png"));
 }
 
 QTEST_MAIN(ConnectionWindowTest)
