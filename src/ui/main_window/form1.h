@@ -259,7 +259,7 @@ private:
     struct ShownTransfers
     {
         quint64 revision = 0;
-        std::vector<FileListModel::RowTransfer> transfers;
+        FileListModel::TransferSizes transfers;
     };
     std::map<int, ShownTransfers> shownTransfers_;
     // The precompressed files out of the list, with their facts, and the bytes each original
