@@ -68,6 +68,8 @@ public:
     RowTransfers(const RowTransfers&) = delete;
     RowTransfers& operator=(const RowTransfers&) = delete;
 
+    // Asks the workers to stop after the files in hand; done() says when they have.
+    void cancel() { cancelled_ = true; }
     bool done() const { return done_.load(); }
     // How far the reading has come, in bytes of the files that had to be read.
     qint64 bytesDone() const { return bytesRead_.load(); }

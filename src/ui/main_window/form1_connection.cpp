@@ -246,15 +246,20 @@ void Form1::startTransferSizes()
 
 void Form1::takeTransferSizes()
 {
-    if (!rowTransfers_)
+    std::erase_if(cancelledTransfers_, [](const auto& cancelled) { return cancelled->done(); });
+    if (!rowTransfers_) {
+        if (cancelledTransfers_.empty())
+            transferTimer_->stop();
         return;
+    }
     if (!rowTransfers_->done()) {
         const qint64 total = rowTransfers_->bytesTotal();
         if (total > 0)
             progress_->setValue(int(rowTransfers_->bytesDone() * 100 / total));
         return;
     }
-    transferTimer_->stop();
+    if (cancelledTransfers_.empty())
+        transferTimer_->stop();
     progress_->setValue(0);
     const std::unique_ptr<RowTransfers> finished = std::move(rowTransfers_);
     // Rows that came, went or moved meanwhile: the sizes are worked out again for the list as
@@ -335,8 +340,14 @@ void Form1::restorePrecompressedRows()
 
 void Form1::cancelTransferSizes()
 {
+    // A worker in the middle of a large file (a megabyte of script takes Brotli seconds) ends
+    // only after it: the window does not wait for that, it forgets the worker once it has ended.
+    if (rowTransfers_ && !rowTransfers_->done()) {
+        rowTransfers_->cancel();
+        cancelledTransfers_.push_back(std::move(rowTransfers_));
+    }
     rowTransfers_.reset();
-    if (transferTimer_)
+    if (transferTimer_ && cancelledTransfers_.empty())
         transferTimer_->stop();
 }
 
