@@ -85,6 +85,24 @@ void measureConnection(Form1& window, int rows, double limitMs)
         qPrintable(
             QStringLiteral("Verbindung changed, %1 rows (UI thread, all rows shown)").arg(rows)),
         worst, limitMs, worst <= limitMs ? "ok" : "OVER", worstCpu);
+
+    // The window's part when compressed sizes arrive for every row: no file is behind these
+    // rows, so the worker only finds that out, and the arrival is all that is timed.
+    probe(window).KompressionCombo()->setCurrentIndex(2);
+    QElapsedTimer arrival;
+    arrival.start();
+    double arrivalCpu = threadCpuMs();
+    while (probe(window).transferSizesPending()) {
+        arrival.restart();
+        arrivalCpu = threadCpuMs();
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    QCoreApplication::processEvents();
+    std::printf("%-62s %9.1f   (the UI thread's CPU: %.1f ms)\n",
+                qPrintable(QStringLiteral("sizes arriving and shown, %1 rows").arg(rows)),
+                elapsedMs(arrival), threadCpuMs() - arrivalCpu);
+    probe(window).KompressionCombo()->setCurrentIndex(0);
+    QCoreApplication::processEvents();
     probe(window).listModel()->clear();
     QCoreApplication::processEvents();
 }
