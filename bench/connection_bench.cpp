@@ -22,12 +22,22 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
 double elapsedMs(const QElapsedTimer& timer)
 {
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+// The processor time this thread has had, in ms: on a busy machine a block of the event loop is
+// partly the window's own work and partly waiting for a core, and only the first is ours to cut.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 // Rows without files behind them: the connection's recalculation only needs their lengths.
@@ -60,14 +70,39 @@ void measureConnection(Form1& window, int rows, double limitMs)
 {
     fillRows(window, rows);
     double worst = 0.0;
+    double worstCpu = 0.0;
     // Each preset and back, as a user tries them one after another.
-    for (int index : {2, 5, 1, 0, 9, 0})
-        worst = std::max(worst, chooseTimed(probe(window).VerbindungCombo(), index));
+    for (int index : {2, 5, 1, 0, 9, 0}) {
+        const double cpuBefore = threadCpuMs();
+        const double ms = chooseTimed(probe(window).VerbindungCombo(), index);
+        if (ms > worst) {
+            worst = ms;
+            worstCpu = threadCpuMs() - cpuBefore;
+        }
+    }
     std::printf(
-        "%-62s %9.1f   limit %.0f ms  %s\n",
+        "%-62s %9.1f   limit %.0f ms  %s   (the UI thread's CPU: %.1f ms)\n",
         qPrintable(
             QStringLiteral("Verbindung changed, %1 rows (UI thread, all rows shown)").arg(rows)),
-        worst, limitMs, worst <= limitMs ? "ok" : "OVER");
+        worst, limitMs, worst <= limitMs ? "ok" : "OVER", worstCpu);
+
+    // The window's part when compressed sizes arrive for every row: no file is behind these
+    // rows, so the worker only finds that out, and the arrival is all that is timed.
+    probe(window).KompressionCombo()->setCurrentIndex(2);
+    QElapsedTimer arrival;
+    arrival.start();
+    double arrivalCpu = threadCpuMs();
+    while (probe(window).transferSizesPending()) {
+        arrival.restart();
+        arrivalCpu = threadCpuMs();
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    QCoreApplication::processEvents();
+    std::printf("%-62s %9.1f   (the UI thread's CPU: %.1f ms)\n",
+                qPrintable(QStringLiteral("sizes arriving and shown, %1 rows").arg(rows)),
+                elapsedMs(arrival), threadCpuMs() - arrivalCpu);
+    probe(window).KompressionCombo()->setCurrentIndex(0);
+    QCoreApplication::processEvents();
     probe(window).listModel()->clear();
     QCoreApplication::processEvents();
 }
@@ -97,14 +132,34 @@ void measureCompression(Form1& window, int files)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     QCoreApplication::processEvents();
 
-    // The longest the event loop goes without a turn while the sizes are worked out.
+    // The longest the event loop goes without a turn while the sizes are worked out, the
+    // processor time the window's thread had in that block, the most it had in any one block,
+    // and the block in which the sizes came in.
     QElapsedTimer sinceTurn;
     double longestBlock = 0.0;
+    double longestBlockCpu = 0.0;
+    double mostCpu = 0.0;
+    double arrivalBlock = 0.0;
+    double arrivalCpu = 0.0;
+    double cpuAtTurn = threadCpuMs();
+    bool pending = true;
     QTimer watch;
     watch.setInterval(1);
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        longestBlock = std::max(longestBlock, elapsedMs(sinceTurn));
+        const double block = elapsedMs(sinceTurn);
+        const double cpu = threadCpuMs() - cpuAtTurn;
+        if (block > longestBlock) {
+            longestBlock = block;
+            longestBlockCpu = cpu;
+        }
+        mostCpu = std::max(mostCpu, cpu);
+        if (pending && !probe(window).transferSizesPending()) {
+            pending = false;
+            arrivalBlock = block;
+            arrivalCpu = cpu;
+        }
         sinceTurn.restart();
+        cpuAtTurn = threadCpuMs();
     });
     QElapsedTimer whole;
     whole.start();
@@ -113,13 +168,19 @@ void measureCompression(Form1& window, int files)
     probe(window).KompressionCombo()->setCurrentIndex(2); // Brotli
     while (probe(window).transferSizesPending())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    const double brotliMs = elapsedMs(whole);
+    while (pending)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     QCoreApplication::processEvents();
     watch.stop();
-    const double brotliMs = elapsedMs(whole);
     std::printf(
         "%-62s %9.1f   limit 50 ms  %s   (all sizes after %.0f ms)\n",
         qPrintable(QStringLiteral("Brotli on %1 files: longest block of the UI").arg(files)),
         longestBlock, longestBlock <= 50.0 ? "ok" : "OVER", brotliMs);
+    std::printf("%-62s %9.1f   (the longest block's: %.1f ms)\n",
+                "  the UI thread's own CPU, most in one block", mostCpu, longestBlockCpu);
+    std::printf("%-62s %9.1f   (of it the UI thread's CPU: %.1f ms)\n",
+                "  the block in which the sizes came in", arrivalBlock, arrivalCpu);
 
     chooseTimed(probe(window).KompressionCombo(), 0);
     const double backMs = chooseTimed(probe(window).KompressionCombo(), 2);

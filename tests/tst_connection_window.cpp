@@ -123,8 +123,11 @@ private slots:
     void columnsInView();
     void columnWidthsSurviveARestart();
     void precompressedFilesAreTheOriginalsTransferSize();
+    void sizesOfAnEarlierChoiceAreNeverShown_data();
+    void sizesOfAnEarlierChoiceAreNeverShown();
     void exportEqualsTheReport_data();
     void exportEqualsTheReport();
+    void pageModeExportEqualsTheReport_data();
     void pageModeExportEqualsTheReport();
 };
 
@@ -656,6 +659,57 @@ void ConnectionWindowTest::precompressedFilesAreTheOriginalsTransferSize()
     QCOMPARE(rowNames(w), QStringList());
 }
 
+// A choice made while the sizes of another are worked out: the window does not wait for the
+// worker's files in hand, and what that worker finishes afterwards never reaches the list.
+void ConnectionWindowTest::sizesOfAnEarlierChoiceAreNeverShown_data()
+{
+    QTest::addColumn<QString>("then");
+    QTest::newRow("keine") << "keine";
+    QTest::newRow("gzip") << "gzip";
+    QTest::newRow("Liste löschen") << "";
+}
+
+void ConnectionWindowTest::sizesOfAnEarlierChoiceAreNeverShown()
+{
+    QFETCH(QString, then);
+    SettingsSandbox sandbox;
+    MessageRecorder messages;
+    QTemporaryDir dir;
+    // Large enough that Brotli is still at it when the next choice comes.
+    const QString big = dir.filePath(QStringLiteral("gross.html"));
+    writeBytes(big, compressibleText(13, 40000));
+    writeBytes(dir.filePath(QStringLiteral("klein.css")), compressibleText(3, 40));
+    CheckedWindow window;
+    Form1& w = window.form;
+    w.Form_Load();
+    QVERIFY(dropFiles(w, {dir.path()}));
+    choose(probe(w).KompressionCombo(), QStringLiteral("Brotli"));
+    if (then.isEmpty())
+        probe(w).clickButton(0);
+    else
+        choose(probe(w).KompressionCombo(), then);
+    QVERIFY(QTest::qWaitFor([&w] { return !probe(w).transferWorkersRunning(); }, 60000));
+    QCoreApplication::processEvents();
+
+    const FileListModel* model = probe(w).listModel();
+    QHeaderView* header = probe(w).Liste()->header();
+    if (then != QLatin1String("gzip")) {
+        QVERIFY(!model->hasTransferSizes());
+        QVERIFY(header->isSectionHidden(FileListModel::TransferColumn));
+        QCOMPARE(model->rowCount(), then.isEmpty() ? 0 : 2);
+        return;
+    }
+    const QHash<QString, ReportRow> report =
+        reportRows(reportOutput({QStringLiteral("--format"), QStringLiteral("csv"),
+                                 QStringLiteral("--compression"), QStringLiteral("gzip")},
+                                QFile::encodeName(dir.path())),
+                   dir.path());
+    const int row = rowOf(w, big);
+    QVERIFY(row >= 0);
+    QCOMPARE(model->transferBytes(row), report[big].transferBytes);
+    QVERIFY(!header->isSectionHidden(FileListModel::TransferColumn));
+}
+
 void ConnectionWindowTest::exportEqualsTheReport_data()
 {
     QTest::addColumn<QString>("connection");
@@ -709,9 +763,18 @@ void ConnectionWindowTest::exportEqualsTheReport()
 }
 
 // In page mode each row is of the type its page loads it as ("site.php" as a stylesheet), as in
-// the report of the same page.
+// the report of the same page; the HTML shows each page with its waterfall and milestones, and
+// beside the totals the picture the page names and that is not there.
+void ConnectionWindowTest::pageModeExportEqualsTheReport_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::newRow("CSV") << "csv";
+    QTest::newRow("HTML") << "html";
+}
+
 void ConnectionWindowTest::pageModeExportEqualsTheReport()
 {
+    QFETCH(QString, format);
     SettingsSandbox sandbox;
     MessageRecorder messages;
     QTemporaryDir dir;
@@ -725,15 +788,17 @@ void ConnectionWindowTest::pageModeExportEqualsTheReport()
     QVERIFY(dropFiles(w, {page}));
     QVERIFY(waitForTransferSizes(w));
 
-    const QString target = dir.filePath(QStringLiteral("export.csv"));
+    const QString target = dir.filePath(QStringLiteral("export.") + format);
     SaveDialogRecorder dialog(target);
-    probe(w).saveCsvAction()->trigger();
+    (format == QLatin1String("csv") ? probe(w).saveCsvAction() : probe(w).saveHtmlAction())
+        ->trigger();
     QCOMPARE(contents(target),
-             reportOutput({QStringLiteral("--format"), QStringLiteral("csv"),
-                           QStringLiteral("--profile"), QStringLiteral("Chrome Slow 4G"),
-                           QStringLiteral("--compression"), QStringLiteral("br"),
-                           QStringLiteral("--page")},
+             reportOutput({QStringLiteral("--format"), format, QStringLiteral("--profile"),
+                           QStringLiteral("Chrome Slow 4G"), QStringLiteral("--compression"),
+                           QStringLiteral("br"), QStringLiteral("--page")},
                           QFile::encodeName(page)));
+    if (format == QLatin1String("html"))
+        QVERIFY(contents(target).contains("img/missing.png"));
 }
 
 QTEST_MAIN(ConnectionWindowTest)

@@ -59,6 +59,7 @@ private slots:
     void sortsStayRightAsRowsComeAndGo();
     void sharedPathsFollowTheRows_data();
     void sharedPathsFollowTheRows();
+    void transferSizesFollowTheirRowsById();
     void measuringOnSeveralThreadsMatchesEveryRow();
 };
 
@@ -368,7 +369,53 @@ void FileListModelTest::measuringOnSeveralThreadsMatchesEveryRow()
     }
 }
 
-QTEST_GUILESS_MAIN(FileListModelTest)
+// The sizes come by row id, worked out for the list as it was: they must land on their own rows
+// in any order, leave rows added since at their own length, and stay with their rows when the
+// ids are renumbered (past 10,000 rows removed), while the array the window keeps is unchanged.
+void FileListModelTest::transferSizesFollowTheirRowsById()
+{
+    FileListModel model;
+    constexpr int Rows = 12000;
+    for (int i = 0; i < Rows; ++i) {
+        QVERIFY(model.addPending(
+            QStringLiteral("/w/%1.html").arg(Rows - i, 5, 10, QLatin1Char('0')).toUtf8(),
+            FileFacts{1000 + i, 0, 0}, 1000.0f));
+    }
+    model.flushPending();
+    model.setSortingEnabled(true);
+    model.sortRows();
+    // Each row is sent as a tenth of its length, known by its path's number.
+    const auto tenth = [&model](int row) {
+        return model.rowText(row).section(QLatin1Char('/'), -1).left(5).toLongLong();
+    };
+    const std::vector<quint32> ids = model.rowIds();
+    std::vector<FileListModel::RowTransfer> byId(model.idCount());
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const qint64 length = model.rowValues(row).length;
+        byId[ids[std::size_t(row)]] = {tenth(row), length, false};
+    }
+    const auto sizes = std::make_shared<const std::vector<FileListModel::RowTransfer>>(byId);
+    // A row on its way into the list while the sizes were worked out.
+    QVERIFY(model.addPending("/w/neu.html", FileFacts{777, 0, 0}, 1000.0f));
+    model.setTransferSizes(sizes, 1000.0f);
+    model.flushPending();
+    QCOMPARE(model.rowText(0), QStringLiteral("/w/neu.html"));
+    QCOMPARE(model.transferBytes(0), 777);
+    for (int row = 1; row < model.rowCount(); ++row) {
+        QCOMPARE(model.transferBytes(row), tenth(row));
+        QCOMPARE(model.rowValues(row).seconds, float(double(tenth(row)) / 1000.0));
+    }
+
+    model.removeRowRanges({{1, Rows - 100}});
+    QCOMPARE(model.rowCount(), 101);
+    for (int row = 1; row < model.rowCount(); ++row)
+        QCOMPARE(model.transferBytes(row), tenth(row));
+    QVERIFY(std::equal(sizes->begin(), sizes->end(), byId.begin(), byId.end(),
+                       [](const auto& a, const auto& b) {
+                           return a.bytes == b.bytes && a.forLength == b.forLength;
+                       }));
+}
+
 void FileListModelTest::sharedPathsFollowTheRows_data()
 {
     QTest::addColumn<QString>("change");
@@ -407,4 +454,5 @@ void FileListModelTest::sharedPathsFollowTheRows()
     QCOMPARE(before->size(), std::size_t(3));
 }
 
+QTEST_GUILESS_MAIN(FileListModelTest)
 #include "tst_file_list_model.moc"

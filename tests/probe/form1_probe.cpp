@@ -195,6 +195,11 @@ bool Form1Probe::transferSizesPending() const
     return window_.rowTransfers_ != nullptr;
 }
 
+bool Form1Probe::transferWorkersRunning() const
+{
+    return window_.rowTransfers_ != nullptr || !window_.cancelledTransfers_.empty();
+}
+
 bool Form1Probe::waitForTransferSizes() const
 {
     return QTest::qWaitFor([this] { return !transferSizesPending(); }, WaitMs);

@@ -75,6 +75,8 @@ public:
     bool recalculationPending() const;
     bool waitForRecalculation() const;
     bool transferSizesPending() const;
+    // Also a worker of an earlier choice that is still finishing the files in hand.
+    bool transferWorkersRunning() const;
     bool waitForTransferSizes() const;
 
     // What the sliders and the connection stand for.

@@ -215,7 +215,7 @@ void FileListModel::clear()
     std::vector<quint32>().swap(order_);
     std::vector<quint32>().swap(pending_);
     store_.clear();
-    std::vector<RowTransfer>().swap(transfers_);
+    transfers_.reset();
     std::vector<WaterfallBar>().swap(bars_);
     std::vector<quint32>().swap(pathRanks_);
     endResetModel();
@@ -269,7 +269,12 @@ void FileListModel::compactRows()
         }
         byId.swap(renumbered);
     };
-    renumber(transfers_);
+    if (transfers_) {
+        // Shared with the window's sizes of an earlier list, which it no longer uses.
+        std::vector<RowTransfer> renumbered = *transfers_;
+        renumber(renumbered);
+        transfers_ = std::make_shared<const std::vector<RowTransfer>>(std::move(renumbered));
+    }
     renumber(bars_);
     renumber(pathRanks_);
     store_.compact(order_, pending_);
@@ -397,8 +402,8 @@ float FileListModel::secondsOf(quint32 id, const RowStore::Row& row, float bytes
 
 qint64 FileListModel::transferBytesOf(quint32 id, const RowStore::Row& row) const
 {
-    if (id < transfers_.size()) {
-        const RowTransfer& transfer = transfers_[id];
+    if (transfers_ && id < transfers_->size()) {
+        const RowTransfer& transfer = (*transfers_)[id];
         if (transfer.bytes != NotMeasured && transfer.forLength == row.length)
             return transfer.bytes;
     }
@@ -414,7 +419,7 @@ qint64 FileListModel::transferBytes(int row) const
 bool FileListModel::transferUnreadable(int row) const
 {
     const quint32 id = rowId(row);
-    return id < transfers_.size() && transfers_[id].unreadable;
+    return transfers_ && id < transfers_->size() && (*transfers_)[id].unreadable;
 }
 
 void FileListModel::setRequestTiming(double roundTripMs, bool millisecondTexts)
@@ -423,14 +428,15 @@ void FileListModel::setRequestTiming(double roundTripMs, bool millisecondTexts)
     millisecondTexts_ = millisecondTexts;
 }
 
-void FileListModel::setTransferSizes(const std::vector<RowTransfer>& transfers,
-                                     float bytesPerSecond)
+void FileListModel::setTransferSizes(TransferSizes byId, float bytesPerSecond)
 {
-    if (transfers.size() != order_.size())
+    // Rows added since (still waiting to be shown) have ids beyond the sizes and keep their
+    // own length.
+    if (!byId || byId->size() > store_.size())
         return;
-    transfers_.assign(store_.size(), RowTransfer{});
-    for (std::size_t i = 0; i < transfers.size(); ++i)
-        transfers_[order_[i]] = transfers[i];
+    // Taken as it is: ordering them by id was the worker's part, so the window's thread only
+    // retimes the rows.
+    transfers_ = std::move(byId);
     retimeAll(bytesPerSecond);
     if (sortKey_ == TransferColumn)
         inSortOrder_ = false;
@@ -438,9 +444,9 @@ void FileListModel::setTransferSizes(const std::vector<RowTransfer>& transfers,
 
 void FileListModel::clearTransferSizes(float bytesPerSecond)
 {
-    if (transfers_.empty())
+    if (!transfers_)
         return;
-    std::vector<RowTransfer>().swap(transfers_);
+    transfers_.reset();
     retimeAll(bytesPerSecond);
     if (sortKey_ == TransferColumn)
         inSortOrder_ = false;

@@ -62,6 +62,9 @@ public:
         qint64 forLength = NotMeasured;
         bool unreadable = false; // could not be read for compression: counts with its own size
     };
+    // The compressed sizes of the rows by row id (rowIds()), shared: the window keeps the sizes
+    // of each encoding it has shown, and going back to one hands the same array over again.
+    using TransferSizes = std::shared_ptr<const std::vector<RowTransfer>>;
 
     explicit FileListModel(QObject* parent = nullptr);
 
@@ -122,6 +125,10 @@ public:
     // the same paths, eight bytes a row, which at a million rows would be fresh memory at
     // every step.
     std::shared_ptr<const PathList> sharedRowPaths() const;
+    // The rows' ids in their order, and how many ids there are: what a worker needs to hand back
+    // figures by row id (TransferSizes).
+    std::vector<quint32> rowIds() const { return order_; }
+    quint32 idCount() const { return store_.size(); }
 
     // What the path column shows before every name; the window passes its picture, the core
     // has no pictures of its own.
@@ -134,11 +141,12 @@ public:
     double roundTripMs() const { return roundTripMs_; }
     bool millisecondTexts() const { return millisecondTexts_; }
 
-    // The compressed sizes of the rows, one for each row in order, and the times from them at
-    // `bytesPerSecond`; clearTransferSizes() returns every row to its own length.
-    void setTransferSizes(const std::vector<RowTransfer>& transfers, float bytesPerSecond);
+    // The compressed sizes of the rows, one for each id below idCount() as it was at
+    // revision(), and the times from them at `bytesPerSecond`; clearTransferSizes() returns
+    // every row to its own length.
+    void setTransferSizes(TransferSizes byId, float bytesPerSecond);
     void clearTransferSizes(float bytesPerSecond);
-    bool hasTransferSizes() const { return !transfers_.empty(); }
+    bool hasTransferSizes() const { return transfers_ && !transfers_->empty(); }
     // The bytes a row's time is worked out with: its compressed size where one is known for
     // its present length, otherwise its length.
     qint64 transferBytes(int row) const;
@@ -184,7 +192,7 @@ private:
     double roundTripMs_ = 0.0;
     bool millisecondTexts_ = false;
     // By row id, beside the store; empty when nothing is compressed or no page is measured.
-    std::vector<RowTransfer> transfers_;
+    TransferSizes transfers_;
     std::vector<WaterfallBar> bars_;
     // The order by path depends on the paths alone and never ties (no two rows have one path),
     // so it is worked out once, by comparing paths, until rows come or are renumbered; every

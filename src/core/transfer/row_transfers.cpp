@@ -30,13 +30,16 @@ size_t qHash(const TransferSizeCache::Key& key, size_t seed)
                       key.file.nanoseconds, int(key.compression.encoding), key.compression.level);
 }
 
-RowTransfers::RowTransfers(PathList paths, std::vector<qint64> lengths,
-                           const Compression& compression, std::shared_ptr<TransferSizeCache> cache,
-                           bool precompressedBeside)
-    : paths_(std::move(paths))
-    , lengths_(std::move(lengths))
+RowTransfers::RowTransfers(Rows rows, const Compression& compression,
+                           std::shared_ptr<TransferSizeCache> cache, bool precompressedBeside,
+                           QHash<QByteArray, qint64> precompressed)
+    : paths_(std::move(rows.paths))
+    , lengths_(std::move(rows.lengths))
+    , ids_(std::move(rows.ids))
+    , idCount_(rows.idCount)
     , compression_(compression)
     , precompressedBeside_(precompressedBeside)
+    , precompressed_(std::move(precompressed))
     , cache_(std::move(cache))
     , transfers_(paths_.size())
 {
@@ -44,8 +47,35 @@ RowTransfers::RowTransfers(PathList paths, std::vector<qint64> lengths,
         thread_ = std::thread(&RowTransfers::run, this);
     } catch (const std::system_error&) {
         // No thread to be had: every row keeps its own size rather than freezing the window.
+        for (std::size_t i = 0; i < transfers_.size(); ++i)
+            transfers_[i] = {lengths_[i], lengths_[i], false};
+        orderById();
         done_ = true;
     }
+}
+
+void RowTransfers::orderById()
+{
+    // Here rather than on the window's thread: a million rows' sizes are some 24 MB, which the
+    // window would otherwise allocate and fill between two turns of its event loop.
+    std::vector<FileListModel::RowTransfer> byId(idCount_);
+    for (std::size_t i = 0; i < transfers_.size() && i < ids_.size(); ++i) {
+        if (ids_[i] < byId.size())
+            byId[ids_[i]] = transfers_[i];
+    }
+    if (!precompressed_.isEmpty()) {
+        QByteArray path;
+        for (std::size_t i = 0; i < paths_.size() && i < ids_.size(); ++i) {
+            paths_.writePath(i, path);
+            const auto packed = precompressed_.constFind(path);
+            if (packed != precompressed_.constEnd() && ids_[i] < byId.size()) {
+                byId[ids_[i]].bytes = *packed;
+                byId[ids_[i]].unreadable = false;
+            }
+        }
+    }
+    std::vector<FileListModel::RowTransfer>().swap(transfers_);
+    byId_ = std::make_shared<const std::vector<FileListModel::RowTransfer>>(std::move(byId));
 }
 
 RowTransfers::~RowTransfers()
@@ -141,5 +171,7 @@ void RowTransfers::run()
     work();
     for (std::thread& helper : helpers)
         helper.join();
+    if (!cancelled_)
+        orderById();
     done_ = true;
 }

@@ -253,13 +253,15 @@ private:
     bool pageMode_ = false;
     std::shared_ptr<TransferSizeCache> transferCache_;
     std::unique_ptr<RowTransfers> rowTransfers_;
+    // Workers of an earlier choice, told to stop, finishing the files in hand.
+    std::vector<std::unique_ptr<RowTransfers>> cancelledTransfers_;
     quint64 transferRevision_ = 0;
     // The sizes last shown for each encoding, with the list's revision they belong to: going
     // back to an encoding shows them at once while the files are looked at again.
     struct ShownTransfers
     {
         quint64 revision = 0;
-        std::vector<FileListModel::RowTransfer> transfers;
+        FileListModel::TransferSizes transfers;
     };
     std::map<int, ShownTransfers> shownTransfers_;
     // The precompressed files out of the list, with their facts, and the bytes each original

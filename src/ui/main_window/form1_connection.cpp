@@ -232,28 +232,34 @@ void Form1::startTransferSizes()
         transferTimer_->setInterval(TransferPollMs);
         connect(transferTimer_, &QTimer::timeout, this, &Form1::takeTransferSizes);
     }
-    std::vector<qint64> lengths(std::size_t(model_->rowCount()));
+    RowTransfers::Rows rows{model_->rowPaths(),
+                            std::vector<qint64>(std::size_t(model_->rowCount())), model_->rowIds(),
+                            model_->idCount()};
     for (int row = 0; row < model_->rowCount(); ++row)
-        lengths[std::size_t(row)] = model_->rowValues(row).length;
+        rows.lengths[std::size_t(row)] = model_->rowValues(row).length;
     transferRevision_ = model_->revision();
-    rowTransfers_ =
-        std::make_unique<RowTransfers>(model_->rowPaths(), std::move(lengths), compression_,
-                                       transferCache_, pageCrawl_ != nullptr);
+    rowTransfers_ = std::make_unique<RowTransfers>(std::move(rows), compression_, transferCache_,
+                                                   pageCrawl_ != nullptr, precompressedBytes_);
     progress_->setRange(0, 100);
     transferTimer_->start();
 }
 
 void Form1::takeTransferSizes()
 {
-    if (!rowTransfers_)
+    std::erase_if(cancelledTransfers_, [](const auto& cancelled) { return cancelled->done(); });
+    if (!rowTransfers_) {
+        if (cancelledTransfers_.empty())
+            transferTimer_->stop();
         return;
+    }
     if (!rowTransfers_->done()) {
         const qint64 total = rowTransfers_->bytesTotal();
         if (total > 0)
             progress_->setValue(int(rowTransfers_->bytesDone() * 100 / total));
         return;
     }
-    transferTimer_->stop();
+    if (cancelledTransfers_.empty())
+        transferTimer_->stop();
     progress_->setValue(0);
     const std::unique_ptr<RowTransfers> finished = std::move(rowTransfers_);
     // Rows that came, went or moved meanwhile: the sizes are worked out again for the list as
@@ -262,23 +268,15 @@ void Form1::takeTransferSizes()
         startTransferSizes();
         return;
     }
-    std::vector<FileListModel::RowTransfer> transfers = finished->transfers();
-    if (!precompressedBytes_.isEmpty()) {
-        for (int row = 0; row < model_->rowCount(); ++row) {
-            const auto packed = precompressedBytes_.constFind(model_->fileRow(row).path);
-            if (packed == precompressedBytes_.constEnd())
-                continue;
-            FileListModel::RowTransfer& transfer = transfers[std::size_t(row)];
-            transfer.bytes = *packed;
-            transfer.unreadable = false;
-        }
-    }
+    // The worker has put the sizes in the order of the list's ids already: what is left here is
+    // the retiming and the totals, which a million rows take a few milliseconds for.
+    const FileListModel::TransferSizes transfers = finished->transfers();
     model_->setTransferSizes(transfers, downloadBytesPerSecond());
     // Sizes of a list that has changed since are of no use any more.
     std::erase_if(shownTransfers_, [this](const auto& entry) {
         return entry.second.revision != model_->revision();
     });
-    shownTransfers_[int(compression_.encoding)] = {model_->revision(), std::move(transfers)};
+    shownTransfers_[int(compression_.encoding)] = {model_->revision(), transfers};
     showOptionalColumns();
     if (model_->sortingEnabled() && model_->sortKey() == FileListModel::TransferColumn)
         sortKeepingSelection();
@@ -342,8 +340,14 @@ void Form1::restorePrecompressedRows()
 
 void Form1::cancelTransferSizes()
 {
+    // A worker in the middle of a large file (a megabyte of script takes Brotli seconds) ends
+    // only after it: the window does not wait for that, it forgets the worker once it has ended.
+    if (rowTransfers_ && !rowTransfers_->done()) {
+        rowTransfers_->cancel();
+        cancelledTransfers_.push_back(std::move(rowTransfers_));
+    }
     rowTransfers_.reset();
-    if (transferTimer_)
+    if (transferTimer_ && cancelledTransfers_.empty())
         transferTimer_->stop();
 }
 

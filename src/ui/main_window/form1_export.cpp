@@ -51,14 +51,16 @@ std::vector<FileRow> fileRows(const FileListModel& model, const std::vector<int>
 }
 
 // The list's rows as the report's writers read them, with the bytes each row is sent as and
-// the durations as the list shows them.
+// the durations as the list shows them, and in page mode what the pages could not load.
 class ListRows : public GivenRows
 {
 public:
     ListRows(const FileListModel& model, const Compression& compression,
-             const std::vector<int>& rows, QHash<QByteArray, ResourceType> loadedTypes)
+             const std::vector<int>& rows, QHash<QByteArray, ResourceType> loadedTypes,
+             std::vector<Problem> problems)
         : GivenRows(fileRows(model, rows))
         , loadedTypes_(std::move(loadedTypes))
+        , problems_(std::move(problems))
     {
         encoding_ = model.hasTransferSizes() ? compression.encoding : ContentEncoding::None;
         millisecondTexts_ = model.millisecondTexts();
@@ -86,9 +88,11 @@ public:
         const auto loaded = loadedTypes_.constFind(row(index).path);
         return loaded != loadedTypes_.constEnd() ? *loaded : GivenRows::type(index);
     }
+    const std::vector<Problem>& problems() const override { return problems_; }
 
 private:
     QHash<QByteArray, ResourceType> loadedTypes_;
+    std::vector<Problem> problems_;
     std::vector<qint64> transfers_;
     std::vector<bool> encoded_;
     ContentEncoding encoding_ = ContentEncoding::None;
@@ -154,16 +158,19 @@ ReportSettings Form1::exportSettings() const
 void Form1::saveRows(const QString& title, const QString& nameFilter, const QString& fileName,
                      void (*write)(const ReportDocument& document, ReportOutput& out))
 {
+    // In page mode, the pages as the report shows them: each with its rows among those saved,
+    // each page's waterfall with its milestones, and what they could not load, which the report
+    // of the same page lists beside its totals.
+    const bool pageMode = pageCrawl_ && waterfalls_.size() == pageCrawl_->pages.size();
     // The rows are taken before the dialog: what is saved is what was selected when asked.
     const ListRows rows(*model_, compression_, exportedRows(*liste_, *model_),
-                        pageCrawl_ ? loadedTypes(*pageCrawl_) : QHash<QByteArray, ResourceType>());
+                        pageCrawl_ ? loadedTypes(*pageCrawl_) : QHash<QByteArray, ResourceType>(),
+                        pageMode ? pageCrawl_->problems : std::vector<Problem>());
     const ReportSettings settings = exportSettings();
     ReportDocument document{rows, settings, ReportTotals::of(rows)};
     // Named as the report names them: below the page root, else the folder the rows share.
     document.root = rowsRoot(rows);
-    // In page mode, the pages as the report shows them: each with its rows among those saved,
-    // and each page's waterfall with its milestones.
-    if (pageCrawl_ && waterfalls_.size() == pageCrawl_->pages.size()) {
+    if (pageMode) {
         document.pageMode = true;
         document.pageRoot = pageRoot_;
         document.root = pageRoot_;
