@@ -119,7 +119,8 @@ FIRST_PAINTS = """JSON.stringify({
 })"""
 
 
-def load_page(chromium, url, rate_bits_per_second, round_trip_ms, log_path, timeout_s=180.0):
+def load_page(chromium, url, rate_bits_per_second, round_trip_ms, log_path, timeout_s=180.0,
+              cpu_slowdown=1.0):
     browser = DevToolsPipe(chromium, log_path)
     try:
         targets = browser.send("Target.getTargets")["targetInfos"]
@@ -132,7 +133,8 @@ def load_page(chromium, url, rate_bits_per_second, round_trip_ms, log_path, time
                 ("Network.emulateNetworkConditions",
                  _throttling(rate_bits_per_second, round_trip_ms)),
                 ("Emulation.setDeviceMetricsOverride",
-                 {"width": 1280, "height": 800, "deviceScaleFactor": 1, "mobile": False})):
+                 {"width": 1280, "height": 800, "deviceScaleFactor": 1, "mobile": False}),
+                ("Emulation.setCPUThrottlingRate", {"rate": cpu_slowdown})):
             browser.send(method, params, session)
         browser.events.clear()
         browser.send("Page.navigate", {"url": url}, session)

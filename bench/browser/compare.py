@@ -165,9 +165,15 @@ def main():
     parser.add_argument("--unthrottled", action="store_true",
                         help="also load each page without any throttling (HTTP/1.1): what is "
                         "left is the browser's own work on this machine")
+    parser.add_argument("--cpu-slowdown", type=float, metavar="N",
+                        help="also load each page with DevTools' processor throttling at N "
+                        "(above 1) and follow the two back to a processor of no cost: the "
+                        "browser's milestones without its own work, which is what Ladeuhr models")
     parser.add_argument("--no-realtime", action="store_true",
                         help="run the browser and the server as ordinary processes even as root")
     options = parser.parse_args()
+    if options.cpu_slowdown is not None and options.cpu_slowdown <= 1.0:
+        parser.error("--cpu-slowdown needs a number above 1")
     presets = options.preset or PRESETS
     protocols = options.http or PROTOCOLS
 
@@ -210,13 +216,14 @@ def main():
     return 0
 
 
-def load_with_retries(options, url, model, attempts=3):
+def load_with_retries(options, url, model, attempts=3, slowdown=1.0):
     # A browser that stalls once on a busy machine says nothing about the page: try again with
     # a fresh one, and give up on the run only when it keeps failing.
     for attempt in range(1, attempts + 1):
         try:
             return browser.load_page(options.chromium, url, model["rate"], model["rtt"],
-                                     os.path.join(options.out, "chromium.log"))
+                                     os.path.join(options.out, "chromium.log"),
+                                     cpu_slowdown=slowdown)
         except RuntimeError as failure:
             if attempt == attempts:
                 raise
@@ -247,27 +254,25 @@ def page_request_sent(waterfall):
     return first.get("send_ms") or 0.0
 
 
-def measure(options, ladeuhr, nginx, root, page, preset, protocol):
-    folder = os.path.join(options.out, slug(page))
-    os.makedirs(folder, exist_ok=True)
-    name = f"{slug(preset)}-http{protocol}"
-    model_report = ladeuhr.measure(page, preset, protocol)
-    with open(os.path.join(folder, f"ladeuhr-{name}.json"), "w", encoding="utf-8") as out:
-        json.dump(model_report, out, indent=1)
-    model = ladeuhr_figures(model_report, root)
+def chromium_runs(options, nginx, folder, name, page, preset, protocol, model, root,
+                  slowdown=1.0):
+    """Loads the page options.runs times; returns its loads, first paints, the moments the
+    page's request went out and the local files fetched, each run's waterfall saved."""
+    suffix = "" if slowdown == 1.0 else f"-cpu{slowdown:g}"
     loads, paints, fetched, sent = [], [], {}, []
     for run in range(1, options.runs + 1):
-        saved = os.path.join(folder, f"chromium-{name}-{run}.json")
+        saved = os.path.join(folder, f"chromium-{name}{suffix}-{run}.json")
         if options.reuse_browser and os.path.exists(saved):
             with open(saved, encoding="utf-8") as stream:
                 waterfall = json.load(stream)
         else:
             if not nginx.process:
                 nginx.start()
-            waterfall = load_with_retries(options, f"{nginx.origins[protocol]}/{page}", model)
+            waterfall = load_with_retries(options, f"{nginx.origins[protocol]}/{page}", model,
+                                          slowdown=slowdown)
             waterfall.update({"page": page, "preset": preset, "http": protocol, "run": run,
                               "rate_bits_per_second": model["rate"],
-                              "round_trip_ms": model["rtt"]})
+                              "round_trip_ms": model["rtt"], "cpu_slowdown": slowdown})
             with open(saved, "w", encoding="utf-8") as out:
                 json.dump(waterfall, out, indent=1)
         origin = "/".join(waterfall["url"].split("/", 3)[:3])
@@ -277,17 +282,56 @@ def measure(options, ladeuhr, nginx, root, page, preset, protocol):
         sent.append(page_request_sent(waterfall))
         for path, notes in chromium_files(waterfall, origin, root).items():
             fetched.setdefault(path, set()).update(notes)
-        print(f"  {page} {preset} HTTP/{protocol} run {run}: load {waterfall['load_ms']:.0f} ms,"
-              f" FCP {text(waterfall['fcp_ms'])} ms", file=sys.stderr)
+        print(f"  {page} {preset} HTTP/{protocol}{suffix} run {run}: "
+              f"load {waterfall['load_ms']:.0f} ms, FCP {text(waterfall['fcp_ms'])} ms",
+              file=sys.stderr)
+    return loads, paints, sent, fetched
+
+
+def from_request(moments, sent):
+    """The median of the moments counted from the page's request, or None without any."""
+    return statistics.median(m - s for m, s in zip(moments, sent)) if moments else None
+
+
+def without_processor(at_one, slowed, slowdown):
+    """Chromium's milestone with its own processor work taken to nothing: the line through the
+    milestone at the machine's speed and at SLOWDOWN times slower, followed back to a processor
+    of no cost. A milestone is the longest of the load's paths, each its network time plus its
+    processor time times the slowdown, so it is convex in the slowdown and this line meets the
+    axis at or below the true value; the milestone at the machine's speed is the bound above."""
+    if at_one is None or slowed is None:
+        return None
+    return max(0.0, at_one - (slowed - at_one) / (slowdown - 1.0))
+
+
+def measure(options, ladeuhr, nginx, root, page, preset, protocol):
+    folder = os.path.join(options.out, slug(page))
+    os.makedirs(folder, exist_ok=True)
+    name = f"{slug(preset)}-http{protocol}"
+    model_report = ladeuhr.measure(page, preset, protocol)
+    with open(os.path.join(folder, f"ladeuhr-{name}.json"), "w", encoding="utf-8") as out:
+        json.dump(model_report, out, indent=1)
+    model = ladeuhr_figures(model_report, root)
+    loads, paints, sent, fetched = chromium_runs(options, nginx, folder, name, page, preset,
+                                                 protocol, model, root)
     load = statistics.median(loads)
     fcp = statistics.median(paints) if paints else None
     # Ladeuhr's clock starts when the page's request goes out; Chromium's at the navigation,
     # before it has started the page's renderer and sent the request (and on HTTP/2 made the TLS
     # connection, which DevTools does not throttle): the browser's own work, which grows with
     # the machine's load.
-    load_sent = statistics.median(l - s for l, s in zip(loads, sent))
-    fcp_sent = (statistics.median(f - s for f, s in zip(paints, sent)) if paints else None)
+    load_sent = from_request(loads, sent)
+    fcp_sent = from_request(paints, sent)
     model_load = model["load_ms"] if model["load_ms"] is not None else model["serial_ms"]
+    load_bare = fcp_bare = None
+    if options.cpu_slowdown:
+        slow_loads, slow_paints, slow_sent, _ = chromium_runs(
+            options, nginx, folder, name, page, preset, protocol, model, root,
+            options.cpu_slowdown)
+        load_bare = without_processor(load_sent, from_request(slow_loads, slow_sent),
+                                      options.cpu_slowdown)
+        fcp_bare = without_processor(fcp_sent, from_request(slow_paints, slow_sent),
+                                     options.cpu_slowdown)
     return {"page": page, "preset": preset, "http": protocol, "runs": options.runs,
             "chromium_load_ms": load, "chromium_fcp_ms": fcp, "chromium_loads_ms": loads,
             "chromium_fcps_ms": paints, "ladeuhr_serial_ms": model["serial_ms"],
@@ -300,6 +344,11 @@ def measure(options, ladeuhr, nginx, root, page, preset, protocol):
             "chromium_fcp_from_request_ms": fcp_sent,
             "load_from_request_error_percent": error_percent(model_load, load_sent),
             "fcp_from_request_error_percent": error_percent(model["first_render_ms"], fcp_sent),
+            "chromium_load_without_processor_ms": load_bare,
+            "chromium_fcp_without_processor_ms": fcp_bare,
+            "load_without_processor_error_percent": error_percent(model_load, load_bare),
+            "fcp_without_processor_error_percent": error_percent(model["first_render_ms"],
+                                                                fcp_bare),
             "only_chromium": sorted(os.path.relpath(p, root)
                                     + (f" ({', '.join(sorted(n))})" if n else "")
                                     for p, n in fetched.items() if p not in model["files"]),
@@ -328,6 +377,9 @@ def report(results, ladeuhr, packages, out):
     header = (f"\n{'page':<52} {'preset':<18} {'HTTP':<4} {'Chromium load':>13} "
               f"{model_name:>18} {'error':>7} {'Chromium FCP':>12} {'Ladeuhr render':>14} "
               f"{'error':>7} {'sent':>6} {'from the request: load, FCP':>15}")
+    bare = any(r.get("load_without_processor_error_percent") is not None for r in results)
+    if bare:
+        header += f" {'without processor: load, FCP':>15}"
     print(header)
     for r in results:
         model_load = r["ladeuhr_load_ms"] if milestones else r["ladeuhr_serial_ms"]
@@ -337,7 +389,9 @@ def report(results, ladeuhr, packages, out):
               f"{text(r['ladeuhr_first_render_ms']):>14} {signed(r['fcp_error_percent']):>7} "
               f"{text(r['chromium_request_sent_ms']):>6} "
               f"{signed(r['load_from_request_error_percent']):>7} "
-              f"{signed(r['fcp_from_request_error_percent']):>7}")
+              f"{signed(r['fcp_from_request_error_percent']):>7}"
+              + (f" {signed(r['load_without_processor_error_percent']):>7}"
+                 f" {signed(r['fcp_without_processor_error_percent']):>7}" if bare else ""))
     print(f"\n{'preset':<18} {'HTTP':<4} {'pages':>5} {'load: median |error|':>21} "
           f"{'largest':>8} {'FCP: median |error|':>20} {'largest':>8}")
     summary = []
@@ -349,7 +403,9 @@ def report(results, ladeuhr, packages, out):
             line = {"preset": preset, "http": protocol, "pages": len(group)}
             cells = []
             for key in ("load_error_percent", "fcp_error_percent",
-                        "load_from_request_error_percent", "fcp_from_request_error_percent"):
+                        "load_from_request_error_percent", "fcp_from_request_error_percent",
+                        "load_without_processor_error_percent",
+                        "fcp_without_processor_error_percent"):
                 errors = [r[key] for r in group if r[key] is not None]
                 middle = statistics.median(abs(e) for e in errors) if errors else None
                 largest = max(errors, key=abs) if errors else None
@@ -359,7 +415,9 @@ def report(results, ladeuhr, packages, out):
             summary.append(line)
             print(f"{preset:<18} {protocol:<4} {len(group):>5} {cells[0]:>21} {cells[1]:>8} "
                   f"{cells[2]:>20} {cells[3]:>8}   from the page's request: "
-                  f"{cells[4]:>5} {cells[5]:>6} {cells[6]:>5} {cells[7]:>6}")
+                  f"{cells[4]:>5} {cells[5]:>6} {cells[6]:>5} {cells[7]:>6}"
+                  + (f"   without the browser's processor work: {cells[8]:>5} {cells[9]:>6}"
+                     f" {cells[10]:>5} {cells[11]:>6}" if bare else ""))
     with open(os.path.join(out, "summary.json"), "w", encoding="utf-8") as stream:
         json.dump({"ladeuhr": ladeuhr.program, "packages": packages, "results": results,
                    "summary": summary}, stream, indent=1, ensure_ascii=False)
