@@ -195,6 +195,11 @@ void ConfigTest::badConfig_data()
     QTest::newRow("syntax error with line and column")
         << QByteArray("{\n  \"größe\": 1 \"format\": \"json\"\n}")
         << "DIR/l.json: kein gültiges JSON (Zeile 2, Spalte 14: ein Komma oder } fehlt).";
+    // Qt calls this a missing object; what an editor's user must add or remove is a key.
+    QTest::newRow("comma before the closing brace")
+        << QByteArray(R"({"budget": "0:00:05",})")
+        << "DIR/l.json: kein gültiges JSON (Zeile 1, Spalte 22: nach dem Komma fehlt ein "
+           "Schlüssel in Anführungszeichen).";
     QTest::newRow("not an object")
         << QByteArray("[]") << "DIR/l.json: Die Einstellungsdatei ist kein JSON-Objekt";
 }

@@ -281,7 +281,7 @@ void ReportBaselineTest::growthBudgets_data()
                                 << QString();
     QTest::newRow("bytes broken") << QStringList{"--growth-budget", "2KiB"} << int(OverBudget)
                                   << "die übertragene Gesamtgröße hat sich gegenüber der Basis "
-                                     "um +2,9 KB";
+                                     "um +2,9 KiB";
     QTest::newRow("per cent held")
         << QStringList{"--growth-budget", "50%"} << int(WithinBudget) << QString();
     QTest::newRow("per cent broken")
@@ -333,6 +333,10 @@ void ReportBaselineTest::badBaseline_data()
 
     QTest::newRow("syntax error") << QByteArray("{\n  \"format\": 4,\n  \"rows\" []\n}\n")
                                   << "ist kein gültiges JSON: Zeile 3, Spalte 10";
+    // The report of the wrong format, as a pipeline that kept --format csv would pass it.
+    QTest::newRow("a CSV report") << QByteArray("path,bytes,transfer_bytes\r\na.html,10,10\r\n")
+                                  << "ist kein gültiges JSON: Zeile 1, Spalte 1: hier steht kein "
+                                     "gültiger Wert.";
     QTest::newRow("not a report") << QByteArray(R"({"budgets": []})")
                                   << "ist kein JSON-Bericht von Ladeuhr";
     QTest::newRow("a list") << QByteArray("[1, 2]") << "ist kein JSON-Bericht von Ladeuhr";

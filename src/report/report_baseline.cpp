@@ -88,7 +88,7 @@ QString limitText(const GrowthLimit& limit, bool time)
     if (limit.percent)
         return germanNumber(limit.amount) + QStringLiteral(" %");
     return time ? germanFixed(limit.amount, 1, true) + QStringLiteral(" ms")
-                : FormatBytes(limit.amount, 1, false);
+                : binarySize(limit.amount);
 }
 
 } // namespace
@@ -107,7 +107,7 @@ std::variant<BaselineReport, QString> readBaseline(const QByteArray& path, const
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError)
-        return QStringLiteral("Die Basis '%1' ist kein gültiges JSON: %2")
+        return QStringLiteral("Die Basis '%1' ist kein gültiges JSON: %2.")
             .arg(shown, jsonSyntaxError(json, error));
     const QJsonObject top = document.object();
     const QJsonValue format = top.value(QStringLiteral("format"));
@@ -360,9 +360,8 @@ std::vector<GrowthVerdict> checkGrowth(const BaselineDiff& diff, const ReportSet
 QString signedBytes(double bytes)
 {
     if (bytes == 0.0)
-        return QStringLiteral("±0 Byte");
-    return (bytes > 0 ? QStringLiteral("+") : QStringLiteral("−")) +
-           FormatBytes(std::fabs(bytes), 1, false);
+        return QStringLiteral("±0 Bytes");
+    return (bytes > 0 ? QStringLiteral("+") : QStringLiteral("−")) + binarySize(std::fabs(bytes));
 }
 
 QString signedMs(double ms)

@@ -115,11 +115,11 @@ QString changeText(const FileChange& file);
 // A page's milestones against the baseline's: "Seite geladen +120 ms (+5 %), Darstellung
 // möglich ±0 ms", or "neu" and "entfernt".
 QString pageChangeText(const PageChange& page);
-// "Gegenüber der Basis: übertragen +1,2 KB (+3 %), Zeit +120 ms (+2 %); 1 neu, 1 entfernt,
+// "Gegenüber der Basis: übertragen +1,2 KiB (+3 %), Zeit +120 ms (+2 %); 1 neu, 1 entfernt,
 // 2 größer, 0 kleiner"
 QString baselineSummary(const BaselineDiff& diff);
 
-// "+1,2 KB", "−300 Byte", "±0 Byte"; "+0:00:01,250"-style for times in milliseconds.
+// "+1,2 KiB", "−300 Bytes", "±0 Bytes"; "+0:00:01,250"-style for times in milliseconds.
 QString signedBytes(double bytes);
 QString signedMs(double ms);
 // "+12,5 %", or an empty text when the baseline's value is 0.

@@ -112,10 +112,10 @@ void appendBaseline(std::string& out, const BaselineDiff& diff)
         appendMarkdown(out, changeText(*file));
         out += " | ";
         if (file->before)
-            appendMarkdown(out, FormatBytes(double(file->before->transferBytes), 1, false));
+            appendMarkdown(out, binarySize(double(file->before->transferBytes)));
         out += " | ";
         if (file->after)
-            appendMarkdown(out, FormatBytes(double(file->after->transferBytes), 1, false));
+            appendMarkdown(out, binarySize(double(file->after->transferBytes)));
         out += " |\n";
     }
     out += '\n';

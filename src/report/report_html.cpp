@@ -186,10 +186,10 @@ void writeBaseline(std::string& out, const BaselineDiff& diff)
             appendMarkup(out, changeText(*file));
             out += "<td>";
             if (file->before)
-                appendFormatBytes(out, double(file->before->transferBytes), 1, false);
+                appendBinarySize(out, double(file->before->transferBytes));
             out += "<td>";
             if (file->after)
-                appendFormatBytes(out, double(file->after->transferBytes), 1, false);
+                appendBinarySize(out, double(file->after->transferBytes));
             out += '\n';
         }
         out += "</tbody>\n</table>\n";

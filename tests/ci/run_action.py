@@ -6,7 +6,8 @@ outputs a workflow would see.
     run_action.py SOURCE_DIR BUILD_DIR
 
 The action builds Ladeuhr from SOURCE_DIR into BUILD_DIR; that folder is configured and built
-already, so the build step finds nothing to do.
+already, so the build step finds nothing to do. As root, one more case makes BUILD_DIR's Debian
+package and gives it to the action as `deb`.
 """
 
 import os
@@ -170,23 +171,66 @@ def baseline_report(build_dir):
 FAILURES = []
 
 
+def installed(package):
+    done = subprocess.run(["dpkg-query", "-W", "-f=${Status}", package], capture_output=True,
+                          text=True)
+    return "install ok installed" in done.stdout
+
+
+def check_deb_input(source, build_dir):
+    """The input `deb`: the package made from this build is installed with apt, and the report
+    runs as the installed program. apt needs root, so elsewhere (and where Ladeuhr is installed
+    already) the case is left out; it is removed again afterwards."""
+    if os.geteuid() != 0 or not shutil.which("apt-get") or not shutil.which("cpack"):
+        print("deb: left out, installing a package needs root and apt")
+        return
+    if installed("ladeuhr"):
+        print("deb: left out, ladeuhr is installed on this machine already")
+        return
+    scratch = tempfile.mkdtemp(prefix="ladeuhr-deb-")
+    try:
+        subprocess.run(["cpack", "-G", "DEB", "--config",
+                        os.path.join(build_dir, "CPackConfig.cmake"), "-B", scratch],
+                       check=True, capture_output=True)
+        deb = [name for name in os.listdir(scratch) if name.endswith(".deb")]
+        check(len(deb) == 1, "cpack makes one package")
+        # No build folder: the step must not fall back to building.
+        result = run_case(source, build_dir, "deb", {
+            "deb": deb[0], "build-dir": os.path.join(scratch, "kein-build"),
+            "paths": "dist", "args": "--budget 0:00:30", "junit": "ladeuhr.xml",
+        }, copies={deb[0]: os.path.join(scratch, deb[0])})
+        check(result["code"] == 0, "the installed program's report passes")
+        check(result["program"] == "/usr/bin/ladeuhr", "the step runs the installed program")
+        check(installed("ladeuhr"), "the package is installed")
+        check("ladeuhr.xml" in result["files"], "the installed program writes the JUnit file")
+        check("Gesamt" in result["summary"], "the installed program writes the step summary")
+        check(not os.path.exists(os.path.join(scratch, "kein-build")), "nothing is built")
+    finally:
+        if installed("ladeuhr"):
+            subprocess.run(["dpkg", "--remove", "ladeuhr"], capture_output=True)
+        shutil.rmtree(scratch)
+
+
 def check(condition, what):
     if not condition:
         FAILURES.append(what)
         print(f"FAIL: {what}", file=sys.stderr)
 
 
-def run_case(source, build_dir, name, inputs, files=None):
+def run_case(source, build_dir, name, inputs, files=None, copies=None):
     workspace = tempfile.mkdtemp(prefix="ladeuhr-action-")
     try:
         make_site(workspace)
         for path, text in (files or {}).items():
             with open(os.path.join(workspace, path), "w", encoding="utf-8") as file:
                 file.write(text)
-        runner = Runner(source, workspace, dict(inputs, **{"build-dir": build_dir}))
+        for path, original in (copies or {}).items():
+            shutil.copy(original, os.path.join(workspace, path))
+        runner = Runner(source, workspace, dict({"build-dir": build_dir}, **inputs))
         code = runner.run()
         result = {
             "code": code,
+            "program": runner.steps.get("install", {}).get("program", ""),
             "outputs": runner.outputs(),
             "summary": runner.summary_text(),
             "log": runner.log,
@@ -276,6 +320,8 @@ def main():
     check(grown["log"].count("::error title=Ladeuhr::") == 1, "one annotation for the growth")
     check("Gegenüber der Basis" in grown["summary"], "the summary shows the comparison")
     check("hero" in grown["summary"], "the summary names the file that grew")
+
+    check_deb_input(source, build_dir)
 
     if FAILURES:
         print(f"{len(FAILURES)} checks failed", file=sys.stderr)

@@ -40,11 +40,12 @@ for library in libqt6core6 libqt6widgets6 libqt6svg6 libc6 qt6-qpa-plugins libmo
     grep -q "$library" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 
-# No errors; the warnings left are listed with their reasons in README.md.
+# No errors and no warnings, as docs/install.md promises; the notes left are listed there with
+# their reasons.
 lintian --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || true
-if grep -q '^E: ' "$work/lintian.log"; then
+if grep -q '^[EW]: ' "$work/lintian.log"; then
     cat "$work/lintian.log" >&2
-    fail "lintian reports errors"
+    fail "lintian reports errors or warnings"
 fi
 
 # Every file an installation has is in the package: the manifest of an installation under /usr,
@@ -56,6 +57,13 @@ while IFS= read -r file; do
     grep -qxF "$file" <<<"$listed" || grep -qxF "$file.gz" <<<"$listed" || missing+=("$file")
 done <"$build_dir/install_manifest.txt"
 [ ${#missing[@]} -eq 0 ] || fail "the package lacks ${missing[*]}"
+# What a desktop and a user look for by name, also should the installation itself lose one.
+app_id=example.velmora.Ladeuhr
+for file in /usr/share/applications/$app_id.desktop /usr/share/metainfo/$app_id.metainfo.xml \
+    /usr/share/icons/hicolor/scalable/apps/$app_id.svg /usr/lib/ladeuhr/hilfe/index.htm \
+    /usr/share/man/man1/ladeuhr.1.gz; do
+    grep -qxF "$file" <<<"$listed" || fail "the package lacks $file"
+done
 [ -n "$(cat "$build_dir/install_manifest.txt")" ] || fail "the install manifest is empty"
 
 site="$work/site"
@@ -67,9 +75,12 @@ expected="$("$build_dir/ladeuhr" --report --format csv "$site")"
 run_installed() {
     local program="$1"
     local output
-    output="$("$program" --report --format csv "$site")" || fail "$program --report failed"
+    # As in a CI image without a desktop: the report must not look for a display.
+    output="$(env -u DISPLAY -u WAYLAND_DISPLAY "$program" --report --format csv "$site")" ||
+        fail "$program --report failed"
     [ "$output" = "$expected" ] || fail "$program --report differs from the build's: $output"
-    "$program" --version | grep -q "^Ladeuhr .*($version)$" || fail "$program --version"
+    env -u DISPLAY -u WAYLAND_DISPLAY "$program" --version | grep -q "^Ladeuhr .*($version)$" ||
+        fail "$program --version"
 }
 
 dpkg-deb -x "$deb" "$work/unpacked"

@@ -27,8 +27,9 @@ QString reason(QJsonParseError::ParseError error)
         return QStringLiteral("der Text ist kein gültiges UTF-8");
     case QJsonParseError::UnterminatedString:
         return QStringLiteral("eine Zeichenkette ist nicht geschlossen");
+    // Qt's name for it is misleading: what is missing after the comma is the next key.
     case QJsonParseError::MissingObject:
-        return QStringLiteral("ein Objekt wird erwartet");
+        return QStringLiteral("nach dem Komma fehlt ein Schlüssel in Anführungszeichen");
     case QJsonParseError::DeepNesting:
         return QStringLiteral("zu tief verschachtelt");
     case QJsonParseError::DocumentTooLarge:
