@@ -3,10 +3,13 @@
 // machine); see README.md.
 //
 // Usage: ladeuhr_connection_bench [--files N]   (N files are written for the compression
-// figures, 100,000 by default; the connection is timed over 100,000 and 1,000,000 rows)
+// figures, 100,000 by default, none with 0; the connection is timed over 100,000 and 1,000,000
+// rows)
 
+#include "core/program/freed_memory.h"
 #include "core/rows/file_list_model.h"
 #include "form1_probe.h"
+#include "process_status.h"
 #include "ui/main_window/form1.h"
 #include "ui/main_window/liste_view.h"
 #include "ui/widgets/message_box.h"
@@ -23,6 +26,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <utility>
 
 namespace {
 
@@ -38,6 +42,21 @@ double threadCpuMs()
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// " (load 6.42)": the machine's load average over the last minute, beside each figure, since
+// on a shared machine a wall time says as much about the others as about the window.
+QByteArray load()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return " (load " + file.readAll().split(' ').value(0) + ")";
+}
+
+double megabytes(qint64 bytes)
+{
+    return double(bytes) / 1048576.0;
 }
 
 // Rows without files behind them: the connection's recalculation only needs their lengths.
@@ -81,10 +100,10 @@ void measureConnection(Form1& window, int rows, double limitMs)
         }
     }
     std::printf(
-        "%-62s %9.1f   limit %.0f ms  %s   (the UI thread's CPU: %.1f ms)\n",
+        "%-62s %9.1f   limit %.0f ms  %s   (the UI thread's CPU: %.1f ms)%s\n",
         qPrintable(
             QStringLiteral("Verbindung changed, %1 rows (UI thread, all rows shown)").arg(rows)),
-        worst, limitMs, worst <= limitMs ? "ok" : "OVER", worstCpu);
+        worst, limitMs, worst <= limitMs ? "ok" : "OVER", worstCpu, load().constData());
 
     // The window's part when compressed sizes arrive for every row: no file is behind these
     // rows, so the worker only finds that out, and the arrival is all that is timed.
@@ -98,9 +117,9 @@ void measureConnection(Form1& window, int rows, double limitMs)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     }
     QCoreApplication::processEvents();
-    std::printf("%-62s %9.1f   (the UI thread's CPU: %.1f ms)\n",
+    std::printf("%-62s %9.1f   (the UI thread's CPU: %.1f ms)%s\n",
                 qPrintable(QStringLiteral("sizes arriving and shown, %1 rows").arg(rows)),
-                elapsedMs(arrival), threadCpuMs() - arrivalCpu);
+                elapsedMs(arrival), threadCpuMs() - arrivalCpu, load().constData());
     probe(window).KompressionCombo()->setCurrentIndex(0);
     QCoreApplication::processEvents();
     probe(window).listModel()->clear();
@@ -123,7 +142,7 @@ void writeSite(const QString& folder, int files)
     }
 }
 
-void measureCompression(Form1& window, int files)
+void measureCompression(Form1& window, int files, std::pair<qint64, qint64> emptyWindow)
 {
     QTemporaryDir site;
     writeSite(site.path(), files);
@@ -174,25 +193,42 @@ void measureCompression(Form1& window, int files)
     QCoreApplication::processEvents();
     watch.stop();
     std::printf(
-        "%-62s %9.1f   limit 50 ms  %s   (all sizes after %.0f ms)\n",
+        "%-62s %9.1f   limit 50 ms  %s   (all sizes after %.0f ms)%s\n",
         qPrintable(QStringLiteral("Brotli on %1 files: longest block of the UI").arg(files)),
-        longestBlock, longestBlock <= 50.0 ? "ok" : "OVER", brotliMs);
+        longestBlock, longestBlock <= 50.0 ? "ok" : "OVER", brotliMs, load().constData());
     std::printf("%-62s %9.1f   (the longest block's: %.1f ms)\n",
                 "  the UI thread's own CPU, most in one block", mostCpu, longestBlockCpu);
     std::printf("%-62s %9.1f   (of it the UI thread's CPU: %.1f ms)\n",
                 "  the block in which the sizes came in", arrivalBlock, arrivalCpu);
 
     chooseTimed(probe(window).KompressionCombo(), 0);
+    const double cpuBefore = threadCpuMs();
     const double backMs = chooseTimed(probe(window).KompressionCombo(), 2);
+    const double backCpu = threadCpuMs() - cpuBefore;
     const bool shown = probe(window).listModel()->hasTransferSizes();
     QElapsedTimer verify;
     verify.start();
     while (probe(window).transferSizesPending())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    std::printf("%-62s %9.1f   limit 100 ms  %s   (files looked at again after %.0f ms more)\n",
+    std::printf("%-62s %9.1f   limit 100 ms  %s   (the UI thread's CPU: %.1f ms)%s\n",
                 "back to Brotli: sizes shown", backMs, shown && backMs <= 100.0 ? "ok" : "OVER",
-                elapsedMs(verify));
-    probe(window).listModel()->clear();
+                backCpu, load().constData());
+    std::printf("%-62s %9.1f\n", "  the files looked at again after it", elapsedMs(verify));
+
+    // What the session's sizes hold, and what "Liste löschen" gives back with Brotli chosen.
+    while (probe(window).transferWorkersRunning())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    const qint64 residentBefore = statusBytes("VmRSS");
+    const qint64 anonymousBefore = statusBytes("RssAnon");
+    probe(window).clickButton(0);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    std::printf("%-62s   resident %.1f -> %.1f MB, of it the program's own (RssAnon) %.1f -> "
+                "%.1f MB; the empty window had %.1f / %.1f MB\n",
+                "Liste löschen with Brotli chosen", megabytes(residentBefore),
+                megabytes(statusBytes("VmRSS")), megabytes(anonymousBefore),
+                megabytes(statusBytes("RssAnon")), megabytes(emptyWindow.first),
+                megabytes(emptyWindow.second));
 }
 
 } // namespace
@@ -201,13 +237,15 @@ int main(int argc, char* argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // As the program does, so that what the workers free can go back to the system.
+    shareOneHeapAmongThreads();
     QApplication application(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     int files = 100000;
     const QStringList arguments = QCoreApplication::arguments();
     const qsizetype at = arguments.indexOf(QStringLiteral("--files"));
     if (at >= 0 && at + 1 < arguments.size())
-        files = std::max(1, arguments[at + 1].toInt());
+        files = std::max(0, arguments[at + 1].toInt());
 
     // The benchmark changes the settings; the user's own must not change with them.
     QTemporaryDir settingsFolder;
@@ -218,9 +256,12 @@ int main(int argc, char* argv[])
     window.Form_Load();
     window.show();
     QCoreApplication::processEvents();
-    std::printf("ladeuhr_connection_bench: %d cores, times in ms\n", QThread::idealThreadCount());
+    const std::pair<qint64, qint64> emptyWindow{statusBytes("VmRSS"), statusBytes("RssAnon")};
+    std::printf("ladeuhr_connection_bench: %d cores, times in ms%s\n", QThread::idealThreadCount(),
+                load().constData());
     measureConnection(window, 100000, 50.0);
     measureConnection(window, 1000000, 150.0);
-    measureCompression(window, files);
+    if (files > 0)
+        measureCompression(window, files, emptyWindow);
     return 0;
 }

@@ -1,6 +1,7 @@
 // Times the window's heavy operations on a large synthetic web tree and compares each with the
 // plain file-system work it cannot avoid. Runs headless; see README.md.
 
+#include "process_status.h"
 #include "synthetic_tree.h"
 #include "text_tree.h"
 
@@ -207,20 +208,6 @@ qint64 bareStatLoop(const std::vector<QByteArray>& paths)
             bytes += facts.st_size;
     }
     return bytes;
-}
-
-// A /proc/self/status value in bytes ("VmRSS", "VmHWM").
-qint64 statusBytes(const char* key, const QString& process = QStringLiteral("self"))
-{
-    QFile status(QStringLiteral("/proc/") + process + QStringLiteral("/status"));
-    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
-        return 0;
-    const QByteArray prefix = QByteArray(key) + ':';
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return 0;
 }
 
 // A real drop of one folder on the list, entered first, as Qt hands a drop only to the widget

@@ -4,6 +4,8 @@
 
 #include "test_support.h"
 
+#include "file_tree_support.h"
+
 #include "page_fixture.h"
 #include "report_support.h"
 
@@ -20,6 +22,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -27,6 +30,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -117,6 +121,8 @@ private slots:
     void everyPresetShowsWholeUnderTheSlider();
     void compressionColumnHoldsTheReportsSizes();
     void compressedSizesAreKeptPerFileIdentity();
+    void sizesOfFilesNoLongerListedGo_data();
+    void sizesOfFilesNoLongerListedGo();
     void anUnreadableFileCountsWithItsOwnSize();
     void pageModeBringsThePageInLoadOrder();
     void columnsInView_data();
@@ -417,6 +423,54 @@ void ConnectionWindowTest::compressedSizesAreKeptPerFileIdentity()
     QVERIFY(probe(w).listModel()->transferBytes(0) > first);
 }
 
+void ConnectionWindowTest::sizesOfFilesNoLongerListedGo_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<int>("button");
+    QTest::addColumn<qsizetype>("kept");
+    // Three files of the four are compressed, for gzip and for Brotli; deleting one row leaves
+    // the other two files' sizes of both encodings.
+    QTest::newRow("a row deleted, gzip chosen") << "gzip" << 4 << qsizetype(4);
+    QTest::newRow("a row deleted, no compression chosen") << "keine" << 4 << qsizetype(4);
+    QTest::newRow("the list cleared") << "Brotli" << 0 << qsizetype(0);
+}
+
+void ConnectionWindowTest::sizesOfFilesNoLongerListedGo()
+{
+    QFETCH(QString, chosen);
+    QFETCH(int, button);
+    QFETCH(qsizetype, kept);
+    SettingsSandbox sandbox;
+    QTemporaryDir dir;
+    for (const char* name : {"a.html", "b.css", "c.js"})
+        writeBytes(dir.filePath(QLatin1String(name)), compressibleText(7, 100));
+    makeFile(dir.filePath(QStringLiteral("d.png")), 5000);
+    CheckedWindow window;
+    Form1& w = window.form;
+    w.Form_Load();
+    QVERIFY(dropFiles(w, {dir.path()}));
+    for (const QString& encoding : {QStringLiteral("gzip"), QStringLiteral("Brotli"), chosen}) {
+        choose(probe(w).KompressionCombo(), encoding);
+        QVERIFY(waitForTransferSizes(w));
+    }
+    QCOMPARE(probe(w).keptTransferSizes(), qsizetype(6));
+
+    std::vector<char> mask(std::size_t(probe(w).listModel()->rowCount()), 0);
+    mask[std::size_t(rowOf(w, dir.filePath(QStringLiteral("a.html"))))] = 1;
+    selectRows(w, mask);
+    probe(w).clickButton(button);
+    QVERIFY(QTest::qWaitFor([&w] { return !probe(w).transferWorkersRunning(); }, 60000));
+    QCOMPARE(probe(w).keptTransferSizes(), kept);
+    if (button == 0)
+        return;
+    // What is kept is what the rows left need: going back reads nothing and shows all.
+    choose(probe(w).KompressionCombo(), QStringLiteral("Brotli"));
+    QVERIFY(waitForTransferSizes(w));
+    QCOMPARE(probe(w).keptTransferSizes(), kept);
+    const int row = rowOf(w, dir.filePath(QStringLiteral("c.js")));
+    QVERIFY(probe(w).listModel()->transferBytes(row) < probe(w).listModel()->fileRow(row).length);
+}
+
 void ConnectionWindowTest::anUnreadableFileCountsWithItsOwnSize()
 {
     SettingsSandbox sandbox;
@@ -715,17 +769,25 @@ void ConnectionWindowTest::exportEqualsTheReport_data()
     QTest::addColumn<QString>("connection");
     QTest::addColumn<QString>("compression");
     QTest::addColumn<QStringList>("options");
+    // A folder inside the site that the user may not list: the report names it among its
+    // problems, and so does the window's HTML.
+    QTest::addColumn<bool>("unreadableFolder");
 
     QTest::newRow("WPT 3G, gzip") << "WPT 3G"
                                   << "gzip"
-                                  << QStringList{"--profile", "WPT 3G", "--compression", "gzip"};
+                                  << QStringList{"--profile", "WPT 3G", "--compression", "gzip"}
+                                  << false;
     QTest::newRow("Chrome Slow 4G, Brotli beside a precompressed file")
         << "Chrome Slow 4G"
-        << "Brotli" << QStringList{"--profile", "Chrome Slow 4G", "--compression", "br"};
-    QTest::newRow("the slider's profile, zstd") << "Profil am Regler"
-                                                << "zstd" << QStringList{"--compression", "zstd"};
+        << "Brotli" << QStringList{"--profile", "Chrome Slow 4G", "--compression", "br"} << false;
+    QTest::newRow("the slider's profile, zstd")
+        << "Profil am Regler"
+        << "zstd" << QStringList{"--compression", "zstd"} << false;
     QTest::newRow("the slider's profile, no compression") << "Profil am Regler"
-                                                          << "keine" << QStringList{};
+                                                          << "keine" << QStringList{} << false;
+    QTest::newRow("an unreadable folder, gzip")
+        << "Profil am Regler"
+        << "gzip" << QStringList{"--compression", "gzip"} << true;
 }
 
 void ConnectionWindowTest::exportEqualsTheReport()
@@ -733,6 +795,16 @@ void ConnectionWindowTest::exportEqualsTheReport()
     QFETCH(QString, connection);
     QFETCH(QString, compression);
     QFETCH(QStringList, options);
+    QFETCH(bool, unreadableFolder);
+    // Root lists a folder of mode 000 all the same: that case runs as an ordinary user.
+    if (unreadableFolder && ::geteuid() == 0) {
+        QByteArray output;
+        QVERIFY2(passesUnprivileged(QStringLiteral("exportEqualsTheReport:") +
+                                        QString::fromUtf8(QTest::currentDataTag()),
+                                    output),
+                 output.constData());
+        return;
+    }
     SettingsSandbox sandbox;
     MessageRecorder messages;
     QTemporaryDir dir;
@@ -741,6 +813,15 @@ void ConnectionWindowTest::exportEqualsTheReport()
     writeBytes(site + QStringLiteral("/a.css"), compressibleText(11, 40));
     makeFile(site + QStringLiteral("/a.css.br"), 77);
     makeFile(site + QStringLiteral("/b.png"), 12345);
+    const QByteArray locked = QFile::encodeName(site + QStringLiteral("/zu"));
+    if (unreadableFolder) {
+        writeBytes(site + QStringLiteral("/zu/geheim.html"), compressibleText(5, 20));
+        QCOMPARE(::chmod(locked.constData(), 0), 0);
+    }
+    const auto unlock = qScopeGuard([&] {
+        if (unreadableFolder)
+            ::chmod(locked.constData(), 0755);
+    });
     CheckedWindow window;
     Form1& w = window.form;
     QVERIFY(dropFiles(w, {site}));
@@ -759,6 +840,10 @@ void ConnectionWindowTest::exportEqualsTheReport()
         QCOMPARE(contents(target), report);
         if (format == QLatin1String("html") && !options.isEmpty())
             QVERIFY(report.contains(options[1].toUtf8()));
+        if (format == QLatin1String("html") && unreadableFolder)
+            QVERIFY2(report.contains("/site/zu&#39; konnte nicht gelesen werden") ||
+                         report.contains("/site/zu' konnte nicht gelesen werden"),
+                     report.constData());
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -53,6 +54,7 @@ private slots:
     void availability_data();
     void availability();
     void slidersStoreEveryAppliedPosition();
+    void slidersPositionIsOnDiskOnceTheWindowCloses_data();
     void slidersPositionIsOnDiskOnceTheWindowCloses();
     void startRestoresStoredSliders_data();
     void startRestoresStoredSliders();
@@ -390,21 +392,51 @@ void MainWindowTest::slidersStoreEveryAppliedPosition()
     QCOMPARE(probe(restarted).Regler(1)->value(), 100);
 }
 
+// The sliders and the choices beside them are held for a quiet moment, so that no click waits
+// for the disk; closing the window writes what is held.
+void MainWindowTest::slidersPositionIsOnDiskOnceTheWindowCloses_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QByteArrayList>("lines");
+
+    QTest::newRow("both sliders") << "sliders" << QByteArrayList{"Regler0=9\n", "Regler1=55\n"};
+    QTest::newRow("Verbindung") << "Verbindung" << QByteArrayList{"Verbindung=Chrome Slow 4G\n"};
+    QTest::newRow("Kompression") << "Kompression" << QByteArrayList{"Kompression=zstd\n"};
+    QTest::newRow("Als Seite messen") << "SeiteCheck" << QByteArrayList{"AlsSeite=1\n"};
+}
+
 void MainWindowTest::slidersPositionIsOnDiskOnceTheWindowCloses()
 {
+    QFETCH(QString, control);
+    QFETCH(QByteArrayList, lines);
+
     SettingsSandbox sandbox;
     Form1 w;
     w.Form_Load();
     w.show();
-    probe(w).Regler(0)->setValue(9);
-    probe(w).Regler(1)->setValue(55);
-    w.close();
     // Read from the file itself: the store's own reading would write what it holds first.
-    QFile file(sandbox.filePath());
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray content = file.readAll();
-    QVERIFY2(content.contains("Regler0=9\n"), content.constData());
-    QVERIFY2(content.contains("Regler1=55\n"), content.constData());
+    const auto content = [&sandbox] {
+        QFile file(sandbox.filePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    if (control == QLatin1String("sliders")) {
+        probe(w).Regler(0)->setValue(9);
+        probe(w).Regler(1)->setValue(55);
+    } else if (control == QLatin1String("Verbindung")) {
+        probe(w).VerbindungCombo()->setCurrentIndex(
+            probe(w).VerbindungCombo()->findText(QStringLiteral("Chrome Slow 4G")));
+    } else if (control == QLatin1String("Kompression")) {
+        probe(w).KompressionCombo()->setCurrentIndex(
+            probe(w).KompressionCombo()->findText(QStringLiteral("zstd")));
+    } else {
+        probe(w).SeiteCheck()->click();
+    }
+    // No turn of the event loop since the choice: the click has not waited for the disk.
+    for (const QByteArray& line : lines)
+        QVERIFY2(!content().contains(line), content().constData());
+    w.close();
+    for (const QByteArray& line : lines)
+        QVERIFY2(content().contains(line), content().constData());
 }
 
 void MainWindowTest::startRestoresStoredSliders_data()

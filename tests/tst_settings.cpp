@@ -225,36 +225,66 @@ void SettingsTest::valuesAreStoredAsDecimalText()
 
 void SettingsTest::heldValueReachesTheFile_data()
 {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("then");
     QTest::addColumn<QByteArray>("expected");
 
-    QTest::newRow("written on demand") << "write held" << QByteArray("[General]\nRegler0=7\n");
+    const QString rate = QLatin1String(TransferRateSetting.key);
+    QTest::newRow("written on demand") << rate << "7"
+                                       << "write held" << QByteArray("[General]\nRegler0=7\n");
     QTest::newRow("taken along by another key's write")
+        << rate << "7"
         << "set Regler1" << QByteArray("[General]\nRegler0=7\nRegler1=55\n");
     QTest::newRow("replaced by a later write of the key")
-        << "set Regler0" << QByteArray("[General]\nRegler0=8\n");
-    QTest::newRow("written before a read") << "read" << QByteArray("[General]\nRegler0=7\n");
-    QTest::newRow("written once it rests") << "rest" << QByteArray("[General]\nRegler0=7\n");
+        << rate << "7"
+        << "set the key to 8" << QByteArray("[General]\nRegler0=8\n");
+    QTest::newRow("written before a read") << rate << "7"
+                                           << "read" << QByteArray("[General]\nRegler0=7\n");
+    QTest::newRow("written once it rests") << rate << "7"
+                                           << "rest" << QByteArray("[General]\nRegler0=7\n");
+    // The window's choices are held the same way, as texts.
+    QTest::newRow("a connection, written before a read")
+        << QString::fromLatin1(ConnectionKey) << "Chrome Slow 4G"
+        << "read" << QByteArray("[General]\nVerbindung=Chrome Slow 4G\n");
+    QTest::newRow("a compression, taken along by another key's write")
+        << QString::fromLatin1(CompressionKey) << "br"
+        << "set Regler1" << QByteArray("[General]\nKompression=br\nRegler1=55\n");
+    QTest::newRow("the slider's profile after a preset, replaced by a later write")
+        << QString::fromLatin1(ConnectionKey) << ""
+        << "set the key to 8" << QByteArray("[General]\nVerbindung=8\n");
+    QTest::newRow("page mode, written once it rests")
+        << QString::fromLatin1(PageModeKey) << "1"
+        << "rest" << QByteArray("[General]\nAlsSeite=1\n");
 }
 
 void SettingsTest::heldValueReachesTheFile()
 {
+    QFETCH(QString, key);
+    QFETCH(QString, value);
     QFETCH(QString, then);
     QFETCH(QByteArray, expected);
 
     SettingsSandbox sandbox;
-    storeSettingSoon(QLatin1String(TransferRateSetting.key), 7);
+    bool number = false;
+    const qint64 position = value.toLongLong(&number);
+    if (number)
+        storeSettingSoon(key, position);
+    else
+        storeSettingSoon(key, value);
     QVERIFY(!QFile::exists(sandbox.filePath()));
     if (then == QLatin1String("write held")) {
         writeHeldSettings();
     } else if (then == QLatin1String("set Regler1")) {
         SetEinstellung(QLatin1String(AvailabilitySetting.key), qint64(55));
-    } else if (then == QLatin1String("set Regler0")) {
-        SetEinstellung(QLatin1String(TransferRateSetting.key), qint64(8));
+    } else if (then == QLatin1String("set the key to 8")) {
+        SetEinstellung(key, qint64(8));
         // Nothing older is left to land on top of it.
         writeHeldSettings();
     } else if (then == QLatin1String("read")) {
         QCOMPARE(readSliderPosition(AvailabilitySetting), AvailabilitySetting.defaultPosition);
+        // The read of the held key itself sees what was set.
+        QCOMPARE(GetEinstellung(key, QStringLiteral("(nichts)")), value);
     }
     if (then == QLatin1String("rest"))
         QTRY_COMPARE(fileContent(sandbox.filePath()), expected);

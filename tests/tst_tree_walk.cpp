@@ -127,8 +127,9 @@ Paths givenPaths(const QByteArray& base, const QStringList& given)
     return paths;
 }
 
-// What the window's intake takes from the walk, in the order handed out.
-Paths intakeRows(const QByteArray& base, const Paths& paths)
+// What the window's intake takes from the walk, in the order handed out: the rows, and apart
+// from them the folders it could not list.
+Paths intakeRows(const QByteArray& base, const Paths& paths, Paths* unreadable = nullptr)
 {
     std::vector<IntakeWalk::Item> items;
     {
@@ -137,8 +138,14 @@ Paths intakeRows(const QByteArray& base, const Paths& paths)
             std::this_thread::yield();
     }
     Paths rows;
-    for (const IntakeWalk::Item& item : items)
+    for (const IntakeWalk::Item& item : items) {
+        if (item.unreadableFolder) {
+            if (unreadable)
+                unreadable->append(rowText(base, item.path, true, FileFacts{}));
+            continue;
+        }
         rows.append(rowText(base, item.path, item.isFolder, item.facts, item.invalidName));
+    }
     return rows;
 }
 
@@ -277,8 +284,11 @@ void TreeWalkTest::givenPathsBecomeTheirRows()
     buildTree(kind, base);
     const Paths paths = givenPaths(base, given);
 
-    const Paths intake = intakeRows(base, paths);
+    Paths intakeUnreadable;
+    const Paths intake = intakeRows(base, paths, &intakeUnreadable);
     QCOMPARE(sorted(intake), sorted(rows));
+    // The folders the window's export names as the report does.
+    QCOMPARE(intakeUnreadable, unreadable);
 
     // The tree behind it names the same entries, in one order however it is listed.
     const TreeRows expected = treeRows(base, paths, Listing::BeforeExpanding);

@@ -200,6 +200,11 @@ bool Form1Probe::transferWorkersRunning() const
     return window_.rowTransfers_ != nullptr || !window_.cancelledTransfers_.empty();
 }
 
+qsizetype Form1Probe::keptTransferSizes() const
+{
+    return window_.transferCache_ ? window_.transferCache_->size() : 0;
+}
+
 bool Form1Probe::waitForTransferSizes() const
 {
     return QTest::qWaitFor([this] { return !transferSizesPending(); }, WaitMs);

@@ -78,6 +78,8 @@ public:
     // Also a worker of an earlier choice that is still finishing the files in hand.
     bool transferWorkersRunning() const;
     bool waitForTransferSizes() const;
+    // The compressed sizes the session keeps, of every encoding worked out so far.
+    qsizetype keptTransferSizes() const;
 
     // What the sliders and the connection stand for.
     const TransferProfile& transferProfile(int number) const;

@@ -85,7 +85,7 @@ void SetEinstellung(const QString& key, const QString& value)
     writeChanges(changes);
 }
 
-void storeSettingSoon(const QString& key, qint64 value)
+void storeSettingSoon(const QString& key, const QString& value)
 {
     QCoreApplication* const application = QCoreApplication::instance();
     if (!application || QThread::currentThread() != application->thread()) {
@@ -94,7 +94,7 @@ void storeSettingSoon(const QString& key, qint64 value)
     }
     {
         const QMutexLocker lock(&heldMutex);
-        putValue(held, key, QString::number(value));
+        putValue(held, key, value);
     }
     if (!heldTimer) {
         // Dies with the application, which writes what is held on its way out.
@@ -106,6 +106,11 @@ void storeSettingSoon(const QString& key, qint64 value)
                          &writeHeldSettings);
     }
     heldTimer->start();
+}
+
+void storeSettingSoon(const QString& key, qint64 value)
+{
+    storeSettingSoon(key, QString::number(value));
 }
 
 void writeHeldSettings()

@@ -40,10 +40,11 @@ inline constexpr const char* SettingsApplication = ProgramName;
 
 void SetEinstellung(const QString& key, const QString& value);
 void SetEinstellung(const QString& key, qint64 value);
-// For a value that changes many times a second, a slider's position while it is dragged: held
-// and written once the value has rested for half a second, before the store is read or written
-// again, by writeHeldSettings() and when the application quits. Written at once when called
-// outside the application's thread.
+// For a value the user changes with a click or a drag, a slider's position or a choice in a
+// combo box: held and written once the value has rested for half a second, before the store is
+// read or written again, by writeHeldSettings() and when the application quits, so that no click
+// waits for the disk. Written at once when called outside the application's thread.
+void storeSettingSoon(const QString& key, const QString& value);
 void storeSettingSoon(const QString& key, qint64 value);
 void writeHeldSettings();
 QString GetEinstellung(const QString& key, const QString& defaultValue);

@@ -3,33 +3,6 @@
 #include <algorithm>
 #include <system_error>
 
-std::optional<TransferSize> TransferSizeCache::find(const Key& key) const
-{
-    const std::lock_guard lock(mutex_);
-    const auto it = sizes_.constFind(key);
-    if (it == sizes_.constEnd())
-        return std::nullopt;
-    return *it;
-}
-
-void TransferSizeCache::insert(const Key& key, const TransferSize& size)
-{
-    const std::lock_guard lock(mutex_);
-    sizes_.insert(key, size);
-}
-
-void TransferSizeCache::clear()
-{
-    const std::lock_guard lock(mutex_);
-    sizes_.clear();
-}
-
-size_t qHash(const TransferSizeCache::Key& key, size_t seed)
-{
-    return qHashMulti(seed, key.file.device, key.file.inode, key.file.length, key.file.modified,
-                      key.file.nanoseconds, int(key.compression.encoding), key.compression.level);
-}
-
 RowTransfers::RowTransfers(Rows rows, const Compression& compression,
                            std::shared_ptr<TransferSizeCache> cache, bool precompressedBeside,
                            QHash<QByteArray, qint64> precompressed)
@@ -97,6 +70,10 @@ void RowTransfers::run()
     std::vector<Job> jobs;
     QByteArray path;
     qint64 total = 0;
+    // Every row is looked at: what the cache holds of files no row names any more goes at the
+    // end.
+    const quint32 mark = cache_->startMarking();
+    const bool marksOnly = compression_.encoding == ContentEncoding::None;
     for (std::size_t i = 0; i < paths_.size() && !cancelled_; ++i) {
         FileListModel::RowTransfer& transfer = transfers_[i];
         const qint64 length = lengths_[i];
@@ -104,22 +81,30 @@ void RowTransfers::run()
         if (length == NotMeasured)
             continue;
         paths_.writePath(i, path);
-        if (precompressedBeside_) {
+        const qsizetype slash = path.lastIndexOf('/');
+        const bool compressible = isCompressibleName(QByteArrayView(path).sliced(slash + 1));
+        if (precompressedBeside_ && !marksOnly) {
             const std::optional<FileIdentity> packed =
                 fileIdentity(QByteArray(path).append(precompressedSuffix(compression_.encoding)));
             if (packed && packed->regular) {
                 transfer.bytes = packed->length;
+                // The file's own sizes of other encodings are still a row's.
+                if (const std::optional<FileIdentity> own =
+                        compressible ? fileIdentity(path) : std::nullopt)
+                    cache_->keep(*own, mark);
                 continue;
             }
         }
-        const qsizetype slash = path.lastIndexOf('/');
-        if (!isCompressibleName(QByteArrayView(path).sliced(slash + 1)))
+        if (!compressible)
             continue;
         const std::optional<FileIdentity> identity = fileIdentity(path);
         if (!identity || !identity->regular || identity->length != length) {
             transfer.unreadable = true;
             continue;
         }
+        cache_->keep(*identity, mark);
+        if (marksOnly)
+            continue;
         const TransferSizeCache::Key key{*identity, compression_};
         if (const std::optional<TransferSize> known = cache_->find(key)) {
             if (known->problem == TransferProblem::None)
@@ -171,7 +156,9 @@ void RowTransfers::run()
     work();
     for (std::thread& helper : helpers)
         helper.join();
-    if (!cancelled_)
+    if (!cancelled_) {
         orderById();
+        cache_->sweep(mark);
+    }
     done_ = true;
 }

@@ -4,6 +4,7 @@
 #include "core/rows/path_list.h"
 #include "core/transfer/content_encoding.h"
 #include "core/transfer/transfer_size.h"
+#include "core/transfer/transfer_size_cache.h"
 #include "core/walk/file_system.h"
 
 #include <QHash>
@@ -13,34 +14,6 @@
 #include <mutex>
 #include <thread>
 #include <vector>
-
-// The compressed sizes worked out in this session, by the file's identity and the encoding: a
-// file read once for Brotli is not read again for Brotli until it changes, so switching back and
-// forth between encodings costs a look at each file, not a compression.
-class TransferSizeCache
-{
-public:
-    struct Key
-    {
-        FileIdentity file;
-        Compression compression;
-        friend bool operator==(const Key& a, const Key& b)
-        {
-            return a.file == b.file && a.compression.encoding == b.compression.encoding &&
-                   a.compression.level == b.compression.level;
-        }
-    };
-
-    std::optional<TransferSize> find(const Key& key) const;
-    void insert(const Key& key, const TransferSize& size);
-    void clear();
-
-private:
-    mutable std::mutex mutex_;
-    QHash<Key, TransferSize> sizes_;
-};
-
-size_t qHash(const TransferSizeCache::Key& key, size_t seed = 0);
 
 // The compressed size of every row, worked out on threads of its own so that the window goes on
 // meanwhile: each file is looked at, taken from the cache when known, and read otherwise. A newer

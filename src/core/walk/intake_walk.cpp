@@ -129,6 +129,9 @@ void IntakeWalk::walkFolder(quint32 topEntry, int pathNumber)
         const bool separator = !path.endsWith('/');
         const qsizetype prefixLength = path.size() + (separator ? 1 : 0);
         std::vector<Item> files;
+        // Where the report of the same folder names it, among its files.
+        if (!folder.readable)
+            files.push_back({path, std::nullopt, pathNumber, false, true, true});
         for (const MeasuredTree::Entry& entry : folder.entries) {
             const QByteArrayView name = folder.name(entry);
             QByteArray entryPath;

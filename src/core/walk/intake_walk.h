@@ -29,6 +29,8 @@ public:
         int pathNumber = 0;             // the dropped path it belongs to, counted from 1
         bool invalidName = false;       // a dropped path with a "?": a message, not a row
         bool isFolder = false;
+        // A folder whose entries could not be listed: a note of what the rows lack, not a row.
+        bool unreadableFolder = false;
     };
 
     // Called on the walk's thread after each dropped path and each folder handed out; the tests

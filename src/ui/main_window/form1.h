@@ -7,7 +7,9 @@
 #include "core/rows/transfer_profiles.h"
 #include "core/transfer/connection_presets.h"
 #include "core/transfer/content_encoding.h"
+#include "core/transfer/row_transfers.h"
 #include "core/walk/intake_walk.h"
+#include "core/walk/problem.h"
 #include "ui/main_window/wait_cursor.h"
 #include "ui/widgets/edge_anchors.h"
 
@@ -27,7 +29,6 @@ class ReportOutput;
 struct ReportDocument;
 struct ReportSettings;
 class QComboBox;
-class RowTransfers;
 class TransferSizeCache;
 class QAction;
 class FileListModel;
@@ -143,6 +144,11 @@ private:
     void startTransferSizes();
     void takeTransferSizes();
     void cancelTransferSizes();
+    // The rows as the compression's workers take them.
+    RowTransfers::Rows transferRows() const;
+    // Without compression no run looks at the rows; after rows went, a look of its own lets the
+    // session's sizes of their files go.
+    void sweepTransferSizes();
     // "app.js.br" beside "app.js" in the list is what a server sends for app.js when Brotli is
     // chosen, as the report counts it: it leaves the list while that encoding is chosen, and
     // comes back with any other.
@@ -253,8 +259,11 @@ private:
     bool pageMode_ = false;
     std::shared_ptr<TransferSizeCache> transferCache_;
     std::unique_ptr<RowTransfers> rowTransfers_;
-    // Workers of an earlier choice, told to stop, finishing the files in hand.
+    // Workers the window does not wait for: those of an earlier choice, told to stop, finishing
+    // the files in hand, and a look at the rows that only sweeps the cache.
     std::vector<std::unique_ptr<RowTransfers>> cancelledTransfers_;
+    // Rows went since a look at every row last swept the cache.
+    bool rowsGoneSinceSweep_ = false;
     quint64 transferRevision_ = 0;
     // The sizes last shown for each encoding, with the list's revision they belong to: going
     // back to an encoding shows them at once while the files are looked at again.
@@ -272,6 +281,10 @@ private:
     bool restoringColumns_ = false;
     // Whether the user has set the columns' widths, now or in an earlier session.
     bool userColumnWidths_ = false;
+    // What the intakes could not take (a folder that could not be listed, a name refused), in
+    // the order they met it, as the report of the same paths lists it; kept until the list is
+    // cleared.
+    std::vector<Problem> intakeProblems_;
     std::unique_ptr<PageCrawl> pageCrawl_;
     QByteArray pageRoot_;
     std::vector<Waterfall> waterfalls_;

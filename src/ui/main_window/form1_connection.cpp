@@ -3,6 +3,7 @@
 #include "ui/main_window/form1.h"
 
 #include "core/format/formatting.h"
+#include "core/program/freed_memory.h"
 #include "core/rows/file_list_model.h"
 #include "core/settings/settings_store.h"
 #include "core/transfer/precompressed_siblings.h"
@@ -100,9 +101,22 @@ void Form1::connectConnectionRow()
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
         cancelTransferSizes();
         shownTransfers_.clear();
-        if (model_->rowCount() == 0)
+        rowsGoneSinceSweep_ = true;
+        if (model_->rowCount() == 0) {
             forgetPages();
+            intakeProblems_.clear();
+            // No row names any file now: the session's sizes go at once, and their memory
+            // with them, which the C library would otherwise keep; a look at the rows that were
+            // has nothing left to sweep.
+            for (const std::unique_ptr<RowTransfers>& finishing : cancelledTransfers_)
+                finishing->cancel();
+            if (transferCache_ && transferCache_->size() > 0) {
+                transferCache_->clear();
+                giveBackFreedMemory();
+            }
+        }
     });
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, [this] { rowsGoneSinceSweep_ = true; });
 }
 
 void Form1::loadConnectionSettings()
@@ -154,7 +168,7 @@ void Form1::Verbindung_Change(int index)
     const auto presets = connectionPresets();
     preset_ =
         index >= 1 && index <= int(presets.size()) ? &presets[std::size_t(index - 1)] : nullptr;
-    SetEinstellung(QLatin1String(ConnectionKey), preset_ ? preset_->name : QString());
+    storeSettingSoon(QLatin1String(ConnectionKey), preset_ ? preset_->name : QString());
     model_->setRequestTiming(preset_ ? preset_->roundTripMs : 0.0, preset_ != nullptr);
     showConnection();
     // The lengths are known; only the times change.
@@ -170,7 +184,7 @@ void Form1::Kompression_Change(int index)
         EncodingChoices[std::size_t(qBound(0, index, int(std::size(EncodingChoices)) - 1))]
             .encoding;
     compression_ = {encoding, defaultLevel(encoding)};
-    SetEinstellung(QLatin1String(CompressionKey), QLatin1String(encodingName(encoding)));
+    storeSettingSoon(QLatin1String(CompressionKey), QLatin1String(encodingName(encoding)));
     cancelTransferSizes();
     restorePrecompressedRows();
     if (encoding == ContentEncoding::None) {
@@ -197,7 +211,7 @@ void Form1::Kompression_Change(int index)
 void Form1::SeiteCheck_Click()
 {
     pageMode_ = seiteCheck_->isChecked();
-    SetEinstellung(QLatin1String(PageModeKey), qint64(pageMode_ ? 1 : 0));
+    storeSettingSoon(QLatin1String(PageModeKey), qint64(pageMode_ ? 1 : 0));
     // The pages measured so far stay pages only while page mode is on.
     if (!pageMode_ && pageCrawl_) {
         forgetPages();
@@ -219,11 +233,23 @@ void Form1::showOptionalColumns()
     header->setSectionHidden(FileListModel::WaterfallColumn, !waterfall);
 }
 
+RowTransfers::Rows Form1::transferRows() const
+{
+    RowTransfers::Rows rows{model_->rowPaths(),
+                            std::vector<qint64>(std::size_t(model_->rowCount())), model_->rowIds(),
+                            model_->idCount()};
+    for (int row = 0; row < model_->rowCount(); ++row)
+        rows.lengths[std::size_t(row)] = model_->rowValues(row).length;
+    return rows;
+}
+
 void Form1::startTransferSizes()
 {
     cancelTransferSizes();
-    if (compression_.encoding == ContentEncoding::None || model_->rowCount() == 0)
+    if (compression_.encoding == ContentEncoding::None || model_->rowCount() == 0) {
+        sweepTransferSizes();
         return;
+    }
     takeOutPrecompressedRows();
     if (!transferCache_)
         transferCache_ = std::make_shared<TransferSizeCache>();
@@ -232,15 +258,24 @@ void Form1::startTransferSizes()
         transferTimer_->setInterval(TransferPollMs);
         connect(transferTimer_, &QTimer::timeout, this, &Form1::takeTransferSizes);
     }
-    RowTransfers::Rows rows{model_->rowPaths(),
-                            std::vector<qint64>(std::size_t(model_->rowCount())), model_->rowIds(),
-                            model_->idCount()};
-    for (int row = 0; row < model_->rowCount(); ++row)
-        rows.lengths[std::size_t(row)] = model_->rowValues(row).length;
     transferRevision_ = model_->revision();
-    rowTransfers_ = std::make_unique<RowTransfers>(std::move(rows), compression_, transferCache_,
+    // This run looks at every row and sweeps the cache itself.
+    rowsGoneSinceSweep_ = false;
+    rowTransfers_ = std::make_unique<RowTransfers>(transferRows(), compression_, transferCache_,
                                                    pageCrawl_ != nullptr, precompressedBytes_);
     progress_->setRange(0, 100);
+    transferTimer_->start();
+}
+
+void Form1::sweepTransferSizes()
+{
+    if (!rowsGoneSinceSweep_ || !transferCache_ || transferCache_->size() == 0 ||
+        model_->rowCount() == 0)
+        return;
+    rowsGoneSinceSweep_ = false;
+    // Compression "none" only looks at the files; the window forgets the look once it is done.
+    cancelledTransfers_.push_back(
+        std::make_unique<RowTransfers>(transferRows(), Compression{}, transferCache_));
     transferTimer_->start();
 }
 

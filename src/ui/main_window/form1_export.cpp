@@ -7,6 +7,7 @@
 #include "core/format/name_escape.h"
 #include "core/page/page_url.h"
 #include "core/rows/file_list_model.h"
+#include "core/rows/path_list.h"
 #include "report/given_rows.h"
 #include "report/report_document.h"
 #include "report/report_facts.h"
@@ -99,6 +100,38 @@ private:
     bool millisecondTexts_ = false;
 };
 
+// What the intakes could not take that concerns the rows saved: a folder that could not be
+// listed when its row is among them, and what has no row at all (a dropped folder that could not
+// be listed, a refused name), as the report of the same paths lists it.
+std::vector<Problem> intakeProblemsOf(const std::vector<Problem>& kept, const FileListModel& model,
+                                      const std::vector<int>& rows)
+{
+    if (kept.empty())
+        return {};
+    std::vector<char> saved(std::size_t(model.rowCount()), 0);
+    for (const int row : rows)
+        saved[std::size_t(row)] = 1;
+    // For each kept path: 1 while no row has it, 2 once a saved row has it, 0 when only a row
+    // not saved has it.
+    QHash<QByteArray, char> found;
+    for (const Problem& problem : kept)
+        found.insert(problem.path, 1);
+    const PathList paths = model.rowPaths();
+    QByteArray path;
+    for (std::size_t row = 0; row < paths.size(); ++row) {
+        paths.writePath(row, path);
+        const auto it = found.find(path);
+        if (it != found.end() && *it != 2)
+            *it = saved[row] ? 2 : 0;
+    }
+    std::vector<Problem> problems;
+    for (const Problem& problem : kept) {
+        if (found.value(problem.path) != 0)
+            problems.push_back(problem);
+    }
+    return problems;
+}
+
 // `folder` or the nearest folder above it that exists; empty when that would be the root.
 QString existingFolder(QString folder)
 {
@@ -163,9 +196,11 @@ void Form1::saveRows(const QString& title, const QString& nameFilter, const QStr
     // of the same page lists beside its totals.
     const bool pageMode = pageCrawl_ && waterfalls_.size() == pageCrawl_->pages.size();
     // The rows are taken before the dialog: what is saved is what was selected when asked.
-    const ListRows rows(*model_, compression_, exportedRows(*liste_, *model_),
+    const std::vector<int> saved = exportedRows(*liste_, *model_);
+    const ListRows rows(*model_, compression_, saved,
                         pageCrawl_ ? loadedTypes(*pageCrawl_) : QHash<QByteArray, ResourceType>(),
-                        pageMode ? pageCrawl_->problems : std::vector<Problem>());
+                        pageMode ? pageCrawl_->problems
+                                 : intakeProblemsOf(intakeProblems_, *model_, saved));
     const ReportSettings settings = exportSettings();
     ReportDocument document{rows, settings, ReportTotals::of(rows)};
     // Named as the report names them: below the page root, else the folder the rows share.

@@ -117,10 +117,17 @@ void Form1::takeWalkResults()
         // A recalculation meanwhile resets the range to percent; set it again.
         progress_->setRange(0, intakePathCount_);
         progress_->setValue(item.pathNumber);
+        if (item.unreadableFolder) {
+            Problem unreadable{ProblemKind::Unreadable, ProblemStep::Taking, item.path};
+            unreadable.folder = true;
+            intakeProblems_.push_back(std::move(unreadable));
+            continue;
+        }
         if (!item.invalidName) {
             AddToList(item.path, item.facts);
             continue;
         }
+        intakeProblems_.push_back({ProblemKind::InvalidName, ProblemStep::Taking, item.path});
         // The rows taken so far are shown behind the message.
         flushNewRows();
         showIntakeHint(true);
