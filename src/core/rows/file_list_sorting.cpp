@@ -95,23 +95,24 @@ struct PathKey
 };
 
 // What a sort by path compares first, side by side for every row: within one folder most pairs
-// of names already differ in their first eight bytes (ASCII letters folded, big-endian, the end
-// of a shorter name as zeros, which no name holds), and rows of folders apart from each other
-// are in the order of their folders. The name itself is only looked up past that.
+// of names already differ in their first sixteen bytes (ASCII letters folded, big-endian, the
+// end of a shorter name as zeros, which no name holds), and rows of folders apart from each
+// other are in the order of their folders. The name itself is only looked up past that.
 struct PathItem
 {
-    quint64 prefix;
+    quint64 prefix[2];
     quint32 folderRank;
     quint32 row;
-    quint32 namePlace;
 };
 
-quint64 foldedPrefix(QByteArrayView name)
+void foldedPrefix(QByteArrayView name, quint64 (&prefix)[2])
 {
-    quint64 prefix = 0;
-    for (qsizetype i = 0; i < 8; ++i)
-        prefix = (prefix << 8) | (i < name.size() ? foldedByte(name[i]) : 0u);
-    return prefix;
+    for (qsizetype half = 0; half < 2; ++half) {
+        quint64 bytes = 0;
+        for (qsizetype i = half * 8; i < half * 8 + 8; ++i)
+            bytes = (bytes << 8) | (i < name.size() ? foldedByte(name[i]) : 0u);
+        prefix[half] = bytes;
+    }
 }
 
 // The list's order by path for two rows (less than, equal to or greater than 0): ASCII
@@ -173,23 +174,27 @@ const std::vector<quint32>& FileListModel::pathRanks() const
     const auto make = [&](PathItem* items, std::size_t first, std::size_t last) {
         for (std::size_t i = first; i < last; ++i) {
             const quint32 id = order_[i];
-            items[i] = {foldedPrefix(store_.name(id)), folders.rank[store_.row(id).folder],
-                        quint32(i), store_.namePlace(id)};
+            PathItem& item = items[i];
+            foldedPrefix(store_.name(id), item.prefix);
+            item.folderRank = folders.rank[store_.row(id).folder];
+            item.row = quint32(i);
         }
     };
-    const RowStore::NameChunks names = store_.nameChunks();
+    const auto name = [&](const PathItem& item) { return store_.name(order_[item.row]); };
     const auto less = [&](const PathItem& a, const PathItem& b) {
         if (a.folderRank == b.folderRank) {
             // One folder: its path is the same before both names.
-            return a.prefix != b.prefix ? a.prefix < b.prefix
-                                        : comparePaths(RowStore::nameAt(names, a.namePlace),
-                                                       RowStore::nameAt(names, b.namePlace)) < 0;
+            if (a.prefix[0] != b.prefix[0])
+                return a.prefix[0] < b.prefix[0];
+            if (a.prefix[1] != b.prefix[1])
+                return a.prefix[1] < b.prefix[1];
+            return comparePaths(name(a), name(b)) < 0;
         }
         if (std::max(a.folderRank, b.folderRank) >
             folders.lastWithin[std::min(a.folderRank, b.folderRank)])
             return a.folderRank < b.folderRank;
-        const QByteArrayView n = RowStore::nameAt(names, a.namePlace);
-        const QByteArrayView m = RowStore::nameAt(names, b.namePlace);
+        const QByteArrayView n = name(a);
+        const QByteArrayView m = name(b);
         return comparePathKeys(store_, folders, {n.data(), quint32(n.size()), a.folderRank},
                                {m.data(), quint32(m.size()), b.folderRank}) < 0;
     };
