@@ -1,5 +1,6 @@
 #include "core/rows/file_list_model.h"
 #include "core/rows/name_order.h"
+#include "core/rows/value_order.h"
 
 #include <QAbstractItemModelTester>
 #include <QFile>
@@ -25,6 +26,9 @@ void addRows(FileListModel& model, const QStringList& texts)
         model.addPending(text.toUtf8());
     model.flushPending();
 }
+
+// The facts of the rows in largeSortsMatchTheirKeys.
+enum LargeSortValues { EverydayValues, UnreadableAmongThem, ValuesBeyondOneNumber };
 
 QStringList sharedPathTexts(const FileListModel& model)
 {
@@ -57,6 +61,9 @@ private slots:
     void rowsSortLikeTheirWholePaths();
     void unmeasuredRowsSortFirst();
     void sortsStayRightAsRowsComeAndGo();
+    void largeSortsMatchTheirKeys_data();
+    void largeSortsMatchTheirKeys();
+    void turningRoundFollowsChangedValues();
     void sharedPathsFollowTheRows_data();
     void sharedPathsFollowTheRows();
     void transferSizesFollowTheirRowsById();
@@ -336,6 +343,141 @@ void FileListModelTest::sortsStayRightAsRowsComeAndGo()
     // Most of the rest goes, so the rows left are renumbered.
     model.removeRowRanges({{0, 14999}});
     check();
+}
+
+void FileListModelTest::largeSortsMatchTheirKeys_data()
+{
+    QTest::addColumn<int>("values");
+    QTest::newRow("everyday values, many alike") << int(EverydayValues);
+    QTest::newRow("unreadable rows among them") << int(UnreadableAmongThem);
+    // Lengths past 4 GiB, dates centuries before and after 1970 and load times of years: the
+    // sorts cannot take them as one number each.
+    QTest::newRow("values beyond one number") << int(ValuesBeyondOneNumber);
+}
+
+void FileListModelTest::largeSortsMatchTheirKeys()
+{
+    // Enough rows for a sort to share the work among threads. Names share long beginnings,
+    // differ in case and stand beside folders of the same beginning, so that the path decides
+    // many ties the hard way.
+    QFETCH(int, values);
+    const auto facts = [values](int i) -> std::optional<FileFacts> {
+        switch (values) {
+        case EverydayValues:
+            return FileFacts{qint64(i % 97) * 1000, 1600000000 + i % 13, (i % 3) * 1000};
+        case UnreadableAmongThem:
+            if (i % 5 == 0)
+                return std::nullopt;
+            return FileFacts{qint64(i % 11), 1600000000 + i % 4, 0};
+        default:
+            return FileFacts{(qint64(1) << 42) + qint64(i % 9) * (qint64(1) << 33),
+                             (i % 2 == 0 ? 1 : -1) * (qint64(1) << 40) + i % 7,
+                             (i % 4) * 250000000};
+        }
+    };
+    constexpr int Rows = 60000;
+    constexpr float BytesPerSecond = 1000.0f;
+    const auto rowPath = [](int i) {
+        return QStringLiteral("/w/%1/%2_Kapitel_%3.html")
+            .arg(i % 9 == 0 ? QStringLiteral("a") : QStringLiteral("a/b%1").arg(i % 50))
+            .arg(i % 3 == 0 ? QStringLiteral("Seite") : QStringLiteral("seite"))
+            .arg(i, 6, 10, QLatin1Char('0'))
+            .toUtf8();
+    };
+    const auto fill = [&](FileListModel& model) {
+        for (int i = 0; i < Rows; ++i)
+            model.addPending(rowPath(i), facts(i), BytesPerSecond);
+        model.flushPending();
+    };
+    FileListModel model;
+    fill(model);
+    std::vector<FileRow> rows;
+    for (int row = 0; row < model.rowCount(); ++row)
+        rows.push_back(model.fileRow(row));
+    QCOMPARE(int(rows.size()), Rows);
+
+    const std::pair<int, ValueSort> keys[] = {
+        {FileListModel::PathColumn, ValueSort::Length},
+        {FileListModel::LengthKeyColumn, ValueSort::Length},
+        {FileListModel::ChangeKeyColumn, ValueSort::Modified},
+        {FileListModel::LoadTimeKeyColumn, ValueSort::LoadTime}};
+    model.setSortingEnabled(true);
+    for (const auto& [key, sort] : keys) {
+        std::vector<FileRow> expected = rows;
+        std::sort(expected.begin(), expected.end(),
+                  [key = key, sort = sort](const FileRow& a, const FileRow& b) {
+                      if (key != FileListModel::PathColumn &&
+                          valueKey(sort, a) != valueKey(sort, b))
+                          return valueKey(sort, a) < valueKey(sort, b);
+                      return comparePaths(a.path, b.path) < 0;
+                  });
+        const auto sortedPaths = [](const FileListModel& sorted) {
+            QByteArrayList list;
+            for (int row = 0; row < sorted.rowCount(); ++row)
+                list.append(sorted.fileRow(row).path);
+            return list;
+        };
+        QByteArrayList ascending;
+        for (const FileRow& row : expected)
+            ascending.append(row.path);
+        const QByteArrayList descending(ascending.rbegin(), ascending.rend());
+
+        model.setSortKey(key);
+        model.setSortOrder(Qt::AscendingOrder);
+        model.sortRows();
+        QCOMPARE(sortedPaths(model), ascending);
+        // The second click on a header turns the rows round: the same as a descending sort
+        // made afresh, ties included.
+        model.setSortOrder(Qt::DescendingOrder);
+        const std::vector<int> moves = model.sortRows();
+        QCOMPARE(int(moves.size()), Rows);
+        QCOMPARE(moves.front(), Rows - 1);
+        QCOMPARE(sortedPaths(model), descending);
+        FileListModel fresh;
+        fill(fresh);
+        fresh.setSortingEnabled(true);
+        fresh.setSortKey(key);
+        fresh.setSortOrder(Qt::DescendingOrder);
+        fresh.sortRows();
+        QCOMPARE(sortedPaths(fresh), descending);
+    }
+}
+
+void FileListModelTest::turningRoundFollowsChangedValues()
+{
+    // Rows in order by a value are only turned round while their values stay; new values
+    // mean a real sort, and the path's order never depends on them.
+    FileListModel model;
+    constexpr int Rows = 1000;
+    for (int i = 0; i < Rows; ++i) {
+        model.addPending("/w/d" + QByteArray::number(i), FileFacts{i, 1000 + i, 0}, 1000.0f);
+    }
+    model.flushPending();
+    model.setSortingEnabled(true);
+    model.setSortKey(FileListModel::LengthKeyColumn);
+    model.sortRows();
+    QCOMPARE(model.fileRow(0).length, qint64(0));
+    // Every length the other way round: the order by length is reversed as well.
+    std::vector<std::optional<FileFacts>> facts;
+    for (int row = 0; row < Rows; ++row)
+        facts.push_back(FileFacts{Rows - 1 - row, 5000, 0});
+    model.applyFacts(facts, 1000.0f);
+    model.setSortOrder(Qt::DescendingOrder);
+    model.sortRows();
+    for (int row = 0; row < Rows; ++row)
+        QCOMPARE(model.fileRow(row).length, qint64(Rows - 1 - row));
+    // The same rows by date: all share one second, so the path decides, whichever order the
+    // rows were in before.
+    model.setSortKey(FileListModel::ChangeKeyColumn);
+    model.sortRows();
+    model.setSortKey(FileListModel::PathColumn);
+    model.setSortOrder(Qt::AscendingOrder);
+    model.sortRows();
+    const QByteArray firstByPath = model.fileRow(0).path;
+    model.setSortKey(FileListModel::ChangeKeyColumn);
+    model.setSortOrder(Qt::DescendingOrder);
+    model.sortRows();
+    QCOMPARE(model.fileRow(Rows - 1).path, firstByPath);
 }
 
 void FileListModelTest::measuringOnSeveralThreadsMatchesEveryRow()

@@ -190,7 +190,7 @@ int FileListModel::flushPending()
     if (count == 0)
         return 0;
     beginInsertRows({}, 0, count - 1);
-    inSortOrder_ = false;
+    sortedAs_.reset();
     nextRevision();
     std::vector<quint32>().swap(pathRanks_);
     // Each row goes in at the top, so the one added last ends up first. The list is made anew
@@ -330,8 +330,7 @@ void FileListModel::measureAll(float bytesPerSecond)
         }
     });
     // New values may change the order of a sort by value; the path order stays.
-    if (sortKey_ != PathColumn)
-        inSortOrder_ = false;
+    forgetSortedOrder();
     valuesChanged();
 }
 
@@ -342,8 +341,7 @@ void FileListModel::retimeAll(float bytesPerSecond)
         if (row.length != NotMeasured)
             row.seconds = secondsOf(id, row, bytesPerSecond);
     }
-    if (sortKey_ == LoadTimeKeyColumn)
-        inSortOrder_ = false;
+    forgetSortedOrder(LoadTimeKeyColumn);
     valuesChanged();
 }
 
@@ -358,8 +356,7 @@ void FileListModel::applyFacts(const std::vector<std::optional<FileFacts>>& fact
         setFacts(row, facts[i], bytesPerSecond);
         row.seconds = secondsOf(order_[i], row, bytesPerSecond);
     }
-    if (sortKey_ != PathColumn)
-        inSortOrder_ = false;
+    forgetSortedOrder();
     valuesChanged();
 }
 
@@ -438,8 +435,7 @@ void FileListModel::setTransferSizes(TransferSizes byId, float bytesPerSecond)
     // retimes the rows.
     transfers_ = std::move(byId);
     retimeAll(bytesPerSecond);
-    if (sortKey_ == TransferColumn)
-        inSortOrder_ = false;
+    forgetSortedOrder(TransferColumn);
 }
 
 void FileListModel::clearTransferSizes(float bytesPerSecond)
@@ -448,8 +444,7 @@ void FileListModel::clearTransferSizes(float bytesPerSecond)
         return;
     transfers_.reset();
     retimeAll(bytesPerSecond);
-    if (sortKey_ == TransferColumn)
-        inSortOrder_ = false;
+    forgetSortedOrder(TransferColumn);
 }
 
 void FileListModel::setWaterfallBars(const std::vector<WaterfallBar>& bars)
@@ -459,8 +454,7 @@ void FileListModel::setWaterfallBars(const std::vector<WaterfallBar>& bars)
     bars_.assign(bars.empty() ? 0 : store_.size(), WaterfallBar{});
     for (std::size_t i = 0; i < bars.size(); ++i)
         bars_[order_[i]] = bars[i];
-    if (sortKey_ == WaterfallColumn)
-        inSortOrder_ = false;
+    forgetSortedOrder(WaterfallColumn);
     valuesChanged();
 }
 

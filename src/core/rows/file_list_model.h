@@ -3,6 +3,7 @@
 #include "core/rows/file_row.h"
 #include "core/rows/path_list.h"
 #include "core/rows/row_store.h"
+#include "core/rows/value_order.h"
 #include "core/walk/file_system.h"
 
 #include <QAbstractTableModel>
@@ -172,6 +173,8 @@ private:
     std::vector<int> sortedOrder() const;
     std::vector<int> pathOrder(bool descending) const;
     std::vector<int> valueOrder(bool descending) const;
+    // The key a sort by value places the row by, under the current sort key.
+    ValueKey valueKeyOf(int row) const;
     // Each listed row's place in the order by path, by row id.
     const std::vector<quint32>& pathRanks() const;
     // Renumbers the rows once many are gone, so that their memory can be given back.
@@ -181,9 +184,19 @@ private:
     // The rows as listed, and the new ones waiting, by their ids in the store.
     std::vector<quint32> order_;
     std::vector<quint32> pending_;
-    // Whether the rows are in the order of the current key and direction already: a sort would
-    // change nothing, so it is left out (a repeated drop of a large tree adds nothing to sort).
-    bool inSortOrder_ = false;
+    // The key and direction the rows are in, if they are: a sort to it would change nothing, so
+    // it is left out (a repeated drop of a large tree adds nothing to sort), and a sort by the
+    // same key the other way round turns the rows round instead of comparing them.
+    struct SortedAs
+    {
+        int key;
+        Qt::SortOrder order;
+        friend bool operator==(const SortedAs&, const SortedAs&) = default;
+    };
+    std::optional<SortedAs> sortedAs_;
+    // The rows' values changed: their order under `key` (any key but the path's when none is
+    // given) is no longer known.
+    void forgetSortedOrder(std::optional<int> key = std::nullopt);
     quint64 revision_ = 0;
     QVariant rowDecoration_;
     bool sortingEnabled_ = false;

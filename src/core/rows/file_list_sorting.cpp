@@ -1,9 +1,11 @@
 #include "core/rows/file_list_model.h"
 #include "core/rows/name_order.h"
 #include "core/rows/row_measuring.h"
+#include "core/rows/two_core_sort.h"
 #include "core/rows/value_order.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
 #include <numeric>
@@ -84,7 +86,7 @@ FolderOrder folderOrder(const RowStore& store)
     return order;
 }
 
-// A row's place in the order by path, taken from the store once before sorting.
+// A row's place in the order by path, as the comparisons need it.
 struct PathKey
 {
     const char* name;
@@ -92,15 +94,25 @@ struct PathKey
     quint32 folderRank;
 };
 
-std::vector<PathKey> pathKeys(const RowStore& store, const FolderOrder& folders,
-                              const std::vector<quint32>& ids)
+// What a sort by path compares first, side by side for every row: within one folder most pairs
+// of names already differ in their first sixteen bytes (ASCII letters folded, big-endian, the
+// end of a shorter name as zeros, which no name holds), and rows of folders apart from each
+// other are in the order of their folders. The name itself is only looked up past that.
+struct PathItem
 {
-    std::vector<PathKey> keys(ids.size());
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-        const QByteArrayView name = store.name(ids[i]);
-        keys[i] = {name.data(), quint32(name.size()), folders.rank[store.row(ids[i]).folder]};
+    quint64 prefix[2];
+    quint32 folderRank;
+    quint32 row;
+};
+
+void foldedPrefix(QByteArrayView name, quint64 (&prefix)[2])
+{
+    for (qsizetype half = 0; half < 2; ++half) {
+        quint64 bytes = 0;
+        for (qsizetype i = half * 8; i < half * 8 + 8; ++i)
+            bytes = (bytes << 8) | (i < name.size() ? foldedByte(name[i]) : 0u);
+        prefix[half] = bytes;
     }
-    return keys;
 }
 
 // The list's order by path for two rows (less than, equal to or greater than 0): ASCII
@@ -132,16 +144,18 @@ void FileListModel::setSortingEnabled(bool enabled)
 
 void FileListModel::setSortKey(int key)
 {
-    if (key != sortKey_)
-        inSortOrder_ = false;
     sortKey_ = key;
 }
 
 void FileListModel::setSortOrder(Qt::SortOrder order)
 {
-    if (order != sortOrder_)
-        inSortOrder_ = false;
     sortOrder_ = order;
+}
+
+void FileListModel::forgetSortedOrder(std::optional<int> key)
+{
+    if (sortedAs_ && (key ? sortedAs_->key == *key : sortedAs_->key != PathColumn))
+        sortedAs_.reset();
 }
 
 std::vector<int> FileListModel::sortedOrder() const
@@ -157,15 +171,37 @@ const std::vector<quint32>& FileListModel::pathRanks() const
     // Paths compare without regard to the case of ASCII letters, the way file managers list
     // them, so "Bilder" and "bilder" stand together; the exact bytes break ties.
     const FolderOrder folders = folderOrder(store_);
-    const std::vector<PathKey> keys = pathKeys(store_, folders, order_);
-    std::vector<quint32> order(order_.size());
-    std::iota(order.begin(), order.end(), 0u);
-    std::sort(order.begin(), order.end(), [&](quint32 a, quint32 b) {
-        return comparePathKeys(store_, folders, keys[a], keys[b]) < 0;
-    });
+    const auto make = [&](PathItem* items, std::size_t first, std::size_t last) {
+        for (std::size_t i = first; i < last; ++i) {
+            const quint32 id = order_[i];
+            PathItem& item = items[i];
+            foldedPrefix(store_.name(id), item.prefix);
+            item.folderRank = folders.rank[store_.row(id).folder];
+            item.row = quint32(i);
+        }
+    };
+    const auto name = [&](const PathItem& item) { return store_.name(order_[item.row]); };
+    const auto less = [&](const PathItem& a, const PathItem& b) {
+        if (a.folderRank == b.folderRank) {
+            // One folder: its path is the same before both names.
+            if (a.prefix[0] != b.prefix[0])
+                return a.prefix[0] < b.prefix[0];
+            if (a.prefix[1] != b.prefix[1])
+                return a.prefix[1] < b.prefix[1];
+            return comparePaths(name(a), name(b)) < 0;
+        }
+        if (std::max(a.folderRank, b.folderRank) >
+            folders.lastWithin[std::min(a.folderRank, b.folderRank)])
+            return a.folderRank < b.folderRank;
+        const QByteArrayView n = name(a);
+        const QByteArrayView m = name(b);
+        return comparePathKeys(store_, folders, {n.data(), quint32(n.size()), a.folderRank},
+                               {m.data(), quint32(m.size()), b.folderRank}) < 0;
+    };
     pathRanks_.assign(store_.size(), 0);
-    for (std::size_t rank = 0; rank < order.size(); ++rank)
-        pathRanks_[order_[order[rank]]] = quint32(rank);
+    quint32 rank = 0;
+    sortOnTwoCores<PathItem>(order_.size(), make, less,
+                             [&](const PathItem& item) { pathRanks_[order_[item.row]] = rank++; });
     return pathRanks_;
 }
 
@@ -192,64 +228,120 @@ std::vector<int> FileListModel::pathOrder(bool descending) const
     return order;
 }
 
-std::vector<int> FileListModel::valueOrder(bool descending) const
+ValueKey FileListModel::valueKeyOf(int row) const
 {
     // The key columns hold fixed-width texts whose order is the order of these numbers; a row
     // without values has an empty key, which comes before every other. Comparing the numbers
     // keeps lengths of 4 GiB and more in order, where eight hex digits no longer suffice.
+    if (sortKey_ == TransferColumn) {
+        const FileRow values = rowValues(row);
+        return values.length == NotMeasured ? valueKey(ValueSort::Length, values)
+                                            : ValueKey{transferBytes(row), 0.0};
+    }
+    if (sortKey_ == WaterfallColumn) {
+        // By when each request starts; rows that are no request of a page come first.
+        const WaterfallBar bar = waterfallBar(row);
+        return bar.present ? ValueKey{0, bar.startMs}
+                           : ValueKey{std::numeric_limits<qint64>::min(), 0.0};
+    }
+    if (sortKey_ < ChangeKeyColumn)
+        return {};
     const ValueSort sort = sortKey_ == ChangeKeyColumn   ? ValueSort::Modified
                            : sortKey_ == LengthKeyColumn ? ValueSort::Length
                                                          : ValueSort::LoadTime;
-    // Sorted as they are, side by side, rather than through an index into the keys: a million
-    // rows' keys do not fit in the cache.
+    const FileRow values = rowValues(row);
+    ValueKey key = valueKey(sort, values);
+    // In thousandths where the texts show them, so that the order matches them, as the report
+    // sorts.
+    if (sort == ValueSort::LoadTime && millisecondTexts_ && values.length != NotMeasured)
+        key.key = loadTimeTenths(values.seconds * 100.0f);
+    return key;
+}
+
+std::vector<int> FileListModel::valueOrder(bool descending) const
+{
+    // Sorted ascending, with the path breaking ties; descending is that order turned round,
+    // ties included.
+    const std::vector<quint32>& ranks = pathRanks();
+    std::vector<int> order(order_.size());
+    std::size_t next = 0;
+    const auto take = [&](const auto& item) {
+        order[descending ? order.size() - 1 - next : next] = item.row;
+        ++next;
+    };
+    // Where the values fit in one number, the rows' keys are sixteen bytes, side by side (a
+    // million rows' keys do not fit in the cache, so nothing is reached through an index).
+    const std::optional<ValueSort> packable =
+        sortKey_ == ChangeKeyColumn                                 ? ValueSort::Modified
+        : sortKey_ == LengthKeyColumn || sortKey_ == TransferColumn ? ValueSort::Length
+        : sortKey_ == LoadTimeKeyColumn                             ? ValueSort::LoadTime
+                                                                    : std::optional<ValueSort>();
+    if (packable) {
+        struct Packed
+        {
+            quint64 key;
+            quint32 pathRank;
+            int row;
+        };
+        std::atomic<bool> fits = true;
+        sortOnTwoCores<Packed>(
+            order_.size(),
+            [&](Packed* items, std::size_t first, std::size_t last) {
+                for (std::size_t i = first; i < last; ++i) {
+                    const std::optional<quint64> key =
+                        packedValueKey(*packable, valueKeyOf(int(i)));
+                    if (!key)
+                        fits = false;
+                    items[i] = {key.value_or(0), ranks[order_[i]], int(i)};
+                }
+            },
+            [](const Packed& a, const Packed& b) {
+                return a.key != b.key ? a.key < b.key : a.pathRank < b.pathRank;
+            },
+            take);
+        if (fits)
+            return order;
+        next = 0;
+    }
     struct Keyed
     {
         ValueKey key;
         quint32 pathRank;
         int row;
     };
-    const std::vector<quint32>& ranks = pathRanks();
-    std::vector<Keyed> keyed(order_.size());
-    for (std::size_t i = 0; i < order_.size(); ++i) {
-        ValueKey key;
-        if (sortKey_ == TransferColumn) {
-            const FileRow row = rowValues(int(i));
-            key = row.length == NotMeasured ? valueKey(ValueSort::Length, row)
-                                            : ValueKey{transferBytes(int(i)), 0.0};
-        } else if (sortKey_ == WaterfallColumn) {
-            // By when each request starts; rows that are no request of a page come first.
-            const WaterfallBar bar = waterfallBar(int(i));
-            key = bar.present ? ValueKey{0, bar.startMs}
-                              : ValueKey{std::numeric_limits<qint64>::min(), 0.0};
-        } else if (sortKey_ >= ChangeKeyColumn) {
-            const FileRow row = rowValues(int(i));
-            key = valueKey(sort, row);
-            // In thousandths where the texts show them, so that the order matches them, as the
-            // report sorts.
-            if (sort == ValueSort::LoadTime && millisecondTexts_ && row.length != NotMeasured)
-                key.key = loadTimeTenths(row.seconds * 100.0f);
-        }
-        keyed[i] = {key, ranks[order_[i]], int(i)};
-    }
-    std::sort(keyed.begin(), keyed.end(), [descending](const Keyed& a, const Keyed& b) {
-        if (a.key != b.key)
-            return descending ? !(a.key < b.key) : a.key < b.key;
-        return descending ? b.pathRank < a.pathRank : a.pathRank < b.pathRank;
-    });
-    std::vector<int> order(keyed.size());
-    for (std::size_t i = 0; i < keyed.size(); ++i)
-        order[i] = keyed[i].row;
+    sortOnTwoCores<Keyed>(
+        order_.size(),
+        [&](Keyed* items, std::size_t first, std::size_t last) {
+            for (std::size_t i = first; i < last; ++i)
+                items[i] = {valueKeyOf(int(i)), ranks[order_[i]], int(i)};
+        },
+        [](const Keyed& a, const Keyed& b) {
+            return a.key != b.key ? a.key < b.key : a.pathRank < b.pathRank;
+        },
+        take);
     return order;
 }
 
 std::vector<int> FileListModel::sortRows()
 {
-    if (!sortingEnabled_ || order_.size() < 2 || inSortOrder_)
+    if (!sortingEnabled_ || order_.size() < 2)
         return {};
+    const SortedAs wanted{sortKey_, sortOrder_};
+    if (sortedAs_ == wanted)
+        return {};
+    // Every order here is total (the path breaks every tie), so the other direction of the same
+    // key is the rows turned round, whatever their values.
+    const bool turnRound = sortedAs_ && sortedAs_->key == sortKey_;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     nextRevision();
 
-    const std::vector<int> order = sortedOrder();
+    std::vector<int> order;
+    if (turnRound) {
+        order.resize(order_.size());
+        std::iota(order.rbegin(), order.rend(), 0);
+    } else {
+        order = sortedOrder();
+    }
     std::vector<int> newRowOf(order.size());
     for (std::size_t position = 0; position < order.size(); ++position)
         newRowOf[std::size_t(order[position])] = static_cast<int>(position);
@@ -268,7 +360,7 @@ std::vector<int> FileListModel::sortRows()
         after.append(this->index(newRowOf[std::size_t(index.row())], index.column()));
     changePersistentIndexList(before, after);
 
-    inSortOrder_ = true;
+    sortedAs_ = wanted;
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     return newRowOf;
 }

@@ -4,6 +4,8 @@
 
 #include <QtGlobal>
 
+#include <optional>
+
 // The one order by value of the list and the report. A row is placed by the key its hidden key
 // column holds (its length, its modification second, its download time in tenths); where two
 // keys are equal the exact value decides (the download time in seconds, the modification time
@@ -21,3 +23,8 @@ struct ValueKey
 
 // A row without values (unreadable) has the smallest key of all.
 ValueKey valueKey(ValueSort sort, const FileRow& row);
+
+// The same order as one unsigned number, where the sort's values fit in 64 bits: a row without
+// values is 0, and every other key is larger. Nothing for values beyond that (a modification
+// time centuries away, a download time of years), which then need the key itself.
+std::optional<quint64> packedValueKey(ValueSort sort, ValueKey key);
