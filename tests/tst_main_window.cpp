@@ -403,6 +403,7 @@ void MainWindowTest::slidersPositionIsOnDiskOnceTheWindowCloses_data()
     QTest::newRow("Verbindung") << "Verbindung" << QByteArrayList{"Verbindung=Chrome Slow 4G\n"};
     QTest::newRow("Kompression") << "Kompression" << QByteArrayList{"Kompression=zstd\n"};
     QTest::newRow("Als Seite messen") << "SeiteCheck" << QByteArrayList{"AlsSeite=1\n"};
+    QTest::newRow("a column's width") << "Spaltenbreite" << QByteArrayList{",123,"};
 }
 
 void MainWindowTest::slidersPositionIsOnDiskOnceTheWindowCloses()
@@ -428,8 +429,10 @@ void MainWindowTest::slidersPositionIsOnDiskOnceTheWindowCloses()
     } else if (control == QLatin1String("Kompression")) {
         probe(w).KompressionCombo()->setCurrentIndex(
             probe(w).KompressionCombo()->findText(QStringLiteral("zstd")));
-    } else {
+    } else if (control == QLatin1String("SeiteCheck")) {
         probe(w).SeiteCheck()->click();
+    } else {
+        probe(w).Liste()->header()->resizeSection(FileListModel::DateColumn, 123);
     }
     // No turn of the event loop since the choice: the click has not waited for the disk.
     for (const QByteArray& line : lines)

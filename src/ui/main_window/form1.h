@@ -281,6 +281,9 @@ private:
     bool restoringColumns_ = false;
     // Whether the user has set the columns' widths, now or in an earlier session.
     bool userColumnWidths_ = false;
+    // The widths as the settings hold them (or will, once written): a drag on a header edge
+    // changes them many times a second, and none of those should wait for the disk.
+    QStringList columnWidths_;
     // What the intakes could not take (a folder that could not be listed, a name refused), in
     // the order they met it, as the report of the same paths lists it; kept until the list is
     // cleared.

@@ -390,6 +390,7 @@ void Form1::restoreColumnWidths()
 {
     // The widths the user left, for the columns beside the name, which takes what they leave.
     const QStringList stored = storedColumnWidths();
+    columnWidths_ = stored;
     if (stored.isEmpty())
         return;
     userColumnWidths_ = true;
@@ -409,7 +410,7 @@ void Form1::storeColumnWidths()
     if (restoringColumns_)
         return;
     // A hidden column reads as 0 wide; it keeps the width it had when it was last shown.
-    QStringList widths = storedColumnWidths();
+    QStringList widths = columnWidths_;
     QHeaderView* header = liste_->header();
     for (int i = 0; i < int(std::size(KeptColumns)); ++i) {
         const int column = KeptColumns[i];
@@ -419,6 +420,8 @@ void Form1::storeColumnWidths()
             widths[i] = QString::number(header->sectionSize(column));
     }
     userColumnWidths_ = true;
-    if (widths.join(QLatin1Char(',')) != GetEinstellung(QLatin1String(ColumnWidthsKey), QString()))
-        SetEinstellung(QLatin1String(ColumnWidthsKey), widths.join(QLatin1Char(',')));
+    if (widths == columnWidths_)
+        return;
+    columnWidths_ = widths;
+    storeSettingSoon(QLatin1String(ColumnWidthsKey), widths.join(QLatin1Char(',')));
 }
