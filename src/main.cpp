@@ -62,8 +62,8 @@ int main(int argc, char* argv[])
     case CommandLine::Mode::Version:
         return writeDocument(versionText());
     case CommandLine::Mode::Error:
-        writeTo(stderr,
-                QStringLiteral("ladeuhr: ") + commandLine.error + QLatin1Char('\n') + usageText());
+        writeTo(stderr, QStringLiteral("ladeuhr: ") + commandLine.error + QLatin1Char('\n') +
+                            (commandLine.usageHelps ? usageText() : QString()));
         return UsageOrUnreadable;
     case CommandLine::Mode::Report:
         return report(commandLine);

@@ -215,6 +215,8 @@ void ConfigTest::badConfig()
         parseCommandLine(arguments({"--config", "DIR/l.json", "DIR/site"}, dir.path()));
     QCOMPARE(line.mode, CommandLine::Mode::Error);
     QVERIFY2(line.error.startsWith(error.replace("DIR", dir.path())), qPrintable(line.error));
+    // The usage lines say nothing about a file's keys: the message stands alone.
+    QVERIFY(!line.usageHelps);
 }
 
 void ConfigTest::defaultConfigAndNoConfig()

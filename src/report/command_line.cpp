@@ -24,6 +24,13 @@ CommandLine failure(const QString& message)
     return result;
 }
 
+// What went wrong, and whether it is in the config file, which the usage lines do not cover.
+struct Mistake
+{
+    QString text;
+    bool inConfigFile = false;
+};
+
 // The value option whose value is missing: QCommandLineParser only says so in English, and only
 // the last argument can lack its value.
 QString missingValueMessage(const QStringList& arguments)
@@ -83,19 +90,19 @@ GivenOptions overlay(GivenOptions file, const GivenOptions& commandLine)
 }
 
 // The command line's options over those of the config file, if there is one.
-std::optional<QString> addConfigFile(GivenOptions& given, const QByteArray& currentFolder)
+std::optional<Mistake> addConfigFile(GivenOptions& given, const QByteArray& currentFolder)
 {
     const QString configName = QStringLiteral("config");
     if (given.contains(QStringLiteral("no-config"))) {
         if (given.contains(configName))
-            return QStringLiteral("--config und --no-config schließen einander aus.");
+            return Mistake{QStringLiteral("--config und --no-config schließen einander aus.")};
         return std::nullopt;
     }
     QByteArray path;
     if (given.contains(configName)) {
         const std::optional<QByteArray> named = pathValue(given.value(configName).last());
         if (!named)
-            return QStringLiteral("Die Option --config braucht eine Datei.");
+            return Mistake{QStringLiteral("Die Option --config braucht eine Datei.")};
         path = *named;
     } else {
         if (currentFolder.isEmpty())
@@ -106,7 +113,7 @@ std::optional<QString> addConfigFile(GivenOptions& given, const QByteArray& curr
     }
     std::variant<GivenOptions, QString> read = readConfigFile(path);
     if (const QString* error = std::get_if<QString>(&read))
-        return *error;
+        return Mistake{*error, true};
     given = overlay(std::move(std::get<GivenOptions>(read)), given);
     return std::nullopt;
 }
@@ -186,7 +193,7 @@ std::optional<QString> parseArguments(QCommandLineParser& parser, const QStringL
 }
 
 // Every option given, in the table's order, into the settings.
-std::optional<QString> applyOptions(ReportSettings& settings, const GivenOptions& given)
+std::optional<Mistake> applyOptions(ReportSettings& settings, const GivenOptions& given)
 {
     const bool pagesGiven = given.contains(QStringLiteral("page"));
     applyProfile(settings, QStringLiteral("4"));
@@ -194,18 +201,20 @@ std::optional<QString> applyOptions(ReportSettings& settings, const GivenOptions
         if (!option.apply || !given.contains(option.name))
             continue;
         if (option.scope == OptionScope::WithPages && !pagesGiven)
-            return QStringLiteral("Die Option --%1 gilt nur mit --page.").arg(option.name);
+            return Mistake{QStringLiteral("Die Option --%1 gilt nur mit --page.").arg(option.name)};
         for (const OptionValue& value : given.value(option.name)) {
-            if (const std::optional<QString> error = option.apply(settings, value))
-                return value.origin.isEmpty() ? *error
-                                              : value.origin + QStringLiteral(": ") + *error;
+            if (const std::optional<QString> error = option.apply(settings, value)) {
+                if (value.origin.isEmpty())
+                    return Mistake{*error};
+                return Mistake{value.origin + QStringLiteral(": ") + *error, true};
+            }
         }
     }
     // A growth is measured against something: without a baseline the budget could never fail.
     for (const char* growth : {"growth-budget", "time-growth-budget"}) {
         if (given.contains(QString::fromLatin1(growth)) && settings.baselineFile.isEmpty())
-            return QStringLiteral("Die Option --%1 braucht --baseline.")
-                .arg(QString::fromLatin1(growth));
+            return Mistake{QStringLiteral("Die Option --%1 braucht --baseline.")
+                               .arg(QString::fromLatin1(growth))};
     }
     return std::nullopt;
 }
@@ -255,10 +264,16 @@ CommandLine parseCommandLine(const QList<QByteArray>& arguments)
                 QStringLiteral("Die Option --%1 gilt nur mit --report.").arg(option.name));
     }
     std::optional<QString> error = exclusionError(given);
+    std::optional<Mistake> mistake;
     if (!error && reportMode)
-        error = addConfigFile(given, currentFolder);
-    if (!error)
-        error = applyOptions(result.report, given);
+        mistake = addConfigFile(given, currentFolder);
+    if (!error && !mistake)
+        mistake = applyOptions(result.report, given);
+    if (mistake) {
+        CommandLine failed = failure(mistake->text);
+        failed.usageHelps = !mistake->inConfigFile;
+        return failed;
+    }
     if (!error)
         error = takePaths(parser.positionalArguments(), currentFolder, result.paths);
     if (!error && !result.report.pages.isEmpty() && !result.paths.isEmpty())
@@ -359,7 +374,8 @@ QString helpText()
                "  nur Bilder von Regeln, die auf ein dargestelltes Element passen, und Schriften,\n"
                "  die ein Text braucht. Nicht: noscript, template, Links, Prefetch. Dateien\n"
                "  anderer Hosts werden nur genannt, nie geladen. Je Seite ein Ladeverlauf wie\n"
-               "  in Chromium mit DevTools-Drosselung: \"Darstellung möglich\" (alles Blockierende\n"
+               "  in Chromium mit DevTools-Drosselung: \"Darstellung möglich\" (alles "
+               "Blockierende\n"
                "  und der erste Inhalt der Seite da) und \"Seite geladen\" (das load-Ereignis).\n"
                "  Kein Skript läuft, kein Layout, keine CPU-Zeit; --budget gilt dann je Seite\n"
                "  für \"Seite geladen\".\n"

@@ -16,6 +16,8 @@ struct CommandLine
     QList<QByteArray> paths;
     ReportSettings report;
     QString error; // German, for Mode::Error
+    // False for a mistake in the config file, which the usage lines say nothing about.
+    bool usageHelps = true;
 };
 
 // `arguments` are the raw bytes of argv, the program name first.
